@@ -1,0 +1,37 @@
+#include "views/design/EmptyState.h"
+
+#include "views/design/StyledLabel.h"
+#include "views/design/SymbolView.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tidra {
+
+namespace {
+constexpr int kSymbolSize = 44;
+}
+
+EmptyState::EmptyState(const QString& symbol, const QString& title, const QString& description, QWidget* parent)
+    : QWidget(parent), actionRow(new QHBoxLayout) {
+  auto* icon = new SymbolView(symbol, Theme::Role::secondaryLabel, kSymbolSize, this);
+  auto* heading = new StyledLabel(title, Theme::TextStyle::title2, Theme::Role::label, QFont::Bold, this);
+  auto* text = new StyledLabel(description, Theme::TextStyle::body, Theme::Role::secondaryLabel, -1, this);
+  text->setWordWrap(true);
+  heading->setAlignment(Qt::AlignHCenter);
+  text->setAlignment(Qt::AlignHCenter);
+  actionRow->setSpacing(8);
+  auto* column = new QVBoxLayout(this);
+  column->setSpacing(6);
+  column->addStretch(1);
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  column->addSpacing(4);
+  column->addWidget(heading, 0, Qt::AlignHCenter);
+  column->addWidget(text);
+  column->addSpacing(6);
+  column->addLayout(actionRow);
+  column->setAlignment(actionRow, Qt::AlignHCenter);
+  column->addStretch(1);
+}
+
+}  // namespace tidra
