@@ -1,0 +1,52 @@
+#pragma once
+
+#include "cleanup/CleanReport.h"
+#include "files/LargeFile.h"
+
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+// Every text and figure the Large Files screen shows, and the filter behind its list, as pure
+// functions of the model's values.
+namespace tidra::LargeFilesTexts {
+
+struct Threshold {
+  QString label;
+  std::int64_t bytes;
+};
+// "100 MB", "500 MB", "1 GB", in picker order.
+const std::array<Threshold, 3>& thresholds();
+
+// The files at or above `minimum`, in the model's order.
+std::vector<LargeFile> listed(const std::vector<LargeFile>& files, std::int64_t minimum);
+// The listed files whose path is selected: a selected file that is not listed counts for nothing.
+std::vector<LargeFile> selectedFiles(const std::vector<LargeFile>& listed, const std::set<std::string>& selection);
+std::int64_t totalBytes(const std::vector<LargeFile>& files);
+
+// "Searching your home folder…", then with the grouped count of files examined.
+QString progress(int filesExamined);
+QString listSummary(const std::vector<LargeFile>& listed);
+// Nothing when no file is selected.
+std::optional<QString> selectionSummary(const std::vector<LargeFile>& selected);
+// The confirmation's title: the file's name for one, else the count; always with the size.
+QString trashQuestion(const std::vector<LargeFile>& selected);
+
+// The failure banner: how many stayed, and only the first of them with its reason.
+QString failureTitle(const std::vector<CleanReport::Failure>& failures);
+QString failureDetail(const std::vector<CleanReport::Failure>& failures, const std::string& home);
+
+// "Mar 3, 2025".
+QString lastChanged(std::chrono::system_clock::time_point modified);
+// The icon cache key of the file's type: "type:" and the lower-cased extension.
+QString typeKey(const std::string& path);
+// True for a file inside the account's Library folder, where apps keep their data.
+bool inLibrary(const std::string& path, const std::string& home);
+
+}  // namespace tidra::LargeFilesTexts
