@@ -37,16 +37,23 @@ double distance(const std::vector<float>& a, const std::vector<float>& b) {
     return std::sqrt(sum / double(a.size()));
 }
 
-// For each photo, the mean of its distances to the others. An edit moves a copy away from its
-// shot and from every other copy alike, so the shot lies nearest to the rest.
+// For each photo, how far it lies from what most of its group shows: its distance to the
+// group's look taken value by value at the median. An edit moves a copy away from the shot
+// where it changed it (a caption only in its corner), and as the copies are edited each its
+// own way, the median keeps the shot's values wherever most of them left it alone.
 std::vector<double> distancesToTheRest(const std::vector<Judged>& judged) {
-    std::vector<double> result;
-    for (std::size_t i = 0; i < judged.size(); ++i) {
-        double sum = 0;
-        for (std::size_t j = 0; j < judged.size(); ++j)
-            if (j != i) sum += distance(judged[i].look, judged[j].look);
-        result.push_back(judged.size() > 1 ? sum / double(judged.size() - 1) : 0.0);
+    const std::size_t size = judged.front().look.size();
+    std::vector<float> median(size), column;
+    for (std::size_t k = 0; k < size; ++k) {
+        column.clear();
+        for (const auto& j : judged)
+            if (j.look.size() == size) column.push_back(j.look[k]);
+        const auto middle = column.begin() + std::ptrdiff_t(column.size() / 2);
+        std::nth_element(column.begin(), middle, column.end());
+        median[k] = *middle;
     }
+    std::vector<double> result;
+    for (const auto& j : judged) result.push_back(distance(j.look, median));
     return result;
 }
 

@@ -1,8 +1,11 @@
 #include "core/files/PhotoFixture.h"
 #include "files/SimilarPhotoFinder.h"
+#include "files/SimilarPhotoKeeper.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <random>
 #include <sys/stat.h>
 
 namespace tidra {
@@ -85,6 +88,56 @@ TEST(SimilarPhotoKeeperTest, ThePhotoWithTheMostDetailComesFirst) {
         ASSERT_EQ(g.photos.size(), 2u);
         EXPECT_EQ(g.photos[0].name(), "shot-of-" + g.photos[1].name());
     }
+}
+
+// A caption is crisp where the shot is smooth, and lifts the copy's sharpness well above the
+// shot's. The rest of the group, re-saved copies that differ from the shot only by resampling
+// noise and two copies edited all over, agrees with the shot everywhere but under the caption,
+// and that must outweigh the lift. Judged from looks alone, all of one size, so that no file is
+// read.
+TEST(SimilarPhotoKeeperTest, ACaptionedCopyLosesToTheShotTheRestOfItsGroupAgreesWith) {
+    constexpr std::size_t values = 32 * 32 * 3;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> grey(60, 190), noise(-3, 3);
+    std::vector<float> shot(values);
+    for (auto& v : shot) v = grey(random);
+    const auto edited = [&](auto change) {
+        std::vector<float> look(values);
+        for (std::size_t k = 0; k < values; ++k) look[k] = std::clamp(change(k, shot[k]) + noise(random), 0.0f, 255.0f);
+        return look;
+    };
+    const auto same = [](std::size_t, float v) { return v; };
+    // Light letters over the bottom right corner: 3 rows of 12 cells.
+    const auto underCaption = [](std::size_t k) {
+        const std::size_t cell = k / 3, x = cell % 32, y = cell / 32;
+        return y >= 28 && y < 31 && x >= 18 && x < 30;
+    };
+    struct Copy {
+        const char* name;
+        float score;
+        std::vector<float> look;
+    };
+    const Copy copies[] = {
+        {"shot.jpg", 0.50f, edited(same)},
+        {"captioned.jpg", 0.79f, edited([&](std::size_t k, float v) { return underCaption(k) ? 0.85f * v + 40 : v; })},
+        {"quality50.jpg", 0.45f, edited(same)},
+        {"resized.jpg", 0.40f, edited(same)},
+        {"resaved.jpg", 0.47f, edited(same)},
+        {"contrast.jpg", 0.45f, edited([](std::size_t, float v) { return 1.2f * v - 25.6f; })},
+        {"sepia.jpg", 0.40f, edited([](std::size_t k, float v) { return v * (k % 3 == 0 ? 1.1f : k % 3 == 1 ? 0.95f : 0.7f); })},
+    };
+    std::vector<SimilarPhoto> photos;
+    std::vector<SimilarPhotoKeeper::Judged> judged;
+    for (const auto& c : copies) {
+        SimilarPhoto photo;
+        photo.path = std::string("/none/") + c.name;
+        photo.pixelWidth = 1200;
+        photo.pixelHeight = 900;
+        photos.push_back(photo);
+        judged.push_back({{c.score, false}, std::nullopt, c.look});
+    }
+    SimilarPhotoKeeper::weigh(photos, judged);
+    EXPECT_EQ(Finder::bestFirst(photos)[0].name(), "shot.jpg");
 }
 
 } // namespace
