@@ -14,6 +14,10 @@ namespace {
 
 constexpr double fillResponse = 0.5;
 constexpr qreal kMinimumFill = 4;
+// Fill changes under this many points are drawn at once. Motion is for a change the eye
+// follows; live figures creep by a point or two at every reading, and animating each creep
+// would keep the window drawing for most of every second.
+constexpr qreal kStepWithoutMotion = 3;
 
 }  // namespace
 
@@ -35,8 +39,10 @@ void MeterBar::setFraction(double fraction) {
   if (fraction == target) return;
   // A change the eye cannot see is taken without an animation or a redraw; measured from what
   // is drawn, so that many such changes still add up to a visible one.
-  if (!spring->isRunning() && std::abs(fillWidth(fraction, width()) - fillWidth(drawn, width())) < 0.5) {
+  const qreal step = std::abs(fillWidth(fraction, width()) - fillWidth(drawn, width()));
+  if (!spring->isRunning() && step < kStepWithoutMotion) {
     from = target = fraction;
+    if (step >= 0.5) invalidate();
     return;
   }
   from = from + (target - from) * progress;

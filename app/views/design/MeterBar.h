@@ -13,8 +13,8 @@ class Spring;
 
 // A thin capsule bar, 5 points high, filled from the leading edge with a gradient of the
 // given colours. Even an empty bar shows a 4-point sliver; a full one or more is exactly full.
-// Fill changes move on a spring of response 0.5 s; one of less than half a point is taken
-// without a redraw. Callers label it.
+// Fill changes move on a spring of response 0.5 s; one of less than 3 points is drawn at once,
+// and one of less than half a point is taken without a redraw. Callers label it.
 class MeterBar : public CachedPaintWidget {
 public:
   static constexpr int kHeight = 5;

@@ -28,6 +28,9 @@ namespace tidra::test {
 namespace {
 
 using Fix = SlownessFinding::Fix;
+
+// How long a loaded machine may take to sample every process, or to start or end one.
+constexpr int kLiveLimit = 60'000;
 using PhaseKind = Diagnosis::Phase::Kind;
 
 SlownessFinding findingWith(const std::string& id, std::optional<Fix> fix) {
@@ -41,9 +44,9 @@ SlownessFinding findingWith(const std::string& id, std::optional<Fix> fix) {
 void check(PerformanceModel& fake, Diagnosis::IdleTimes idleTimes = {}) {
   auto& model = *fake.model;
   model.diagnosis().run(model, std::move(idleTimes));
-  QTRY_COMPARE(fake.scheduler.pending(), 1);  // the pause between the samples
+  QTRY_COMPARE_WITH_TIMEOUT(fake.scheduler.pending(), 1, kLiveLimit);  // the pause between the samples
   fake.scheduler.advance(1500ms);
-  QTRY_COMPARE(model.diagnosis().phase().kind, PhaseKind::done);
+  QTRY_COMPARE_WITH_TIMEOUT(model.diagnosis().phase().kind, PhaseKind::done, kLiveLimit);
 }
 
 pid_t sleeper() {
@@ -234,7 +237,7 @@ private slots:
     const pid_t sampled = sleeper();
     const pid_t replaced = sleeper();
     std::map<pid_t, std::chrono::system_clock::time_point> started;
-    QTRY_COMPARE((started = startTimes({sampled, replaced})).size(), std::size_t{2});
+    QTRY_COMPARE_WITH_TIMEOUT((started = startTimes({sampled, replaced})).size(), std::size_t{2}, kLiveLimit);
 
     PerformanceModel fake;
     fake.stopTool = [](const DeveloperTool& tool) { return DeveloperTools::stop(tool); };
@@ -250,7 +253,7 @@ private slots:
     check(fake);
 
     model.diagnosis().apply(findingWith("cpu.sleep", Fix::Quit{someGroup("sleep", {replaced, sampled})}), model);
-    QTRY_VERIFY(ended(sampled));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(sampled), kLiveLimit);
     QVERIFY(!ended(replaced));
     ::kill(replaced, SIGKILL);
     ::waitpid(replaced, nullptr, 0);
@@ -268,7 +271,7 @@ private slots:
     const pid_t shell = spawnIn(webshop, {"sh", "-c", "node server.js; :"});
     QVERIFY(busy && server && shell);
     pid_t third = 0;
-    QTRY_VERIFY((third = childOf(shell)) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT((third = childOf(shell)) != 0, kLiveLimit);
     const auto cleanup = qScopeGuard([&] {
       for (const pid_t pid : {busy, server, third, shell}) ::kill(pid, SIGKILL);
       for (const pid_t pid : {busy, server, shell}) ::waitpid(pid, nullptr, 0);
@@ -310,7 +313,7 @@ private slots:
     QCOMPARE(quit->group.processes, (std::vector<ProcessGroup::Process>{{busy, "node busy.js", webshop}}));
 
     model.diagnosis().apply(*cpu, model);
-    QTRY_VERIFY(ended(busy));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(busy), kLiveLimit);
     QVERIFY(!ended(server));
     QVERIFY(!ended(shell));
     QCOMPARE(::kill(third, 0), 0);

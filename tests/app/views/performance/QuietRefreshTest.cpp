@@ -12,6 +12,7 @@
 #include "views/performance/PerformanceView.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace tidra;
@@ -176,6 +177,34 @@ private slots:
       PaintRecorder::settle();
       QCOMPARE(recorder.paints(&meter) > 0, step.drawn);
       QCOMPARE(meter.fraction(), step.fraction);
+    }
+  }
+
+  // With motion on, as people run it: a creep of a point or two is one redraw, and only a
+  // change the eye follows moves, frame by frame.
+  void aMeterMovesOnlyForAChangeTheEyeFollows() {
+    const QByteArray reduced = qgetenv("TIDRA_REDUCE_MOTION");
+    qputenv("TIDRA_REDUCE_MOTION", "0");
+    const auto restore = qScopeGuard([&] { qputenv("TIDRA_REDUCE_MOTION", reduced); });
+    MeterBar meter(0.5, {Theme::Role::green});
+    meter.setFixedWidth(100);
+    meter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&meter));
+    PaintRecorder recorder(&meter);
+    const struct {
+      double fraction;
+      bool moves;
+    } steps[] = {{0.52, false}, {0.505, false}, {0.6, true}, {0.3, true}};
+    for (const auto& step : steps) {
+      QTest::qWait(1000);  // the last move's end
+      recorder.settleAndReset();
+      meter.setFraction(step.fraction);
+      if (step.moves) {
+        QVERIFY(QTest::qWaitFor([&] { return recorder.paints(&meter) > 1; }, 5000));
+      } else {
+        QTest::qWait(150);
+        QCOMPARE(recorder.paints(&meter), 1);
+      }
     }
   }
 };
