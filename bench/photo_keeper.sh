@@ -5,7 +5,7 @@
 # ENLARGE (saved at quality 85, 90, 92 or 95 in turn, so that no quality setting gives the
 # shot away), from photographs of Debian packages that the similar-photo benchmark does not
 # use, and reports how often the untouched photo comes first, beside the search's precision and
-# recall on the same files.
+# recall on the same files and the CPU time of the search.
 #
 #   bench/photo_keeper.sh [build-dir]
 #
@@ -28,7 +28,7 @@ case $source_set in
   desktop) wallpapers=(ukui-wallpapers plasma-workspace-wallpapers) ;;
   *) echo "SOURCES is lomiri or desktop" >&2; exit 2 ;;
 esac
-packages=("${wallpapers[@]}" libvips-tools exiv2 imagemagick)
+packages=("${wallpapers[@]}" libvips-tools exiv2 imagemagick time)
 scripts/install-deps.sh "${packages[@]}"
 
 sources() {
@@ -110,3 +110,6 @@ fi
 cmake --build "$build" --target similar_photos_bench >/dev/null
 echo "corpus: $(ls "$corpus"/*.jpg | wc -l) photos in $corpus"
 "$build/bench/similar_photos_bench" --keeper "$corpus"
+# The search alone, as a whole process.
+/usr/bin/time -f "search: %U s user + %S s system CPU, %e s wall, peak %M kB" \
+  "$build/bench/similar_photos_bench" --once "$corpus"
