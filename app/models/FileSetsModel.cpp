@@ -2,6 +2,7 @@
 
 #include "Demo.h"
 #include "files/KeptFile.h"
+#include "files/SearchMemory.h"
 #include "platform/PathText.h"
 
 #include <QUuid>
@@ -148,6 +149,9 @@ void FileSetsModel::decodePicture(const std::string& path, QSize pixels, std::fu
   runThen(Pool::user, this, [thumbnailer = thumbnailer, path, pixels] { return thumbnailer->thumbnail(path, pixels); },
           [this, path, fallback = std::move(fallback)](std::optional<QImage> picture) {
             storePicture(path, picture ? std::move(*picture) : fallback());
+            // Each decode went through a whole photo's buffers, which the heap keeps; once the
+            // pictures a screenful asked for are in, they go back to the system, as after a search.
+            if (picturesInFlight.empty()) threadPool(Pool::user).start([] { SearchMemory::giveBack(); });
           });
 }
 
