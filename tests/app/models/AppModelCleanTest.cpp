@@ -6,6 +6,7 @@
 #include "support/SettlePools.h"
 
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace tidra;
@@ -99,12 +100,17 @@ private slots:
     FakeModel fake;
     fake.offer({{fakeItem("a"), 10}, {adminItem(), 10}});
     auto hold = std::make_shared<Latch>();
+    // A failed check must not leave a worker waiting for good.
+    const auto release = qScopeGuard([&] { hold->open(); });
     if (Phase(phase) == Phase::scanning) fake.disk->measureLatches["a"] = hold;
     auto& model = fake.make();
     if (Phase(phase) != Phase::idle) model.scan();
-    if (Phase(phase) == Phase::scanning)
+    if (Phase(phase) == Phase::scanning) {
       QTRY_COMPARE(model.sizes().size(), size_t{1});
-    else if (Phase(phase) != Phase::idle)
+      // "a" waits at its latch, so nothing more starts on its own; on a busy machine its
+      // measure may begin only now.
+      QTRY_COMPARE(fake.disk->measuring.load(), 1);
+    } else if (Phase(phase) != Phase::idle)
       waitUntilReady(model);
     if (Phase(phase) == Phase::ready) model.setSelection({});
     if (Phase(phase) == Phase::cleaning) {
