@@ -14,6 +14,8 @@ namespace {
 
 constexpr double fillResponse = 0.5;
 constexpr qreal kMinimumFill = 4;
+// Fill changes under this many points are not seen, and not drawn.
+constexpr qreal kUnseenStep = 0.5;
 // Fill changes under this many points are drawn at once. Motion is for a change the eye
 // follows; live figures creep by a point or two at every reading, and animating each creep
 // would keep the window drawing for most of every second.
@@ -42,7 +44,7 @@ void MeterBar::setFraction(double fraction) {
   const qreal step = std::abs(fillWidth(fraction, width()) - fillWidth(drawn, width()));
   if (!spring->isRunning() && step < kStepWithoutMotion) {
     from = target = fraction;
-    if (step >= 0.5) invalidate();
+    if (step >= kUnseenStep) invalidate();
     return;
   }
   from = from + (target - from) * progress;

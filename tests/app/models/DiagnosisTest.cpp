@@ -28,10 +28,10 @@ namespace tidra::test {
 namespace {
 
 using Fix = SlownessFinding::Fix;
+using PhaseKind = Diagnosis::Phase::Kind;
 
 // How long a loaded machine may take to sample every process, or to start or end one.
 constexpr int kLiveLimit = 60'000;
-using PhaseKind = Diagnosis::Phase::Kind;
 
 SlownessFinding findingWith(const std::string& id, std::optional<Fix> fix) {
   SlownessFinding finding;
