@@ -1,6 +1,7 @@
 #include "files/PhotoDetail.h"
 
 #include "files/ImageLibraries.h"
+#include "files/JpegWindow.h"
 #include "files/PhotoThumbnail.h"
 
 #include <vips/vips.h>
@@ -57,6 +58,26 @@ Image window(const Image& image, int side) {
     });
 }
 
+// A JPEG's window read straight from the file into a held image, in the grey the library
+// path gives: the luminance in linear light, encoded back as sRGB.
+Image jpegWindow(const std::string& path, int side) {
+    Image grey(vips_image_new_memory());
+    vips_image_init_fields(grey.get(), side, side, 1, VIPS_FORMAT_FLOAT, VIPS_CODING_NONE,
+                           VIPS_INTERPRETATION_B_W, 1.0, 1.0);
+    if (vips_image_write_prepare(grey.get()) != 0) return nullptr;
+    const bool read = JpegWindow::read(path, side, [&](int y, const std::uint8_t* rgb) {
+        auto* values = static_cast<float*>(static_cast<void*>(VIPS_IMAGE_ADDR(grey.get(), 0, y)));
+        for (int x = 0; x < side; ++x, rgb += 3) {
+            float r = 0, g = 0, b = 0;
+            int level = 0, unclipped = 0;
+            vips_col_sRGB2scRGB_8(rgb[0], rgb[1], rgb[2], &r, &g, &b);
+            vips_col_scRGB2BW_8(r, g, b, &level, &unclipped);
+            values[x] = float(level);
+        }
+    });
+    return read ? std::move(grey) : nullptr;
+}
+
 // The pixels of a held one-band float image.
 const float* valuesOf(VipsImage* band) {
     return static_cast<const float*>(static_cast<const void*>(VIPS_IMAGE_ADDR(band, 0, 0)));
@@ -98,7 +119,8 @@ std::optional<double> detailOf(const Image& picture) {
 
 std::optional<Window> Window::of(const std::string& path, int side) {
     ImageLibraries::start();
-    Image seen = window(grey(path), side);
+    Image seen = side < 2 * tile ? nullptr : jpegWindow(path, side);
+    if (!seen) seen = window(grey(path), side);
     vips_error_clear();
     if (!seen) return std::nullopt;
     return Window(std::shared_ptr<VipsImage>(seen.release(), Unref{}));
