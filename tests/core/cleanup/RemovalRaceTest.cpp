@@ -219,11 +219,14 @@ protected:
 
     std::string home(const std::string& relative) const { return fs.path("home/" + relative); }
 
-    bool intact() const {
+    // The protected files that are gone or changed; empty when all are intact.
+    std::vector<std::string> damaged() const {
+        std::vector<std::string> lost;
         for (const char* tree : {"home/.ssh", "outside/tree"})
             for (const auto& name : protectedNames())
-                if (test::readFile(fs.path(std::string(tree) + "/" + name)) != name) return false;
-        return true;
+                if (test::readFile(fs.path(std::string(tree) + "/" + name)) != name)
+                    lost.push_back(std::string(tree) + "/" + name);
+        return lost;
     }
 
     // The cache tree for one round, handed to the user like the rest of the home.
@@ -302,7 +305,7 @@ TEST_F(RemovalRaceTest, NothingOutsideTheShownTreeGoesWhoeverRaces) {
         cleaner.perform(CleanupAction::Trash{{t + "/w/s", t + "/w"}});
         cleaner.perform(CleanupAction::DeleteContents{{t + "/x", t}});
         stop(attacker);
-        ASSERT_TRUE(intact()) << "round " << round << " of " << rounds;
+        ASSERT_EQ(damaged(), std::vector<std::string>{}) << "round " << round << " of " << rounds;
         clearRound();
     }
 }
