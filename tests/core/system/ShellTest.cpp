@@ -75,6 +75,8 @@ TEST(ShellTest, ErrorTextDropsBlanksAtEitherEndOnly) {
 
 TEST(ShellTest, SucceedsOnlyWithStatusZeroInTime) {
     // Only the sleepers get a short limit: a quick script on a loaded machine may need longer.
+    // The shell that leaves a sleeper behind must still exit within its limit, and a loaded
+    // machine can take longer than 300 ms to start it: it waits seconds, still far from 30.
     const struct {
         const char* script;
         std::chrono::milliseconds limit;
@@ -87,7 +89,7 @@ TEST(ShellTest, SucceedsOnlyWithStatusZeroInTime) {
         {"exit 255", 60s, 255, false, false},
         {"kill -TERM $$", 60s, 15, false, false},
         {"exec sleep 30", 300ms, 15, true, false},
-        {"sleep 30 & exit 0", 300ms, 0, true, false},
+        {"sleep 30 & exit 0", 5s, 0, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
