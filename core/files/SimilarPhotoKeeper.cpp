@@ -111,10 +111,11 @@ TileMask localDepartures(const std::vector<float>& look, const std::vector<float
     return departing;
 }
 
-// A photo at least this many times sharper (in Laplacian variance) than the rest of its group
-// in a region where it departs from them holds marks laid over the shot, such as a caption:
-// an edit adds crisp marks over a region, whereas the same shot is equally sharp in all copies.
-constexpr double overlaySharpness = 4.0;
+// A photo more than this many times sharper (in Laplacian variance) than the rest of its group
+// in a region where it departs from them holds marks laid over the shot, such as a caption.
+// Copies of one shot, and a burst frame beside it, differ there by resampling and compression,
+// by less than half that.
+constexpr double overlaySharpness = 3.0;
 // Score an overlay costs: a captioned copy is the copy, not the shot, as much as one saved at
 // a clearly lower quality is.
 constexpr double overlayPenalty = 0.5;

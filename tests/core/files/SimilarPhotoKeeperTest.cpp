@@ -58,8 +58,8 @@ TEST(SimilarPhotoKeeperTest, TheUntouchedShotComesBeforeItsEditedCopies) {
 }
 
 // Two photos alone, so that no other copy's size can speak for either: the one holding the
-// detail comes first, whichever is larger and however the other was saved. A caption over a
-// photo in soft focus is crisper than anything in it, and is no detail of it.
+// detail comes first, whichever is larger and however the other was saved. A caption is
+// crisper than the photo under it, far crisper than one in soft focus, and no detail of it.
 TEST(SimilarPhotoKeeperTest, ThePhotoWithTheMostDetailComesFirst) {
     test::TempHome home;
     using test::PhotoFixture::Content;
@@ -75,6 +75,7 @@ TEST(SimilarPhotoKeeperTest, ThePhotoWithTheMostDetailComesFirst) {
         {"enlarged167.jpg", Variant{.quality = 95, .size = 1.67}},
         {"enlarged2.jpg", Variant{.quality = 95, .size = 2.0}},
         {"halved.jpg", Variant{.quality = 95, .size = 0.5}},
+        {"captioned.jpg", Variant{.watermark = true}},
         {"captioned-soft.jpg", Variant{.watermark = true}, Content::soft},
     };
     std::vector<Finder::File> files;
