@@ -58,48 +58,46 @@ double clippedShare(const Luma& l) {
     return double(clipped) / double(l.values.size());
 }
 
-// The Laplacian variance of the median tile of a 6 by 6 grid: a photo is as sharp as most of
-// it, and crisp marks laid over one corner (a watermark, a caption) must not count as focus.
-double typicalSharpness(const Luma& l, const std::vector<float>& edges) {
-    const int w = l.width - 2, h = l.height - 2;
-    if (w < 6 || h < 6) return variance(edges);
-    // Sums per tile in one pass over the responses, no copies. Tile t spans t * size / 6 up to
-    // (t + 1) * size / 6.
-    const auto tileOf = [](int size) {
-        std::vector<int> tiles(std::size_t(size), 5);
-        for (int t = 0; t < 6; ++t)
-            for (int i = t * size / 6; i < (t + 1) * size / 6; ++i) tiles[std::size_t(i)] = t;
+// The Laplacian variance in each tile of the grid, row by row. Tile t spans t * size / grid
+// up to (t + 1) * size / grid of the inner pixels.
+TileSharpness tileSharpness(const std::vector<float>& edges, int w, int h) {
+    TileSharpness tiles{};
+    if (w < sharpnessGrid || h < sharpnessGrid) {
+        tiles.fill(float(variance(edges)));
         return tiles;
+    }
+    // Sums per tile in one pass over the responses, no copies.
+    const auto tileOf = [](int size) {
+        std::vector<int> of(std::size_t(size), sharpnessGrid - 1);
+        for (int t = 0; t < sharpnessGrid; ++t)
+            for (int i = t * size / sharpnessGrid; i < (t + 1) * size / sharpnessGrid; ++i) of[std::size_t(i)] = t;
+        return of;
     };
     const auto rows = tileOf(h), columns = tileOf(w);
-    std::array<double, 36> sums{}, squares{}, counts{};
+    std::array<double, tileCount> sums{}, squares{}, counts{};
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const int cell = rows[std::size_t(y)] * 6 + columns[std::size_t(x)];
+            const int cell = rows[std::size_t(y)] * sharpnessGrid + columns[std::size_t(x)];
             const double v = edges[std::size_t(y) * std::size_t(w) + std::size_t(x)];
             sums[cell] += v;
             squares[cell] += v * v;
             counts[cell] += 1;
         }
     }
-    std::array<double, 36> tiles{};
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const double mean = sums[i] / std::max(1.0, counts[i]);
-        tiles[i] = std::max(0.0, squares[i] / std::max(1.0, counts[i]) - mean * mean);
+        tiles[i] = float(std::max(0.0, squares[i] / std::max(1.0, counts[i]) - mean * mean));
     }
-    std::ranges::nth_element(tiles, tiles.begin() + tiles.size() / 2);
-    return tiles[tiles.size() / 2];
+    return tiles;
 }
 
-float qualityScore(const Luma& l, const std::vector<float>& edges) {
-    // Scales picked so that an ordinary sharp, well-exposed photo lands near the top.
-    const double sharpness = std::clamp((std::log10(1 + typicalSharpness(l, edges)) - 1.6) / 1.0, -1.0, 1.0);
-    // Flat pictures lose; beyond a photo's usual spread more contrast is an edit, not a merit.
-    // The spread between the 10th and 90th percentile, so that a caption laid over a corner
-    // does not count.
+// The score's terms other than sharpness. Flat pictures lose; beyond a photo's usual spread
+// more contrast is an edit, not a merit. The spread between the 10th and 90th percentile, so
+// that a caption laid over a corner does not count.
+float otherTermsOf(const Luma& l) {
     const double contrast = std::clamp((middleSpread(l) - 80.0) / 80.0, -1.0, 0.0);
     const double clipping = std::clamp(clippedShare(l) * 4.0, 0.0, 1.0);
-    return static_cast<float>(std::clamp(0.6 * sharpness + 0.4 * contrast - 0.8 * clipping, -1.0, 1.0));
+    return float(0.4 * contrast - 0.8 * clipping);
 }
 
 // Pixel counts of the colours, at 4 bits per channel, most common first.
@@ -131,10 +129,26 @@ bool looksLikeUtility(const Thumbnail& t, const std::vector<float>& edges) {
 Rating rating(const Thumbnail& thumbnail) {
     if (thumbnail.width <= 0 || thumbnail.height <= 0 ||
         thumbnail.rgb.size() != std::size_t(thumbnail.width) * std::size_t(thumbnail.height) * 3)
-        return Rating{-1.0f, false};
+        return Rating{-1.0f, false, {}, -1.0f};
     const auto l = luma(thumbnail);
     const auto edges = laplacian(l);
-    return Rating{qualityScore(l, edges), looksLikeUtility(thumbnail, edges)};
+    Rating result{0.0f, looksLikeUtility(thumbnail, edges), tileSharpness(edges, l.width - 2, l.height - 2),
+                  otherTermsOf(l)};
+    result.score = scoreOver(result, {});
+    return result;
+}
+
+float scoreOver(const Rating& rating, const TileMask& left) {
+    std::vector<float> counted;
+    for (std::size_t i = 0; i < rating.tiles.size(); ++i)
+        if (!left[i]) counted.push_back(rating.tiles[i]);
+    if (counted.empty()) counted.assign(rating.tiles.begin(), rating.tiles.end());
+    // The median tile: a photo is as sharp as most of it.
+    const auto middle = counted.begin() + std::ptrdiff_t(counted.size() / 2);
+    std::nth_element(counted.begin(), middle, counted.end());
+    // Scaled so that an ordinary sharp, well-exposed photo lands near the top.
+    const double sharpness = std::clamp((std::log10(1 + double(*middle)) - 1.6) / 1.0, -1.0, 1.0);
+    return float(std::clamp(0.6 * sharpness + rating.otherTerms, -1.0, 1.0));
 }
 
 } // namespace tidra::SimilarPhotoFinder

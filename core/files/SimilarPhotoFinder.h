@@ -6,6 +6,7 @@
 #include "files/SimilarPhotoGroup.h"
 #include "files/UserFiles.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -34,11 +35,23 @@ struct Print {
     Date date;
 };
 
+// A picture's sharpness is read in the tiles of a grid this many tiles across and down.
+inline constexpr int sharpnessGrid = 6;
+inline constexpr std::size_t tileCount = std::size_t(sharpnessGrid) * sharpnessGrid;
+// The variance of the Laplacian in each tile, row by row.
+using TileSharpness = std::array<float, tileCount>;
+// Tiles left out of a judgement, row by row.
+using TileMask = std::array<bool, tileCount>;
+
 // The quality judgement of one photo: `score` in -1...1, higher is better; `isUtility` marks
-// a picture of text or a chart rather than a photo worth keeping.
+// a picture of text or a chart rather than a photo worth keeping. The score is made of the
+// sharpness of the median tile and the other terms (contrast and clipping), kept so that the
+// score can be given again over part of the picture.
 struct Rating {
     float score = 0;
     bool isUtility = false;
+    TileSharpness tiles{};
+    float otherTerms = 0;
 };
 
 // Progress of one search: file entries seen while listing, files read so far out of all
@@ -87,10 +100,13 @@ std::optional<Date> cameraDate(std::string_view text);
 // pixels, no thumbnail). Safe to call from many threads at once.
 std::optional<Print> print(const File& file);
 // The judgement of a decoded thumbnail: sharpness (variance of the Laplacian in the median
-// tile, so a caption over a corner does not count), too little contrast (more than usual earns
-// nothing: it is an edit) and clipped shadows or highlights. Utility only for mostly flat pictures of very few colours
-// with crisp marks, such as a photographed page; a blank picture is no utility picture.
+// tile), too little contrast (more than usual earns nothing: it is an edit) and clipped shadows
+// or highlights. Utility only for mostly flat pictures of very few colours with crisp marks,
+// such as a photographed page; a blank picture is no utility picture.
 Rating rating(const Thumbnail& thumbnail);
+// The score of `rating` with its sharpness read only in the tiles `left` does not mark (in all of
+// them when it marks every one): a caption laid over a region must not count as focus.
+float scoreOver(const Rating& rating, const TileMask& left);
 // Clusters of two or more prints, oldest representative first. `prints` must be sorted by
 // date, then path. A print joins the nearest cluster whose first print lies within the week
 // before it and within `threshold` of it (ties to the older cluster); vectors of different

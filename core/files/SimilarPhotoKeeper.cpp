@@ -4,6 +4,7 @@
 #include "files/PhotoDetail.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 
@@ -37,24 +38,98 @@ double distance(const std::vector<float>& a, const std::vector<float>& b) {
     return std::sqrt(sum / double(a.size()));
 }
 
-// For each photo, how far it lies from what most of its group shows: its distance to the
-// group's look taken value by value at the median. An edit moves a copy away from the shot
-// where it changed it (a caption only in its corner), and as the copies are edited each its
-// own way, the median keeps the shot's values wherever most of them left it alone.
-std::vector<double> distancesToTheRest(const std::vector<Judged>& judged) {
+// The middle of `values` (reordered), the mean of the two middle ones for an even count: of two
+// photos, neither is the group's look more than the other.
+double middleOf(std::vector<double>& values) {
+    const auto upper = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), upper, values.end());
+    if (values.size() % 2 == 1) return *upper;
+    return (*upper + *std::max_element(values.begin(), upper)) / 2;
+}
+
+// The group's look taken value by value at the median: as the copies are edited each its own
+// way, it keeps the shot's values wherever most of them left it alone.
+std::vector<float> medianLook(const std::vector<Judged>& judged) {
     const std::size_t size = judged.front().look.size();
-    std::vector<float> median(size), column;
+    std::vector<float> median(size);
+    std::vector<double> column;
     for (std::size_t k = 0; k < size; ++k) {
         column.clear();
         for (const auto& j : judged)
             if (j.look.size() == size) column.push_back(j.look[k]);
-        const auto middle = column.begin() + std::ptrdiff_t(column.size() / 2);
-        std::nth_element(column.begin(), middle, column.end());
-        median[k] = *middle;
+        median[k] = float(middleOf(column));
     }
+    return median;
+}
+
+// For each photo, how far it lies from what most of its group shows. An edit moves a copy
+// away from the shot where it changed it (a caption only in its corner).
+std::vector<double> distancesTo(const std::vector<float>& median, const std::vector<Judged>& judged) {
     std::vector<double> result;
     for (const auto& j : judged) result.push_back(distance(j.look, median));
     return result;
+}
+
+using SimilarPhotoFinder::sharpnessGrid;
+using SimilarPhotoFinder::TileMask;
+using SimilarPhotoFinder::tileCount;
+
+// How far each tile of a look lies from the group's (RMS grey levels), tiles as the rating
+// reads sharpness in, each look cell counted in the tile that holds its centre.
+std::array<double, tileCount> departuresByTile(const std::vector<float>& look, const std::vector<float>& median) {
+    std::array<double, tileCount> sums{}, counts{};
+    for (int y = 0; y < lookSide; ++y)
+        for (int x = 0; x < lookSide; ++x) {
+            const int tile = (2 * y + 1) * sharpnessGrid / (2 * lookSide) * sharpnessGrid +
+                             (2 * x + 1) * sharpnessGrid / (2 * lookSide);
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t k = std::size_t((y * lookSide + x) * 3 + c);
+                sums[tile] += (double(look[k]) - median[k]) * (double(look[k]) - median[k]);
+                counts[tile] += 1;
+            }
+        }
+    std::array<double, tileCount> result{};
+    for (std::size_t t = 0; t < tileCount; ++t) result[t] = std::sqrt(sums[t] / std::max(1.0, counts[t]));
+    return result;
+}
+
+// A tile departs from the group when it lies this many times farther from it than the
+// photo's median tile, and by more than the grey levels that resampling and compression move
+// a look by: an overlay laid over one region, not an edit of the whole picture.
+constexpr double localDeparture = 3.0;
+constexpr double leastDeparture = 4.0;
+
+// The tiles where a photo departs from its group in a region of its own.
+TileMask localDepartures(const std::vector<float>& look, const std::vector<float>& median) {
+    TileMask departing{};
+    if (look.size() != median.size()) return departing;
+    const auto departures = departuresByTile(look, median);
+    std::vector<double> sorted(departures.begin(), departures.end());
+    const double typical = middleOf(sorted);
+    for (std::size_t t = 0; t < tileCount; ++t)
+        departing[t] = departures[t] > std::max(leastDeparture, localDeparture * typical);
+    return departing;
+}
+
+// A photo more than this many times sharper (in Laplacian variance) than the rest of its group
+// in a region where it departs from them holds marks laid over the shot, such as a caption.
+// Copies of one shot, and a burst frame beside it, differ there by resampling and compression,
+// by less than half that.
+constexpr double overlaySharpness = 3.0;
+// Score an overlay costs: a captioned copy is the copy, not the shot, as much as one saved at
+// a clearly lower quality is.
+constexpr double overlayPenalty = 0.5;
+
+bool holdsAnOverlay(std::size_t i, const TileMask& departing, const std::vector<Judged>& judged) {
+    std::vector<double> others;
+    for (std::size_t t = 0; t < tileCount; ++t) {
+        if (!departing[t]) continue;
+        others.clear();
+        for (std::size_t j = 0; j < judged.size(); ++j)
+            if (j != i) others.push_back(judged[j].rating.tiles[t]);
+        if (!others.empty() && judged[i].rating.tiles[t] > overlaySharpness * middleOf(others)) return true;
+    }
+    return false;
 }
 
 // Score lost per grey level (RMS over a look) a photo lies farther from the rest than the
@@ -220,10 +295,22 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail) {
 
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,
                                                         const std::vector<Judged>& judged) {
-    const auto apart = distancesToTheRest(judged);
+    const auto median = medianLook(judged);
+    const auto apart = distancesTo(median, judged);
+    // Sharpness counts only where the whole group agrees: crisp marks laid over a soft photo
+    // are a caption, not focus.
+    TileMask left{};
+    std::vector<bool> overlaid;
+    for (std::size_t i = 0; i < judged.size(); ++i) {
+        const auto departing = localDepartures(judged[i].look, median);
+        for (std::size_t t = 0; t < tileCount; ++t) left[t] = left[t] || departing[t];
+        overlaid.push_back(holdsAnOverlay(i, departing, judged));
+    }
     const double nearest = *std::ranges::min_element(apart);
     for (std::size_t i = 0; i < photos.size(); ++i)
-        photos[i].score = float(judged[i].rating.score - apartWeight * (apart[i] - nearest) - qualityPenalty(judged, i));
+        photos[i].score = float(SimilarPhotoFinder::scoreOver(judged[i].rating, left) -
+                                apartWeight * (apart[i] - nearest) - qualityPenalty(judged, i) -
+                                (overlaid[i] ? overlayPenalty : 0.0));
     return details(photos, judged);
 }
 

@@ -22,10 +22,13 @@ struct Judged {
 // The judgement of a photo's decoded thumbnail, with the quality read from its file.
 Judged judge(const std::string& path, const Thumbnail& thumbnail);
 
-// The photos of one group, made ready for bestFirst: each score becomes the photo's quality
-// less how far it lies from the rest of its group (the other photos of a group are mostly
-// copies of one shot, each edited its own way, so the shot is the one they all resemble) and
-// less a penalty for being saved at a clearly lower JPEG quality than the best of the group.
+// The photos of one group, made ready for bestFirst: each score becomes the photo's quality,
+// its sharpness read only in the tiles where no photo departs from the group's look in a region
+// of its own, less how far it lies from the rest of its group (the other photos of a group are
+// mostly copies of one shot, each edited its own way, so the shot is the one they all
+// resemble), less a penalty for marks laid over the shot (a region where it departs from the
+// others and is far crisper than they are there, as a caption is) and less a penalty for being
+// saved at a clearly lower JPEG quality than the best of the group.
 // The result names the photos whose extra pixels were not shown to hold detail beyond a
 // smaller photo of the group, and those found enlarged from one.
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,

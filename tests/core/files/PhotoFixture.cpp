@@ -44,6 +44,13 @@ Image scene(int width, int height, int seed) {
     return check(vips_copy(joined.get(), &out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), &out);
 }
 
+// The scene as a lens out of focus gives it: hardly any of its fine texture is left.
+Image soft(int width, int height, int seed) {
+    Image sharp = scene(width, height, seed);
+    VipsImage* out = nullptr;
+    return check(vips_gaussblur(sharp.get(), &out, width / 400.0, nullptr), &out);
+}
+
 // Broad fields of strong colour, like a sunset over a meadow: what a greyscale copy loses.
 Image vivid(int width, int height, int seed) {
     Image bands[3];
@@ -168,6 +175,7 @@ void write(const std::string& path, int width, int height, int seed, const Exif&
            Content content) {
     ImageLibraries::start();
     Image image = content == Content::scene   ? scene(width, height, seed)
+                  : content == Content::soft  ? soft(width, height, seed)
                   : content == Content::vivid ? vivid(width, height, seed)
                   : content == Content::page  ? page(width, height, seed)
                                               : flat(width, height);

@@ -34,8 +34,9 @@ struct Variant {
     bool watermark = false;  // a caption of crisp white marks edged in black in the lower right corner
 };
 
-// Kinds of content: a scene of muted colours, one of strong colours, a page of text, grey.
-enum class Content { scene, vivid, page, flat };
+// Kinds of content: a scene of muted colours, the same scene out of focus, one of strong
+// colours, a page of text, grey.
+enum class Content { scene, soft, vivid, page, flat };
 
 // Writes a synthetic picture (format by extension: jpg, png, webp, tif) with the EXIF tags
 // given. The same `seed` gives the same scene; different seeds give unrelated scenes.

@@ -58,12 +58,15 @@ TEST(SimilarPhotoKeeperTest, TheUntouchedShotComesBeforeItsEditedCopies) {
 }
 
 // Two photos alone, so that no other copy's size can speak for either: the one holding the
-// detail comes first, whichever is larger and however the other was saved.
+// detail comes first, whichever is larger and however the other was saved. A caption is
+// crisper than the photo under it, far crisper than one in soft focus, and no detail of it.
 TEST(SimilarPhotoKeeperTest, ThePhotoWithTheMostDetailComesFirst) {
     test::TempHome home;
+    using test::PhotoFixture::Content;
     struct Case {
         const char* copy;
         Variant variant;
+        Content content = Content::scene;
     };
     const Case cases[] = {
         {"enlarged101.jpg", Variant{.quality = 95, .size = 1.01}},
@@ -72,13 +75,15 @@ TEST(SimilarPhotoKeeperTest, ThePhotoWithTheMostDetailComesFirst) {
         {"enlarged167.jpg", Variant{.quality = 95, .size = 1.67}},
         {"enlarged2.jpg", Variant{.quality = 95, .size = 2.0}},
         {"halved.jpg", Variant{.quality = 95, .size = 0.5}},
+        {"captioned.jpg", Variant{.watermark = true}},
+        {"captioned-soft.jpg", Variant{.watermark = true}, Content::soft},
     };
     std::vector<Finder::File> files;
     int seed = 70;
     for (const auto& c : cases) {
         const auto shot = home.path(std::string("shot-of-") + c.copy), copy = home.path(c.copy);
-        test::PhotoFixture::write(shot, 1200, 900, seed, test::PhotoFixture::camera());
-        test::PhotoFixture::write(copy, 1200, 900, seed++, test::PhotoFixture::camera(), c.variant);
+        test::PhotoFixture::write(shot, 1200, 900, seed, test::PhotoFixture::camera(), {}, c.content);
+        test::PhotoFixture::write(copy, 1200, 900, seed++, test::PhotoFixture::camera(), c.variant, c.content);
         files.push_back(listedOnOneDay(shot));
         files.push_back(listedOnOneDay(copy));
     }
@@ -90,11 +95,11 @@ TEST(SimilarPhotoKeeperTest, ThePhotoWithTheMostDetailComesFirst) {
     }
 }
 
-// A caption is crisp where the shot is smooth, and lifts the copy's sharpness well above the
-// shot's. The rest of the group, re-saved copies that differ from the shot only by resampling
-// noise and two copies edited all over, agrees with the shot everywhere but under the caption,
-// and that must outweigh the lift. Judged from looks alone, all of one size, so that no file is
-// read.
+// A caption is crisp where the shot is smooth, and lifts the copy's median tile from the soft
+// foreground into the sharp subject. The rest of the group, re-saved copies that differ from
+// the shot only by resampling noise and two copies edited all over, agrees with the shot
+// everywhere but under the caption, and that must outweigh the lift. Judged from looks and
+// tile sharpness alone, all of one size, so that no file is read.
 TEST(SimilarPhotoKeeperTest, ACaptionedCopyLosesToTheShotTheRestOfItsGroupAgreesWith) {
     constexpr std::size_t values = 32 * 32 * 3;
     std::mt19937 random(7);
@@ -112,19 +117,29 @@ TEST(SimilarPhotoKeeperTest, ACaptionedCopyLosesToTheShotTheRestOfItsGroupAgrees
         const std::size_t cell = k / 3, x = cell % 32, y = cell / 32;
         return y >= 28 && y < 31 && x >= 18 && x < 30;
     };
+    // A sharp subject in the upper tiles, a soft foreground below, the caption in the three
+    // lower right tiles.
+    const auto tilesOf = [](float factor, bool captioned) {
+        Finder::TileSharpness tiles{};
+        for (std::size_t t = 0; t < tiles.size(); ++t)
+            tiles[t] = captioned && t >= 33 ? 5000.0f : factor * (t < 17 ? 400.0f : 10.0f);
+        return tiles;
+    };
     struct Copy {
         const char* name;
-        float score;
+        Finder::TileSharpness tiles;
         std::vector<float> look;
     };
     const Copy copies[] = {
-        {"shot.jpg", 0.50f, edited(same)},
-        {"captioned.jpg", 0.79f, edited([&](std::size_t k, float v) { return underCaption(k) ? 0.85f * v + 40 : v; })},
-        {"quality50.jpg", 0.45f, edited(same)},
-        {"resized.jpg", 0.40f, edited(same)},
-        {"resaved.jpg", 0.47f, edited(same)},
-        {"contrast.jpg", 0.45f, edited([](std::size_t, float v) { return 1.2f * v - 25.6f; })},
-        {"sepia.jpg", 0.40f, edited([](std::size_t k, float v) { return v * (k % 3 == 0 ? 1.1f : k % 3 == 1 ? 0.95f : 0.7f); })},
+        {"shot.jpg", tilesOf(1.0f, false), edited(same)},
+        {"captioned.jpg", tilesOf(1.0f, true),
+         edited([&](std::size_t k, float v) { return underCaption(k) ? 0.85f * v + 40 : v; })},
+        {"quality50.jpg", tilesOf(0.8f, false), edited(same)},
+        {"resized.jpg", tilesOf(0.9f, false), edited(same)},
+        {"resaved.jpg", tilesOf(0.95f, false), edited(same)},
+        {"contrast.jpg", tilesOf(1.44f, false), edited([](std::size_t, float v) { return 1.2f * v - 25.6f; })},
+        {"sepia.jpg", tilesOf(0.9f, false),
+         edited([](std::size_t k, float v) { return v * (k % 3 == 0 ? 1.1f : k % 3 == 1 ? 0.95f : 0.7f); })},
     };
     std::vector<SimilarPhoto> photos;
     std::vector<SimilarPhotoKeeper::Judged> judged;
@@ -134,7 +149,8 @@ TEST(SimilarPhotoKeeperTest, ACaptionedCopyLosesToTheShotTheRestOfItsGroupAgrees
         photo.pixelWidth = 1200;
         photo.pixelHeight = 900;
         photos.push_back(photo);
-        judged.push_back({{c.score, false}, std::nullopt, c.look});
+        const Finder::Rating rating{0.0f, false, c.tiles, 0.0f};
+        judged.push_back({{Finder::scoreOver(rating, {}), false, c.tiles, 0.0f}, std::nullopt, c.look});
     }
     SimilarPhotoKeeper::weigh(photos, judged);
     EXPECT_EQ(Finder::bestFirst(photos)[0].name(), "shot.jpg");
