@@ -129,6 +129,9 @@ private slots:
       return (session.size() >= 7 && listed) || (fake.scheduler.advance(3s), false);
     };
     QVERIFY2(QTest::qWaitFor(ready, 60'000), "the session's processes are listed");
+    // The list redraws on a queued refresh, which may not have run since the reading that made
+    // the wait end: the rows are checked against that very reading.
+    view.refresh();
 
     auto* rows = view.findChild<KeyedRowList*>("processRows");
     QVERIFY(rows);
