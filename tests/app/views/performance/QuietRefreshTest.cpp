@@ -207,6 +207,31 @@ private slots:
       }
     }
   }
+
+  // A move of 4 points draws its frames half a point apart at the closest: at most 8 after the
+  // first, however fast the frames come, and none for the spring's creeping tail.
+  void aMoveDrawsOnlyFramesThatShiftTheFill() {
+    const QByteArray reduced = qgetenv("TIDRA_REDUCE_MOTION");
+    qputenv("TIDRA_REDUCE_MOTION", "0");
+    const auto restore = qScopeGuard([&] { qputenv("TIDRA_REDUCE_MOTION", reduced); });
+    MeterBar meter(0.5, {Theme::Role::green});
+    meter.setFixedWidth(100);
+    meter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&meter));
+    PaintRecorder recorder(&meter);
+    recorder.settleAndReset();
+    meter.setFraction(0.54);
+    QVERIFY(QTest::qWaitFor([&] { return recorder.paints(&meter) > 0; }, 5000));
+    QTest::qWait(1000);  // longer than the spring takes to settle
+    PaintRecorder::settle();
+    QVERIFY2(recorder.paints(&meter) <= 9, qPrintable(QString::number(recorder.paints(&meter))));
+    const QImage image = meter.grab().toImage();
+    const int dpr = static_cast<int>(image.devicePixelRatio());
+    // The move ended on the new fill.
+    const auto at = [&](int x) { return image.pixel(x * dpr, 2 * dpr); };
+    QCOMPARE(at(52), at(30));
+    QVERIFY(at(56) != at(30));
+  }
 };
 
 TIDRA_TEST_MAIN(QuietRefreshTest)
