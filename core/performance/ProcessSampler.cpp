@@ -121,11 +121,11 @@ const std::set<pid_t>& ProcessSampler::sessionProcesses(std::uint64_t now) {
 }
 
 std::optional<ProcessSampler::Reading> ProcessSampler::read(pid_t pid, const std::optional<sys::ProcStat>& stat,
-                                                            std::uint64_t now) const {
+                                                            std::uint64_t now) {
     if (!stat || stat->isKernelThread()) return std::nullopt;
     const Identity identity{pid, stat->startTicks};
     const auto found = known_.find(identity);
-    const Known* before = found == known_.end() ? nullptr : &found->second;
+    Known* before = found == known_.end() ? nullptr : &found->second;
     Known known;
     if (needsStatus(before, *stat, now)) {
         const auto status = reader_->status(pid);
@@ -145,7 +145,8 @@ std::optional<ProcessSampler::Reading> ProcessSampler::read(pid_t pid, const std
             known.snapshot = details(pid, *stat);
             known.detailsRead = now;
         } else {
-            known.snapshot = before->snapshot;
+            // The previous sample's record is dropped after this one; only its CPU time is read again.
+            known.snapshot = std::move(before->snapshot);
             known.detailsRead = before->detailsRead;
         }
         // An orphan is adopted without running: the parent is taken fresh every time.

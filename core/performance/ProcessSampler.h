@@ -89,7 +89,8 @@ private:
         Known known;
     };
 
-    std::optional<Reading> read(pid_t pid, const std::optional<sys::ProcStat>& stat, std::uint64_t now) const;
+    // Takes what it keeps of a process from the previous sample's record, which is then spent.
+    std::optional<Reading> read(pid_t pid, const std::optional<sys::ProcStat>& stat, std::uint64_t now);
     bool needsStatus(const Known* before, const sys::ProcStat& stat, std::uint64_t now) const;
     bool needsDetails(const Known* before, const sys::ProcStat& stat, std::uint64_t now) const;
     ProcessSnapshot details(pid_t pid, const sys::ProcStat& stat) const;
