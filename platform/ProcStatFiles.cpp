@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kMostOpen = 1024;
 
-// The sampler must never starve the rest of the program of descriptors.
+// Descriptors kept open must never starve the rest of the program.
 std::size_t defaultBudget() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMostOpen / 4;
