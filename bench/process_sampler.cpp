@@ -1,6 +1,7 @@
 // Process sampling against ps and top: starts a crowd of idle children and one busy child,
 // checks that a sample agrees with ps about them, then times a full sample, `ps` and `top`,
-// each as a whole process over interleaved rounds.
+// each as a whole process over interleaved rounds; and the CPU time of the later samples a live
+// screen takes every 3 s, per sample and per process.
 //
 // usage: process_sampler [--processes N] [--rounds R]
 //        process_sampler --once        one full sample, for the timing
@@ -9,6 +10,7 @@
 #include "BenchSupport.h"
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +95,28 @@ double busyChildPercent(pid_t busy) {
     return -1;
 }
 
+std::uint64_t threadCpuNanos() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::uint64_t(now.tv_sec) * 1'000'000'000 + std::uint64_t(now.tv_nsec);
+}
+
+// Later samples run on the calling thread: its CPU time is theirs.
+void timeLaterSamples(int rounds) {
+    tidra::ProcessSampler sampler;
+    sampler.sample();
+    sampler.sample();
+    std::size_t listed = 0;
+    const std::uint64_t start = threadCpuNanos();
+    for (int i = 0; i < rounds; ++i) {
+        listed = sampler.sample().processes.size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const double perSample = double(threadCpuNanos() - start) / rounds / 1000;
+    std::printf("later sample: %.0f us CPU for %zu processes, %.1f us a process (%d samples)\n", perSample, listed,
+                listed ? perSample / double(listed) : 0.0, rounds);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +141,7 @@ int main(int argc, char** argv) {
         {"tidra", {bench::selfPath(), "--once"}}, {"ps", ps}, {"top", {"top", "-b", "-n1"}}};
     const auto timings = bench::race(contenders, settings.rounds);
     const double percent = busyChildPercent(busy);
+    timeLaterSamples(settings.rounds);
     bench::stopChildren(children);
 
     std::printf("processes sampled: %zu\n", sample.processes.size());

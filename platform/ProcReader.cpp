@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <utility>
 
@@ -22,16 +23,18 @@ bool parseNumber(std::string_view text, Number& out) {
     return ec == std::errc() && ptr == end;
 }
 
-// Splits on single spaces, as the kernel writes stat.
-std::vector<std::string_view> fields(std::string_view text) {
-    std::vector<std::string_view> out;
-    while (!text.empty()) {
+// The first `count` fields split on single spaces, as the kernel writes stat; fewer when the
+// text ends before.
+template <std::size_t count>
+std::size_t fields(std::string_view text, std::array<std::string_view, count>& out) {
+    std::size_t found = 0;
+    while (!text.empty() && found < count) {
         const auto space = text.find(' ');
-        out.push_back(text.substr(0, space));
+        out[found++] = text.substr(0, space);
         if (space == std::string_view::npos) break;
         text.remove_prefix(space + 1);
     }
-    return out;
+    return found;
 }
 
 // The first number of a status value such as "\t  1234 kB" or "\t1000\t1000\t1000\t1000".
@@ -81,8 +84,8 @@ std::optional<ProcStat> parseStat(std::string_view text) {
     rest.remove_prefix(1);
     while (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
     // Field n of proc(5) is token n - 3 here: the pid and the name come before.
-    const auto tokens = fields(rest);
-    if (tokens.size() < 20) return std::nullopt;
+    std::array<std::string_view, 20> tokens;
+    if (fields(rest, tokens) < tokens.size()) return std::nullopt;
     ProcStat stat;
     stat.comm = std::string(text.substr(open + 1, close - open - 1));
     std::uint64_t user = 0, system = 0;
@@ -142,8 +145,12 @@ std::vector<pid_t> ProcReader::pids() const {
     return out;
 }
 
+int ProcReader::open(const std::string& relative) const {
+    return ::openat(fd_, relative.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 std::optional<std::string> ProcReader::file(const std::string& relative) const {
-    const int fd = ::openat(fd_, relative.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(relative);
     if (fd < 0) return std::nullopt;
     std::string data;
     std::size_t used = 0;

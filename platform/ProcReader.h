@@ -69,6 +69,9 @@ public:
     std::optional<std::int64_t> bootTime() const;
     // Raw contents of a file below the root (relative path); absent when unreadable.
     std::optional<std::string> file(const std::string& relative) const;
+    // A descriptor, read-only and close-on-exec, of a file below the root, for the caller to
+    // close; negative when it cannot be opened.
+    int open(const std::string& relative) const;
 
     static long ticksPerSecond();
 

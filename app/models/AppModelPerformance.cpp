@@ -94,8 +94,10 @@ Flow AppModel::refreshLoop(std::shared_ptr<bool> running) {
         if (process.started) processStarts_[process.pid] = *process.started;
       setProcesses(sample.groups);
       // Tools are matched against the owner's real home, also when the model works on another.
-      auto find = [find = services_.performance.developerTools, sample = std::move(sample),
-                   home = services_.performance.ownerHome()] { return find(sample, home); };
+      // The sample is shared: the pool copies the work it is given.
+      auto find = [find = services_.performance.developerTools,
+                   sample = std::make_shared<const ProcessSample>(std::move(sample)),
+                   home = services_.performance.ownerHome()] { return find(*sample, home); };
       auto tools = co_await runOn(Pool::utility, find);
       if (!*running) co_return;
       setDeveloperTools(std::move(tools));

@@ -101,20 +101,20 @@ bool anyMemberNamed(const Tree& tree, const ArgumentsOf& arguments) {
     });
 }
 
-std::string lastComponent(std::string_view path) {
+// Both answer a part of their argument: a summary is built at every sample, for every process.
+std::string_view lastComponent(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    return std::string(path == "/" ? path : sys::PathText::lastComponent(path));
+    return path == "/" ? path : sys::PathText::lastComponent(path);
 }
 
-std::string summaryWord(std::string_view argument, std::string_view folder) {
+std::string_view summaryWord(std::string_view argument, std::string_view folder) {
     static constexpr std::string_view modules = "/node_modules/";
     if (holds(argument, "/node_modules/.bin/")) return lastComponent(argument);
     if (const auto at = argument.rfind(modules); at != std::string_view::npos)
-        return std::string(argument.substr(at + modules.size()));
-    if (sys::PathText::isInside(argument, folder))
-        return std::string(argument.substr(folder.size() + 1));
+        return argument.substr(at + modules.size());
+    if (sys::PathText::isInside(argument, folder)) return argument.substr(folder.size() + 1);
     if (argument.starts_with('/')) return lastComponent(argument);
-    return std::string(argument);
+    return argument;
 }
 
 // The first `count` user-perceived characters of valid UTF-8 text; absent when the text has no
@@ -252,7 +252,7 @@ std::string shownFolder(const std::string& folder, const std::string& home) {
 
 std::string summary(const std::vector<std::string>& arguments, std::string_view folder) {
     if (arguments.empty()) return {};
-    std::string text = lastComponent(arguments.front());
+    std::string text(lastComponent(arguments.front()));
     for (std::size_t i = 1; i < arguments.size(); ++i) text.append(" ").append(summaryWord(arguments[i], folder));
     text = Utf8::repaired(text);
     if (!headIfLonger(text, kSummaryLength)) return text;

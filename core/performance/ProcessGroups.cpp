@@ -167,12 +167,19 @@ Placement place(const ProcessSnapshot& p, const Owner& owner, const Index& index
     return placeOutsideBundles(p, index, home);
 }
 
+// Every process is described at every sample: its arguments are copied only for a "-c" to split.
+std::string summaryOf(const ProcessSnapshot& p) {
+    const std::string_view folder = p.folder ? std::string_view(*p.folder) : std::string_view();
+    if (p.arguments.empty()) return DeveloperTools::summary({p.path.empty() ? p.name : p.path}, folder);
+    if (std::find(p.arguments.begin(), p.arguments.end(), "-c") == p.arguments.end())
+        return DeveloperTools::summary(p.arguments, folder);
+    return DeveloperTools::summary(commandWords(p.arguments), folder);
+}
+
 ProcessGroup::Process describe(const ProcessSnapshot& p, const std::string& home) {
-    const auto arguments =
-        p.arguments.empty() ? std::vector<std::string>{p.path.empty() ? p.name : p.path} : commandWords(p.arguments);
     std::optional<std::string> folder;
     if (p.folder) folder = DeveloperTools::shownFolder(*p.folder, home);
-    return {p.pid, DeveloperTools::summary(arguments, p.folder.value_or("")), std::move(folder)};
+    return {p.pid, summaryOf(p), std::move(folder)};
 }
 
 void add(Accumulator& record, const ProcessSnapshot& p, const Owner& owner, const Placement& placement,

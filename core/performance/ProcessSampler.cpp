@@ -3,6 +3,7 @@
 #include "performance/ProcessClock.h"
 #include "platform/PathText.h"
 #include "platform/ProcReader.h"
+#include "platform/ProcStatFiles.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -64,6 +65,7 @@ ProcessSampler::ProcessSampler() : ProcessSampler(Options{}) {}
 ProcessSampler::ProcessSampler(Options options)
     : options_(withDefaults(std::move(options))),
       reader_(std::make_unique<sys::ProcReader>(options_.procRoot)),
+      statFiles_(std::make_unique<sys::ProcStatFiles>(*reader_)),
       bootTime_(ProcessClock::bootTime(*reader_)) {}
 
 ProcessSampler::~ProcessSampler() = default;
@@ -72,7 +74,9 @@ ProcessSample ProcessSampler::sample() {
     const std::lock_guard lock(mutex_);
     const std::uint64_t now = options_.monotonicNanoseconds();
     const std::uint64_t elapsed = previousTime_ != 0 ? now - previousTime_ : 0;
-    auto readings = readAll(reader_->pids(), now);
+    const auto pids = reader_->pids();
+    auto readings = readAll(pids, now);
+    statFiles_->keepOnly(pids);
     KnownProcesses known;
     std::vector<ProcessSnapshot> snapshots;
     snapshots.reserve(readings.size());
@@ -93,19 +97,18 @@ ProcessSample ProcessSampler::sample() {
 }
 
 // A first sample reads every detail of every process, and is shared among the cores; later ones
-// mostly read one small file a process, cheaper on this thread than waking the pool's workers.
+// mostly read one small file a process, through descriptors kept open, cheaper on this thread
+// than waking the pool's workers.
 std::vector<std::optional<ProcessSampler::Reading>> ProcessSampler::readAll(const std::vector<pid_t>& pids,
-                                                                            std::uint64_t now) const {
+                                                                            std::uint64_t now) {
     std::vector<std::optional<Reading>> readings(pids.size());
-    const auto readRange = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i != to; ++i) readings[i] = read(pids[i], now);
-    };
     if (!known_.empty()) {
-        readRange(0, pids.size());
+        for (std::size_t i = 0; i != pids.size(); ++i) readings[i] = read(pids[i], statFiles_->stat(pids[i]), now);
         return readings;
     }
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pids.size(), 32),
-                      [&](const auto& range) { readRange(range.begin(), range.end()); });
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pids.size(), 32), [&](const auto& range) {
+        for (std::size_t i = range.begin(); i != range.end(); ++i) readings[i] = read(pids[i], reader_->stat(pids[i]), now);
+    });
     return readings;
 }
 
@@ -117,12 +120,12 @@ const std::set<pid_t>& ProcessSampler::sessionProcesses(std::uint64_t now) {
     return session_;
 }
 
-std::optional<ProcessSampler::Reading> ProcessSampler::read(pid_t pid, std::uint64_t now) const {
-    const auto stat = reader_->stat(pid);
+std::optional<ProcessSampler::Reading> ProcessSampler::read(pid_t pid, const std::optional<sys::ProcStat>& stat,
+                                                            std::uint64_t now) {
     if (!stat || stat->isKernelThread()) return std::nullopt;
     const Identity identity{pid, stat->startTicks};
     const auto found = known_.find(identity);
-    const Known* before = found == known_.end() ? nullptr : &found->second;
+    Known* before = found == known_.end() ? nullptr : &found->second;
     Known known;
     if (needsStatus(before, *stat, now)) {
         const auto status = reader_->status(pid);
@@ -142,7 +145,8 @@ std::optional<ProcessSampler::Reading> ProcessSampler::read(pid_t pid, std::uint
             known.snapshot = details(pid, *stat);
             known.detailsRead = now;
         } else {
-            known.snapshot = before->snapshot;
+            // The previous sample's record is dropped after this one; only its CPU time is read again.
+            known.snapshot = std::move(before->snapshot);
             known.detailsRead = before->detailsRead;
         }
         // An orphan is adopted without running: the parent is taken fresh every time.

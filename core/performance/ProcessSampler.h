@@ -16,6 +16,7 @@
 
 namespace tidra::sys {
 class ProcReader;
+class ProcStatFiles;
 struct ProcStat;
 }
 
@@ -88,17 +89,20 @@ private:
         Known known;
     };
 
-    std::optional<Reading> read(pid_t pid, std::uint64_t now) const;
+    // Takes what it keeps of a process from the previous sample's record, which is then spent.
+    std::optional<Reading> read(pid_t pid, const std::optional<sys::ProcStat>& stat, std::uint64_t now);
     bool needsStatus(const Known* before, const sys::ProcStat& stat, std::uint64_t now) const;
     bool needsDetails(const Known* before, const sys::ProcStat& stat, std::uint64_t now) const;
     ProcessSnapshot details(pid_t pid, const sys::ProcStat& stat) const;
-    std::vector<std::optional<Reading>> readAll(const std::vector<pid_t>& pids, std::uint64_t now) const;
+    std::vector<std::optional<Reading>> readAll(const std::vector<pid_t>& pids, std::uint64_t now);
     double cpuPercent(const Reading& reading, std::uint64_t elapsed) const;
     const std::set<pid_t>& sessionProcesses(std::uint64_t now);
 
     std::mutex mutex_;
     Options options_;
     std::unique_ptr<sys::ProcReader> reader_;
+    // The stat files of the processes of the previous sample, kept open for the next.
+    std::unique_ptr<sys::ProcStatFiles> statFiles_;
     // Boot time in seconds since 1970, read once per program run: it drifts when the clock is
     // stepped, and a moving start time would make a process look new.
     std::optional<std::int64_t> bootTime_;

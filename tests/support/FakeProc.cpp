@@ -7,8 +7,11 @@ namespace tidra::test {
 FakeProc::FakeProc(TempHome& home, const std::string& relative)
     : home_(home), relative_(relative), root_(home.dir(relative)) {}
 
+// The files of a pid already listed are written over in place: a descriptor opened before
+// sees the new state, as with the kernel's files.
 void FakeProc::add(const FakeProcess& p) {
-    remove(p.pid);
+    for (const char* old : {"exe", "cwd", "cgroup", "fd"})
+        std::filesystem::remove_all(root_ + "/" + std::to_string(p.pid) + "/" + old);
     const std::string dir = relative_ + "/" + std::to_string(p.pid);
     home_.text(dir + "/stat", std::to_string(p.pid) + " (" + p.comm + ") S " + std::to_string(p.parent) +
                                   " 1 1 0 -1 " + std::to_string(p.flags) + " 0 0 0 0 " + std::to_string(p.userTicks) +

@@ -43,7 +43,7 @@ public:
     explicit FakeProc(TempHome& home, const std::string& relative = "proc");
 
     const std::string& root() const { return root_; }
-    // Writes the process's files; calling again for the same pid replaces them.
+    // Writes the process's files; calling again for the same pid replaces them, in place.
     void add(const FakeProcess& process);
     void remove(pid_t pid);
     // The "btime" line of the system-wide stat.

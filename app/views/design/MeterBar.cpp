@@ -29,10 +29,7 @@ qreal MeterBar::fillWidth(double fraction, qreal width) {
 }
 
 MeterBar::MeterBar(double fraction, std::vector<Theme::Tint> colors, QWidget* parent)
-    : CachedPaintWidget(parent), target(fraction), colors(std::move(colors)), spring(new Spring(fillResponse, [this](double p) {
-        progress = p;
-        invalidate();
-      }, this)) {
+    : CachedPaintWidget(parent), target(fraction), colors(std::move(colors)), spring(new Spring(fillResponse, [this](double p) { step(p); }, this)) {
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -41,16 +38,25 @@ void MeterBar::setFraction(double fraction) {
   if (fraction == target) return;
   // A change the eye cannot see is taken without an animation or a redraw; measured from what
   // is drawn, so that many such changes still add up to a visible one.
-  const qreal step = std::abs(fillWidth(fraction, width()) - fillWidth(drawn, width()));
-  if (!spring->isRunning() && step < kStepWithoutMotion) {
+  const qreal change = std::abs(fillWidth(fraction, width()) - fillWidth(drawn, width()));
+  if (!spring->isRunning() && change < kStepWithoutMotion) {
     from = target = fraction;
-    if (step >= kUnseenStep) invalidate();
+    if (change >= kUnseenStep) invalidate();
     return;
   }
-  from = from + (target - from) * progress;
+  from = shown();
   target = fraction;
   progress = 0;
   spring->start();
+}
+
+// A spring's tail creeps by fractions of a pixel for half its time: those frames are not drawn,
+// and the window stops drawing as soon as what is left cannot be seen.
+void MeterBar::step(double p) {
+  progress = p;
+  const qreal now = fillWidth(shown(), width());
+  if (p < 1 && std::abs(fillWidth(target, width()) - now) < kUnseenStep) return spring->finish();
+  if (p >= 1 || std::abs(now - fillWidth(drawn, width())) >= kUnseenStep) invalidate();
 }
 
 void MeterBar::render(QPainter& painter, const QSizeF& size) {
@@ -58,9 +64,8 @@ void MeterBar::render(QPainter& painter, const QSizeF& size) {
   track.setAlphaF(track.alphaF() * 0.6f);
   painter.fillPath(Shapes::capsule(QRectF(QPointF(0, 0), size)), track);
 
-  const double shown = from + (target - from) * progress;
-  drawn = shown;
-  const qreal width = std::min(fillWidth(shown, size.width()), size.width());
+  drawn = shown();
+  const qreal width = std::min(fillWidth(drawn, size.width()), size.width());
   QLinearGradient fill(0, 0, width, 0);
   for (std::size_t k = 0; k < colors.size(); ++k)
     fill.setColorAt(colors.size() == 1 ? 0 : static_cast<double>(k) / (colors.size() - 1), colors[k].resolve(this));

@@ -14,7 +14,9 @@ class Spring;
 // A thin capsule bar, 5 points high, filled from the leading edge with a gradient of the
 // given colours. Even an empty bar shows a 4-point sliver; a full one or more is exactly full.
 // Fill changes move on a spring of response 0.5 s; one of less than 3 points is drawn at once,
-// and one of less than half a point is taken without a redraw. Callers label it.
+// and one of less than half a point is taken without a redraw. A move draws only its frames
+// that shift the fill by half a point or more, and ends once less than that remains. Callers
+// label it.
 class MeterBar : public CachedPaintWidget {
 public:
   static constexpr int kHeight = 5;
@@ -31,6 +33,9 @@ protected:
   void render(QPainter& painter, const QSizeF& size) override;
 
 private:
+  void step(double progress);
+  double shown() const { return from + (target - from) * progress; }
+
   double target;
   double from = 0;
   double progress = 1.0;

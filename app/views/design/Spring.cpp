@@ -24,6 +24,12 @@ void Spring::start() {
   animation->start();
 }
 
+void Spring::finish() {
+  if (!isRunning()) return;
+  animation->stop();
+  onStep(1.0);
+}
+
 bool Spring::isRunning() const { return animation->state() == QAbstractAnimation::Running; }
 
 }  // namespace tidra

@@ -17,6 +17,8 @@ public:
   Spring(double response, std::function<void(double progress)> onStep, QObject* parent);
 
   void start();
+  // Ends a running move at once, reporting 1.
+  void finish();
   bool isRunning() const;
 
 private:

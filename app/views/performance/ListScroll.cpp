@@ -16,6 +16,9 @@ QScrollArea* wrapInScroll(QWidget* rows) {
   content->setObjectName(QStringLiteral("listScrollContent"));
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 4, 16, 12);
+  // Rows that come or grow first grow the list, then are laid out: fitted into the old height,
+  // every row would be squeezed by a point or so, and moved, resized and redrawn twice.
+  if (rows->layout() != nullptr) rows->layout()->setSizeConstraint(QLayout::SetMinimumSize);
   column->addWidget(rows);
   column->addStretch(1);
   showThrough(scroll, content);

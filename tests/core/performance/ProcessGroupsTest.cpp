@@ -179,7 +179,18 @@ TEST(ProcessGroupsTest, ProgramTreesFollowWhoStartedWhom) {
         "program:30 python3 train.py — in /srv/ml [30]",
         "program:40 sh -c ccache c++ -O2 -c unity.cxx — in /srv/b [40]",
     };
-    EXPECT_EQ(shapes(ProcessGroups::groups(processes, "/home/me")), expected);
+    const auto groups = ProcessGroups::groups(processes, "/home/me");
+    EXPECT_EQ(shapes(groups), expected);
+    // Each member's command: the executable's name without arguments, a shell's "-c" split.
+    const auto commandOf = [&](pid_t pid) {
+        for (const auto& group : groups)
+            for (const auto& process : group.processes)
+                if (process.pid == pid) return process.command;
+        return std::string("none");
+    };
+    EXPECT_EQ(commandOf(12), "crashpad");
+    EXPECT_EQ(commandOf(11), "app --type=renderer");
+    EXPECT_EQ(commandOf(40), "sh -c ccache c++ -O2 -c unity.cxx");
 }
 
 // A desktop launches each app in a unit of its own: all its processes are one group, except

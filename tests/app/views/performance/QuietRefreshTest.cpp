@@ -9,9 +9,12 @@
 #include "views/design/StyledLabel.h"
 #include "views/design/Theme.h"
 #include "views/performance/PerformanceTexts.h"
+#include "views/performance/ListScroll.h"
 #include "views/performance/PerformanceView.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -66,6 +69,18 @@ struct Screen {
   void change(Change change) {
     std::lock_guard lock(fake.machine->mutex);
     change(*fake.machine);
+  }
+};
+
+// Counts the resizes of the widgets it watches.
+class ResizeCounter : public QObject {
+public:
+  int count = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) ++count;
+    return false;
   }
 };
 
@@ -160,6 +175,48 @@ private slots:
     QCOMPARE(iconImage(row), iconImage(fresh.rows("processRows")->row("Editor")));
   }
 
+  // A row that comes, goes or grows moves only the rows below it, and resizes none of the others,
+  // not even for a moment.
+  void listRowsKeepTheirSizeAsRowsComeGoAndGrow() {
+    auto* list = new KeyedRowList([](const QString& id) {
+      auto* row = new QWidget;
+      auto* column = new QVBoxLayout(row);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->addWidget(new QLabel(id));
+      auto* more = new QLabel(QStringLiteral("more"));
+      more->setObjectName(QStringLiteral("more"));
+      more->hide();
+      column->addWidget(more);
+      return row;
+    });
+    std::unique_ptr<QScrollArea> scroll(performance::wrapInScroll(list));
+    scroll->resize(200, 100);
+    list->setKeys({"a", "b", "c", "d", "e", "f"});
+    scroll->show();
+    QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+    QCoreApplication::sendPostedEvents();
+    ResizeCounter resizes;
+    const auto watchAllBut = [&](const QString& changing) {
+      resizes.count = 0;
+      for (const QString& key : list->keys()) {
+        if (key != changing) list->row(key)->installEventFilter(&resizes);
+        else list->row(key)->removeEventFilter(&resizes);
+      }
+    };
+    for (const QStringList& keys : {QStringList{"a", "x", "b", "c", "d", "e", "f"}, QStringList{"a", "b", "c", "d", "e", "f"},
+                                    QStringList{"a", "b", "c", "d", "e", "f", "y", "z"}}) {
+      watchAllBut({});
+      list->setKeys(keys);
+      QCoreApplication::sendPostedEvents();
+      QCOMPARE(resizes.count, 0);
+    }
+    watchAllBut("c");
+    list->row("c")->findChild<QLabel*>("more")->show();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(list->row("c")->height() > list->row("a")->height());
+    QCOMPARE(resizes.count, 0);
+  }
+
   // Steps smaller than half a point are not drawn, but they add up.
   void aMeterRedrawsOnlyForAVisibleChange() {
     MeterBar meter(0.5, {Theme::Role::green});
@@ -206,6 +263,31 @@ private slots:
         QCOMPARE(recorder.paints(&meter), 1);
       }
     }
+  }
+
+  // A move of 4 points draws its frames half a point apart at the closest: at most 8 after the
+  // first, however fast the frames come, and none for the spring's creeping tail.
+  void aMoveDrawsOnlyFramesThatShiftTheFill() {
+    const QByteArray reduced = qgetenv("TIDRA_REDUCE_MOTION");
+    qputenv("TIDRA_REDUCE_MOTION", "0");
+    const auto restore = qScopeGuard([&] { qputenv("TIDRA_REDUCE_MOTION", reduced); });
+    MeterBar meter(0.5, {Theme::Role::green});
+    meter.setFixedWidth(100);
+    meter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&meter));
+    PaintRecorder recorder(&meter);
+    recorder.settleAndReset();
+    meter.setFraction(0.54);
+    QVERIFY(QTest::qWaitFor([&] { return recorder.paints(&meter) > 0; }, 5000));
+    QTest::qWait(1000);  // longer than the spring takes to settle
+    PaintRecorder::settle();
+    QVERIFY2(recorder.paints(&meter) <= 9, qPrintable(QString::number(recorder.paints(&meter))));
+    const QImage image = meter.grab().toImage();
+    const int dpr = static_cast<int>(image.devicePixelRatio());
+    // The move ended on the new fill.
+    const auto at = [&](int x) { return image.pixel(x * dpr, 2 * dpr); };
+    QCOMPARE(at(52), at(30));
+    QVERIFY(at(56) != at(30));
   }
 };
 

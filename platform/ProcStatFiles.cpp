@@ -1,0 +1,68 @@
+#include "platform/ProcStatFiles.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace tidra::sys {
+namespace {
+
+constexpr std::size_t kMostOpen = 1024;
+
+// Descriptors kept open must never starve the rest of the program.
+std::size_t defaultBudget() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMostOpen / 4;
+    return std::min<std::size_t>(kMostOpen, std::size_t(limit.rlim_cur) / 4);
+}
+
+} // namespace
+
+ProcStatFiles::ProcStatFiles(const ProcReader& reader, std::optional<std::size_t> budget)
+    : reader_(reader), budget_(budget.value_or(defaultBudget())) {}
+
+ProcStatFiles::~ProcStatFiles() {
+    for (const auto& [pid, fd] : open_) ::close(fd);
+}
+
+std::optional<ProcStat> ProcStatFiles::stat(pid_t pid) {
+    if (const auto found = open_.find(pid); found != open_.end()) {
+        if (auto stat = readOpen(pid, found->second)) return stat;
+        // The process ended; its pid may belong to another one by now.
+        ::close(found->second);
+        open_.erase(found);
+    }
+    if (open_.size() >= budget_) return reader_.stat(pid);
+    const int fd = reader_.open(std::to_string(pid) + "/stat");
+    if (fd < 0) return std::nullopt;
+    auto stat = readOpen(pid, fd);
+    if (stat)
+        open_.emplace(pid, fd);
+    else
+        ::close(fd);
+    return stat;
+}
+
+std::optional<ProcStat> ProcStatFiles::readOpen(pid_t pid, int fd) {
+    const ssize_t n = ::pread(fd, buffer_.data(), buffer_.size(), 0);
+    if (n <= 0) return std::nullopt;
+    if (std::size_t(n) == buffer_.size()) return reader_.stat(pid);
+    return parseStat(std::string_view(buffer_.data(), std::size_t(n)));
+}
+
+void ProcStatFiles::keepOnly(std::vector<pid_t> listed) {
+    std::sort(listed.begin(), listed.end());
+    for (auto it = open_.begin(); it != open_.end();) {
+        if (std::binary_search(listed.begin(), listed.end(), it->first)) {
+            ++it;
+            continue;
+        }
+        ::close(it->second);
+        it = open_.erase(it);
+    }
+}
+
+} // namespace tidra::sys

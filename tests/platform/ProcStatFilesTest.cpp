@@ -1,0 +1,105 @@
+#include "platform/ProcStatFiles.h"
+
+#include "support/FakeProc.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tidra::sys {
+namespace {
+
+using test::FakeProc;
+using test::FakeProcess;
+using test::TempHome;
+
+void expectSame(const std::optional<ProcStat>& kept, const std::optional<ProcStat>& fresh, const char* what) {
+    ASSERT_EQ(kept.has_value(), fresh.has_value()) << what;
+    if (!kept) return;
+    EXPECT_EQ(kept->comm, fresh->comm) << what;
+    EXPECT_EQ(kept->parent, fresh->parent) << what;
+    EXPECT_EQ(kept->flags, fresh->flags) << what;
+    EXPECT_EQ(kept->cpuTicks, fresh->cpuTicks) << what;
+    EXPECT_EQ(kept->startTicks, fresh->startTicks) << what;
+}
+
+// Whatever happens to a process between readings, a kept descriptor reads what a fresh open would.
+TEST(ProcStatFilesTest, ReadsWhatAFreshOpenReads) {
+    TempHome home;
+    FakeProc proc{home};
+    ProcReader reader(proc.root());
+    const struct {
+        const char* what;
+        FakeProcess process;
+    } steps[] = {
+        {"first reading", {.pid = 7, .comm = "sh", .userTicks = 10, .startTicks = 100}},
+        {"ran", {.pid = 7, .comm = "sh", .userTicks = 25, .systemTicks = 3, .startTicks = 100}},
+        {"exec'd under a longer name", {.pid = 7, .comm = "node (server)", .userTicks = 26, .startTicks = 100}},
+        {"adopted", {.pid = 7, .comm = "node (server)", .parent = 1, .userTicks = 26, .startTicks = 100}},
+        {"pid reused", {.pid = 7, .comm = "x", .parent = 9, .startTicks = 900}},
+    };
+    ProcStatFiles files(reader);
+    for (const auto& step : steps) {
+        proc.add(step.process);
+        expectSame(files.stat(7), reader.stat(7), step.what);
+    }
+    EXPECT_EQ(files.openCount(), 1u);
+    files.keepOnly({8, 9});
+    EXPECT_EQ(files.openCount(), 0u) << "an unlisted pid's descriptor closed";
+    EXPECT_FALSE(files.stat(8)) << "no such process";
+    EXPECT_EQ(files.openCount(), 0u);
+}
+
+TEST(ProcStatFilesTest, PastTheBudgetReadsTheOrdinaryWay) {
+    TempHome home;
+    FakeProc proc{home};
+    ProcReader reader(proc.root());
+    for (pid_t pid : {3, 4, 5}) proc.add({.pid = pid, .userTicks = std::uint64_t(pid)});
+    ProcStatFiles files(reader, 2);
+    for (pid_t pid : {3, 4, 5}) EXPECT_EQ(files.stat(pid)->cpuTicks, std::uint64_t(pid));
+    EXPECT_EQ(files.openCount(), 2u);
+}
+
+// The kernel fails a descriptor of a process that ended, so its pid is looked up anew.
+TEST(ProcStatFilesLiveTest, AProcessThatEndedReadsAsNothing) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ProcReader reader;
+    ProcStatFiles files(reader);
+    const auto running = files.stat(child);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->parent, ::getpid());
+    EXPECT_FALSE(files.stat(child));
+    EXPECT_EQ(files.openCount(), 0u);
+}
+
+TEST(ProcStatFilesLiveTest, SeesItsOwnTimeMove) {
+    ProcReader reader;
+    ProcStatFiles files(reader);
+    const auto before = files.stat(::getpid());
+    ASSERT_TRUE(before);
+    // Spin until the kernel has counted a tick more; each reading is through the kept descriptor.
+    volatile unsigned long spin = 0;
+    std::optional<ProcStat> after = before;
+    while (after && after->cpuTicks == before->cpuTicks) {
+        for (int i = 0; i < 1'000'000; ++i) spin = spin + 1;
+        after = files.stat(::getpid());
+    }
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->startTicks, before->startTicks);
+    EXPECT_EQ(files.openCount(), 1u);
+}
+
+} // namespace
+} // namespace tidra::sys
