@@ -88,6 +88,9 @@ struct Measure {
     std::int64_t bytesRead = 0;
     // Largest resident set in KiB, the figure `/usr/bin/time -v` reports (0 when measured here).
     std::int64_t peakKiB = 0;
+    // User and system CPU time of the process and its children (0 when measured here): a side
+    // that spreads its work over every core may win on the clock and still cost more.
+    double cpuSeconds = 0;
 };
 
 inline std::int64_t readChars(const std::string& ioFile) {
@@ -130,7 +133,8 @@ inline Measure measureTool(const std::vector<std::string>& argv, const std::stri
     const auto bytes = readChars("/proc/" + std::to_string(pid) + "/io");
     struct rusage usage{};
     wait4(pid, nullptr, 0, &usage);
-    return {took.count(), bytes, usage.ru_maxrss};
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {took.count(), bytes, usage.ru_maxrss, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 // One side of a comparison: its name and the command that does the work as a whole process,
@@ -147,6 +151,8 @@ struct Timing {
     std::int64_t bytesRead = 0;
     // The largest of all rounds.
     std::int64_t peakKiB = 0;
+    // Median CPU time of the rounds.
+    double cpuSeconds = 0;
 };
 
 // One untimed run of each contender (warm cache), then `rounds` rounds in which every
@@ -154,34 +160,40 @@ struct Timing {
 // alike. Output is discarded.
 inline std::vector<Timing> race(const std::vector<Contender>& contenders, int rounds) {
     for (const auto& c : contenders) measureTool(c.argv, "/dev/null");
-    std::vector<std::vector<double>> times(contenders.size());
+    std::vector<std::vector<double>> times(contenders.size()), cpu(contenders.size());
     std::vector<Timing> timings(contenders.size());
     for (int round = 0; round < rounds; ++round)
         for (std::size_t k = 0; k < contenders.size(); ++k) {
             const std::size_t i = (k + std::size_t(round)) % contenders.size();
             const auto m = measureTool(contenders[i].argv, "/dev/null");
             times[i].push_back(m.seconds);
+            cpu[i].push_back(m.cpuSeconds);
             timings[i].bytesRead = m.bytesRead;
             timings[i].peakKiB = std::max(timings[i].peakKiB, m.peakKiB);
         }
+    const auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
     for (std::size_t i = 0; i < contenders.size(); ++i) {
-        std::sort(times[i].begin(), times[i].end());
-        timings[i].seconds = times[i][times[i].size() / 2];
+        timings[i].seconds = median(times[i]);
+        timings[i].cpuSeconds = median(cpu[i]);
     }
     return timings;
 }
 
 // Every benchmark prints its figures this way: one line per contender, and for each but the
-// first (ours) its time over ours, so a ratio above 1 always means ours is faster.
+// first (ours) its wall and CPU time over ours, so a ratio above 1 always means ours is faster.
 inline void printRace(const std::vector<Contender>& contenders, const std::vector<Timing>& timings, int rounds) {
     for (std::size_t i = 0; i < contenders.size(); ++i) {
-        std::printf("  %-28s %10.1f ms %9.1f MB read %8.1f MB peak", contenders[i].name.c_str(), timings[i].seconds * 1e3,
-                    double(timings[i].bytesRead) / 1e6, double(timings[i].peakKiB) / 1024);
-        if (i > 0) std::printf("   %s/%s %6.2f", contenders[i].name.c_str(), contenders[0].name.c_str(),
-                               timings[i].seconds / timings[0].seconds);
+        std::printf("  %-28s %10.1f ms %10.1f ms CPU %9.1f MB read %8.1f MB peak", contenders[i].name.c_str(),
+                    timings[i].seconds * 1e3, timings[i].cpuSeconds * 1e3, double(timings[i].bytesRead) / 1e6,
+                    double(timings[i].peakKiB) / 1024);
+        if (i > 0) std::printf("   %s/%s %6.2f, CPU %6.2f", contenders[i].name.c_str(), contenders[0].name.c_str(),
+                               timings[i].seconds / timings[0].seconds, timings[i].cpuSeconds / timings[0].cpuSeconds);
         std::printf("\n");
     }
-    std::printf("  (whole processes, median of %d interleaved rounds; a ratio above 1: %s is faster)\n", rounds,
+    std::printf("  (whole processes, medians of %d interleaved rounds; a ratio above 1: %s is faster)\n", rounds,
                 contenders[0].name.c_str());
 }
 

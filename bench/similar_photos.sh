@@ -4,7 +4,9 @@
 # 2-10 %, exposure +-15 %, re-encoded at quality 70, turned 1-3 degrees, half size, greyscale,
 # blurred, brightened), then times the search against findimagedupes on the same files, both
 # as whole processes over interleaved rounds, and scores both against the corpus labels,
-# overall and per kind of copy.
+# overall and per kind of copy. A shrink-on-load decode of the same files to 256 pixels
+# (vipsthumbnail) runs in the same rounds as the floor of the CPU a photo costs: the search
+# should spend at most twice its CPU, a vipsthumbnail/tidra CPU ratio of 0.5 or more.
 #
 #   bench/similar_photos.sh [build-dir]
 #
@@ -116,6 +118,11 @@ cmake --build "$build" --target similar_photos_bench race >/dev/null
 count=$(ls "$corpus"/*.jpg | wc -l)
 echo "corpus: $count photos in $corpus"
 findimagedupes -q -- "$corpus"/*.jpg > "$corpus.findimagedupes" 2>/dev/null || true
+thumbnails=$(mktemp -d)
+trap 'rm -rf "$thumbnails"' EXIT
 "$build/bench/race" "${ROUNDS:-3}" -- tidra "$build/bench/similar_photos_bench" --once "$corpus" \
-                                   -- findimagedupes findimagedupes -q "$corpus"/*.jpg
+                                   -- findimagedupes findimagedupes -q "$corpus"/*.jpg \
+                                   -- vipsthumbnail vipsthumbnail --size 256 -o "$thumbnails/%s.jpg" "$corpus"/*.jpg |
+  awk -v n="$count" '{ print } / ms CPU / { cpu[$1] = $4 }
+    END { for (name in cpu) printf "  %-28s %10.1f ms CPU per photo\n", name, cpu[name] / n }'
 "$build/bench/similar_photos_bench" "$corpus" "$corpus.findimagedupes"

@@ -17,7 +17,7 @@ inline constexpr int thumbnailSide = 256;
 // separates shots of one scene and the copies people keep of them (re-encoded, re-exposed or
 // brightened, cropped by up to a tenth, turned, shrunk, blurred or made grey) from different
 // photos.
-inline constexpr float scale = 0.5f;
+inline constexpr float scale = 0.575f;
 
 // The descriptor of a thumbnail. Insensitive to resampling, brightness and contrast, and
 // nearly so to the loss of colour, to blur and to small crops; never NaN. Pure and

@@ -105,6 +105,40 @@ std::optional<Thumbnail> fromRawPreview(const std::string& path, int side) {
     }
 }
 
+// The largest scale libjpeg can decode at (1/2, 1/4, 1/8) that still covers `side`.
+int jpegShrink(const std::string& path, int side) {
+    VipsImage* header = nullptr;
+    if (vips_jpegload(path.c_str(), &header, nullptr) != 0) return 0;
+    const int longer = std::max(header->Xsize, header->Ysize);
+    g_object_unref(header);
+    int shrink = 8;
+    while (shrink > 1 && (longer + shrink - 1) / shrink < side) shrink /= 2;
+    return shrink;
+}
+
+// libvips' own thumbnail has libjpeg decode at no less than twice the side asked for: a 12 MP
+// photo is decoded at 1 MP for 256 pixels, and resampling that down by four costs about as
+// much as the decoding. libjpeg's scaled decode already filters (in the frequency domain).
+Image quickJpeg(const std::string& path, int side) {
+    const int shrink = jpegShrink(path, side);
+    if (shrink == 0) return nullptr;
+    VipsImage* out = nullptr;
+    if (vips_jpegload(path.c_str(), &out, "shrink", shrink, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) != 0)
+        return nullptr;
+    Image image(out);
+    const double scale = double(side) / std::max(image->Xsize, image->Ysize);
+    if (scale < 1)
+        image = step(std::move(image), [scale](VipsImage* in, VipsImage** resized) {
+            return vips_resize(in, resized, scale, nullptr);
+        });
+    return step(std::move(image), [](VipsImage* in, VipsImage** upright) { return vips_autorot(in, upright, nullptr); });
+}
+
+bool isJpeg(const std::string& path) {
+    const char* loader = vips_foreign_find_load(path.c_str());
+    return loader && std::strcmp(loader, "VipsForeignLoadJpegFile") == 0;
+}
+
 } // namespace
 
 bool isRawName(const std::string& name) {
@@ -112,10 +146,11 @@ bool isRawName(const std::string& name) {
     return raws.contains(FileExtension::lowered(name));
 }
 
-std::optional<Thumbnail> make(const std::string& path, int side) {
+std::optional<Thumbnail> make(const std::string& path, int side, Reduction reduction) {
     ImageLibraries::start();
     side = std::clamp(side, 1, maximumSide);
     if (isRawName(path)) return fromRawPreview(path, side);
+    if (reduction == Reduction::quick && isJpeg(path)) return finish(quickJpeg(path, side));
     VipsImage* out = nullptr;
     if (vips_thumbnail(path.c_str(), &out, side, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
         vips_error_clear();

@@ -20,11 +20,23 @@ namespace PhotoThumbnail {
 // The longest side a thumbnail may have; smaller images keep their size.
 inline constexpr int maximumSide = 512;
 
+// How a JPEG is brought down to the thumbnail's size.
+enum class Reduction {
+    // As libvips' own thumbnails: decoded at no less than twice the side, then resampled, so
+    // that detail compares across photos of any size.
+    careful,
+    // Decoded at the smallest scale that still covers the side, then resampled: a third less
+    // CPU, and crisper than careful by the decoder's block shrink. For layouts and averages,
+    // not for judging detail.
+    quick,
+};
+
 // Decodes the file through libvips with shrink-on-load and the EXIF orientation applied, at
 // most `side` pixels (up to maximumSide) on its longer side. Raw camera files, which libvips
 // cannot develop, give their largest embedded preview, turned upright by the raw file's
-// orientation. Nothing when the file cannot be decoded. Safe to call from many threads at once.
-std::optional<Thumbnail> make(const std::string& path, int side = maximumSide);
+// orientation; formats other than JPEG are always reduced carefully. Nothing when the file
+// cannot be decoded. Safe to call from many threads at once.
+std::optional<Thumbnail> make(const std::string& path, int side = maximumSide, Reduction reduction = Reduction::careful);
 
 // Whether the name's extension (compared lower-cased) is one of the raw camera formats.
 bool isRawName(const std::string& name);

@@ -90,9 +90,9 @@ TEST(FeatureVectorTest, DifferentScenesLieBeyondTheThreshold) {
                 << i << " " << j << ": " << distance(scenes[i], scenes[j]);
 }
 
-// The search prints a photo from a 256-pixel decode and judges it from the 512-pixel
-// thumbnail; either gives the same print, at any shrink the decoder chooses, within a small
-// share of the threshold.
+// The search prints a photo from a quick 256-pixel decode and judges it from the careful
+// 512-pixel thumbnail; either gives the same print, at any shrink the decoder chooses, within a
+// small share of the threshold.
 TEST(FeatureVectorTest, PrintOfTheJudgingThumbnailMatchesThePrintOfA256PixelDecode) {
     using test::PhotoFixture::Content;
     test::TempHome home;
@@ -114,7 +114,7 @@ TEST(FeatureVectorTest, PrintOfTheJudgingThumbnailMatchesThePrintOfA256PixelDeco
         const auto path = home.path(std::string(c.name) + ".jpg");
         test::PhotoFixture::write(path, c.width, c.height, 7, test::PhotoFixture::camera(), c.variant, c.content);
         const auto judging = PhotoThumbnail::make(path);
-        const auto small = PhotoThumbnail::make(path, 256);
+        const auto small = PhotoThumbnail::make(path, 256, PhotoThumbnail::Reduction::quick);
         ASSERT_TRUE(judging && small) << c.name;
         ASSERT_EQ(std::max(small->width, small->height), 256) << c.name;
         const float apart = distance(FeatureVector::of(*judging), FeatureVector::of(*small));

@@ -157,23 +157,30 @@ TEST(PhotoCandidatesTest, StoredSizeKeptWhileThumbnailIsTurnedUpright) {
     ASSERT_TRUE(print);
     EXPECT_EQ(print->width, 1200);
     EXPECT_EQ(print->height, 800);
-    const auto thumbnail = PhotoThumbnail::make(path);
-    ASSERT_TRUE(thumbnail);
-    EXPECT_EQ(thumbnail->height, PhotoThumbnail::maximumSide);
-    EXPECT_LT(thumbnail->width, thumbnail->height);
+    for (const auto reduction : {PhotoThumbnail::Reduction::careful, PhotoThumbnail::Reduction::quick}) {
+        const auto thumbnail = PhotoThumbnail::make(path, PhotoThumbnail::maximumSide, reduction);
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(thumbnail->height, PhotoThumbnail::maximumSide);
+        EXPECT_LT(thumbnail->width, thumbnail->height);
+    }
 }
 
 TEST(PhotoCandidatesTest, ThumbnailsAreSmallRgbAndNeverEnlarged) {
+    using enum PhotoThumbnail::Reduction;
     test::TempHome home;
-    const std::tuple<const char*, int, int, int, int> cases[] = {
-        {"big.jpg", 2000, 1000, 512, 256},
-        {"small.png", 300, 200, 300, 200},
-        {"mid.webp", 600, 600, 512, 512},
+    // Sides that no JPEG decoding scale (1/2, 1/4, 1/8) hits exactly, and one under them all.
+    const std::tuple<const char*, int, int, int, PhotoThumbnail::Reduction, int, int> cases[] = {
+        {"big.jpg", 2000, 1000, 512, careful, 512, 256},
+        {"big.jpg", 2000, 1000, 512, quick, 512, 256},
+        {"odd.jpg", 1999, 1333, 256, quick, 256, 171},
+        {"tiny.jpg", 300, 200, 512, quick, 300, 200},
+        {"small.png", 300, 200, 512, quick, 300, 200},
+        {"mid.webp", 600, 600, 512, careful, 512, 512},
     };
-    for (const auto& [name, w, h, tw, th] : cases) {
+    for (const auto& [name, w, h, side, reduction, tw, th] : cases) {
         const auto path = home.path(name);
         test::PhotoFixture::write(path, w, h, 4);
-        const auto thumbnail = PhotoThumbnail::make(path);
+        const auto thumbnail = PhotoThumbnail::make(path, side, reduction);
         ASSERT_TRUE(thumbnail) << name;
         EXPECT_EQ(thumbnail->width, tw) << name;
         EXPECT_EQ(thumbnail->height, th) << name;
