@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QScopeGuard>
 #include <QTest>
 
 using namespace tidra;
@@ -85,6 +84,25 @@ protected:
 };
 
 QImage iconImage(QWidget* row) { return row->findChild<QLabel*>("processIcon")->pixmap().toImage(); }
+
+// A meter on screen with motion on, as people run it; the setting is put back afterwards.
+struct MovingMeter {
+  MovingMeter() {
+    meter.setFixedWidth(100);
+    meter.show();
+  }
+  ~MovingMeter() { qputenv("TIDRA_REDUCE_MOTION", reduced); }
+
+  // Set before the meter is made, and given back the setting it replaced.
+  static QByteArray motionOn() {
+    const QByteArray old = qgetenv("TIDRA_REDUCE_MOTION");
+    qputenv("TIDRA_REDUCE_MOTION", "0");
+    return old;
+  }
+
+  const QByteArray reduced = motionOn();
+  MeterBar meter{0.5, {Theme::Role::green}};
+};
 
 }  // namespace quiet
 
@@ -240,12 +258,8 @@ private slots:
   // With motion on, as people run it: a creep of a point or two is one redraw, and only a
   // change the eye follows moves, frame by frame.
   void aMeterMovesOnlyForAChangeTheEyeFollows() {
-    const QByteArray reduced = qgetenv("TIDRA_REDUCE_MOTION");
-    qputenv("TIDRA_REDUCE_MOTION", "0");
-    const auto restore = qScopeGuard([&] { qputenv("TIDRA_REDUCE_MOTION", reduced); });
-    MeterBar meter(0.5, {Theme::Role::green});
-    meter.setFixedWidth(100);
-    meter.show();
+    MovingMeter moving;
+    MeterBar& meter = moving.meter;
     QVERIFY(QTest::qWaitForWindowExposed(&meter));
     PaintRecorder recorder(&meter);
     const struct {
@@ -268,12 +282,8 @@ private slots:
   // A move of 4 points draws its frames half a point apart at the closest: at most 8 after the
   // first, however fast the frames come, and none for the spring's creeping tail.
   void aMoveDrawsOnlyFramesThatShiftTheFill() {
-    const QByteArray reduced = qgetenv("TIDRA_REDUCE_MOTION");
-    qputenv("TIDRA_REDUCE_MOTION", "0");
-    const auto restore = qScopeGuard([&] { qputenv("TIDRA_REDUCE_MOTION", reduced); });
-    MeterBar meter(0.5, {Theme::Role::green});
-    meter.setFixedWidth(100);
-    meter.show();
+    MovingMeter moving;
+    MeterBar& meter = moving.meter;
     QVERIFY(QTest::qWaitForWindowExposed(&meter));
     PaintRecorder recorder(&meter);
     recorder.settleAndReset();
