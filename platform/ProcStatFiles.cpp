@@ -39,7 +39,8 @@ std::optional<ProcStat> ProcStatFiles::stat(pid_t pid) {
     const int fd = reader_.open(std::to_string(pid) + "/stat");
     if (fd < 0) return std::nullopt;
     auto stat = readOpen(pid, fd);
-    if (stat)
+    // A kernel thread is never sampled again: its descriptor would only spend the budget.
+    if (stat && !stat->isKernelThread())
         open_.emplace(pid, fd);
     else
         ::close(fd);

@@ -65,6 +65,20 @@ TEST(ProcStatFilesTest, PastTheBudgetReadsTheOrdinaryWay) {
     EXPECT_EQ(files.openCount(), 2u);
 }
 
+// Kernel threads come first by pid and are never sampled again: they spend none of the budget.
+TEST(ProcStatFilesTest, KernelThreadsKeepNoDescriptor) {
+    TempHome home;
+    FakeProc proc{home};
+    ProcReader reader(proc.root());
+    proc.add({.pid = 2, .comm = "kthreadd", .flags = 0x00200000});
+    proc.add({.pid = 3, .comm = "sh", .userTicks = 3});
+    ProcStatFiles files(reader, 1);
+    EXPECT_TRUE(files.stat(2)->isKernelThread());
+    EXPECT_EQ(files.stat(3)->cpuTicks, 3u);
+    files.keepOnly({3});
+    EXPECT_EQ(files.openCount(), 1u) << "the budget's one descriptor is the process's";
+}
+
 // The kernel fails a descriptor of a process that ended, so its pid is looked up anew.
 TEST(ProcStatFilesLiveTest, AProcessThatEndedReadsAsNothing) {
     const pid_t child = ::fork();
