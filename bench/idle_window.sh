@@ -5,8 +5,10 @@
 # session bus; before and after a change, run both side by side so they share the machine's load.
 #
 # usage: bench/idle_window.sh [--screen overview|performance|...] [--minutes N] [--demo yes|no]
-#                             [--binary PATH] [--mallocs] [--warmup SECONDS]
+#                             [--binary PATH] [--mallocs] [--warmup SECONDS] [--desktop]
 # The Performance screen opens on its first tab, "Apps".
+# --desktop runs bench/desktop_scene.py beside the app: a process table shaped like a developer's
+# desktop, so that live figures do not depend on what else this machine happens to run.
 # Prints one line a minute (minute, CPU %, RSS MB, mallocs/s) and a summary: the mean CPU
 # after warm-up, first and last RSS and its slope in MB per minute over the second half.
 # The allocation counter runs a thread inside the measured process: take CPU figures from runs
@@ -14,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-screen=performance minutes=5 demo=yes binary=build/app/app/tidra mallocs=no warmup=60
+screen=performance minutes=5 demo=yes binary=build/app/app/tidra mallocs=no warmup=60 desktop=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --screen) screen=$2; shift ;;
@@ -23,11 +25,12 @@ while [ $# -gt 0 ]; do
     --binary) binary=$2; shift ;;
     --mallocs) mallocs=yes ;;
     --warmup) warmup=$2; shift ;;
+    --desktop) desktop=yes ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
-scripts/install-deps.sh xvfb dbus procps gcc
+scripts/install-deps.sh xvfb dbus procps gcc python3
 [ -x "$binary" ] || { echo "no $binary: build the app first (cmake --build build/app)" >&2; exit 1; }
 binary=$(realpath "$binary")
 
@@ -45,6 +48,11 @@ preload=""
 if [ "$mallocs" = yes ]; then
   cc -O2 -shared -fPIC -o "$scratch/malloc_count.so" bench/malloc_count.c -lpthread
   preload="$scratch/malloc_count.so"
+fi
+
+if [ "$desktop" = yes ]; then
+  bench/desktop_scene.py &
+  pids+=($!)
 fi
 
 # A display of its own, numbered by the server itself so that runs side by side never share one.
@@ -78,7 +86,7 @@ malloc_calls() {
   if [ -f "$scratch/mallocs.$pid" ]; then tr -d ' ' <"$scratch/mallocs.$pid"; else echo 0; fi
 }
 
-echo "# screen=$screen demo=$demo minutes=$minutes warmup=${warmup}s pid=$pid cores=$(nproc)"
+echo "# screen=$screen demo=$demo desktop=$desktop minutes=$minutes warmup=${warmup}s pid=$pid cores=$(nproc)"
 echo "# load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 sleep "$warmup"
 printf '%6s %8s %9s %10s\n' minute cpu% rss_mb mallocs/s

@@ -2,6 +2,8 @@
 
 #include "files/FileExtension.h"
 #include "files/ImageLibraries.h"
+#include "files/JpegRows.h"
+#include "files/LanczosReducer.h"
 
 #include <exiv2/exiv2.hpp>
 #include <vips/vips.h>
@@ -105,32 +107,56 @@ std::optional<Thumbnail> fromRawPreview(const std::string& path, int side) {
     }
 }
 
-// The largest scale libjpeg can decode at (1/2, 1/4, 1/8) that still covers `side`.
-int jpegShrink(const std::string& path, int side) {
-    VipsImage* header = nullptr;
-    if (vips_jpegload(path.c_str(), &header, nullptr) != 0) return 0;
-    const int longer = std::max(header->Xsize, header->Ysize);
-    g_object_unref(header);
+// The scale (1/1, 1/2, 1/4, 1/8) libjpeg decodes a photo of this longer side at for a
+// thumbnail of `side`. libvips' own thumbnail leaves at least a factor of two to its filter,
+// which evens out the decoder's block shrink, so that detail compares across photos of any size.
+// The quick one decodes at the smallest scale that covers the side: libjpeg's scaled decoding
+// already filters, in the frequency domain, and a 12 MP photo is decoded at 1/8, not 1/4.
+int shrinkFor(int longer, int side, Reduction reduction) {
+    if (reduction == Reduction::careful) {
+        const double factor = double(longer) / side;
+        return factor >= 16 ? 8 : factor >= 8 ? 4 : factor >= 4 ? 2 : 1;
+    }
     int shrink = 8;
     while (shrink > 1 && (longer + shrink - 1) / shrink < side) shrink /= 2;
     return shrink;
 }
 
-// libvips' own thumbnail has libjpeg decode at no less than twice the side asked for: a 12 MP
-// photo is decoded at 1 MP for 256 pixels, and resampling that down by four costs about as
-// much as the decoding. libjpeg's scaled decode already filters (in the frequency domain).
-Image quickJpeg(const std::string& path, int side) {
-    const int shrink = jpegShrink(path, side);
-    if (shrink == 0) return nullptr;
-    VipsImage* out = nullptr;
-    if (vips_jpegload(path.c_str(), &out, "shrink", shrink, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) != 0)
-        return nullptr;
-    Image image(out);
-    const double scale = double(side) / std::max(image->Xsize, image->Ysize);
-    if (scale < 1)
-        image = step(std::move(image), [scale](VipsImage* in, VipsImage** resized) {
-            return vips_resize(in, resized, scale, nullptr);
-        });
+// A JPEG decoded by libjpeg at a reduced scale a row at a time, each row resampled as it comes
+// with libvips' default filter: the library's own resampling (without its vector path, see
+// ImageLibraries) cost three times the decoding, and its whole decoded picture as much again in
+// page faults and copies. Nothing for what libjpeg does not turn into RGB or grey (CMYK), which
+// the library then reduces.
+Image reducedJpeg(const std::string& path, int side, Reduction reduction) {
+    VipsImage* header = nullptr;
+    if (vips_jpegload(path.c_str(), &header, nullptr) != 0) return nullptr;
+    const Image stored(header);
+    const int shrink = shrinkFor(std::max(stored->Xsize, stored->Ysize), side, reduction);
+    std::optional<LanczosReducer> reducer;
+    int bands = 0;
+    const bool read = JpegRows::read(
+        path, shrink,
+        [&](const JpegRows::Size& size) {
+            // libjpeg rounds a scaled side up, libvips down: the last, partial pixel is left out.
+            const int width = std::min(size.width, stored->Xsize / shrink);
+            const int height = std::min(size.height, stored->Ysize / shrink);
+            if (width < 1 || height < 1) return false;
+            const double factor = double(std::max(width, height)) / side;
+            bands = size.bands;
+            reducer.emplace(width, height, size.bands, factor, factor);
+            return true;
+        },
+        [&](const std::uint8_t* row) { reducer->add(row); });
+    if (!read) return nullptr;
+    const int toWidth = reducer->reducedWidth(), toHeight = reducer->reducedHeight();
+    const auto reduced = reducer->take();
+    Image image(vips_image_new_from_memory_copy(reduced.data(), reduced.size(), toWidth, toHeight, bands,
+                                                VIPS_FORMAT_UCHAR));
+    if (!image) return nullptr;
+    image->Type = bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
+    int orientation = 1;
+    if (vips_image_get_int(stored.get(), VIPS_META_ORIENTATION, &orientation) == 0)
+        vips_image_set_int(image.get(), VIPS_META_ORIENTATION, orientation);
     return step(std::move(image), [](VipsImage* in, VipsImage** upright) { return vips_autorot(in, upright, nullptr); });
 }
 
@@ -150,7 +176,10 @@ std::optional<Thumbnail> make(const std::string& path, int side, Reduction reduc
     ImageLibraries::start();
     side = std::clamp(side, 1, maximumSide);
     if (isRawName(path)) return fromRawPreview(path, side);
-    if (reduction == Reduction::quick && isJpeg(path)) return finish(quickJpeg(path, side));
+    if (isJpeg(path)) {
+        if (auto image = reducedJpeg(path, side, reduction)) return finish(std::move(image));
+        vips_error_clear();
+    }
     VipsImage* out = nullptr;
     if (vips_thumbnail(path.c_str(), &out, side, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
         vips_error_clear();

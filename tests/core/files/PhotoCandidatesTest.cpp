@@ -1,11 +1,15 @@
 #include "core/files/PhotoFixture.h"
+#include "files/ImageLibraries.h"
 #include "files/PhotoThumbnail.h"
 #include "files/SimilarPhotoFinder.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <vips/vips.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <tuple>
 
 namespace tidra {
 namespace {
@@ -185,6 +189,44 @@ TEST(PhotoCandidatesTest, ThumbnailsAreSmallRgbAndNeverEnlarged) {
         EXPECT_EQ(thumbnail->width, tw) << name;
         EXPECT_EQ(thumbnail->height, th) << name;
         EXPECT_EQ(thumbnail->rgb.size(), std::size_t(tw) * std::size_t(th) * 3) << name;
+    }
+}
+
+
+// The judging thumbnail of a JPEG is resampled outside the library; it must show what the
+// library's own thumbnail shows, or detail would compare differently across photo sizes.
+TEST(PhotoCandidatesTest, ACarefulJpegThumbnailShowsWhatTheLibrarysThumbnailShows) {
+    ImageLibraries::start();
+    test::TempHome home;
+    // Decoded at 1/1, 1/2 and 1/4 for 512 pixels; grey; turned upright.
+    const std::tuple<const char*, int, int, bool, int> cases[] = {
+        {"whole.jpg", 1500, 1000, false, 1}, {"half.jpg", 2400, 1601, false, 1},
+        {"quarter.jpg", 4200, 2800, false, 1}, {"grey.jpg", 2100, 1400, true, 1},
+        {"turned.jpg", 2400, 1600, false, 6},
+    };
+    for (const auto& [name, w, h, grey, orientation] : cases) {
+        SCOPED_TRACE(name);
+        Exif exif = test::PhotoFixture::camera();
+        exif.orientation = orientation;
+        const auto path = home.path(name);
+        test::PhotoFixture::write(path, w, h, 9, exif, test::PhotoFixture::Variant{.greyscale = grey});
+        const auto ours = PhotoThumbnail::make(path);
+        VipsImage* theirs = nullptr;
+        ASSERT_EQ(vips_thumbnail(path.c_str(), &theirs, PhotoThumbnail::maximumSide, "size", VIPS_SIZE_DOWN, nullptr), 0);
+        VipsImage* rgb = nullptr;
+        ASSERT_EQ(vips_colourspace(theirs, &rgb, VIPS_INTERPRETATION_sRGB, nullptr), 0);
+        std::size_t size = 0;
+        auto* bytes = static_cast<std::uint8_t*>(vips_image_write_to_memory(rgb, &size));
+        ASSERT_TRUE(ours);
+        ASSERT_EQ(ours->width, rgb->Xsize);
+        ASSERT_EQ(ours->height, rgb->Ysize);
+        ASSERT_EQ(ours->rgb.size(), size);
+        double sum = 0;
+        for (std::size_t i = 0; i < size; ++i) sum += std::abs(int(ours->rgb[i]) - int(bytes[i]));
+        EXPECT_LT(sum / double(size), 0.5);
+        g_free(bytes);
+        g_object_unref(rgb);
+        g_object_unref(theirs);
     }
 }
 

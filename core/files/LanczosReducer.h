@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tidra {
+
+// Resamples 8-bit pixels (`bands` interleaved bytes a pixel) down by a factor along each side
+// with the Lanczos-3 filter widened by that factor, the output grid centred on the input and
+// the edge repeated outward: what libvips' resize does by default for factors under four (beyond, it averages
+// blocks first; this stays with the filter). A side of n pixels becomes round(n / factor); a
+// factor of one or less leaves the side as it is. Rows come in one at a time, top to bottom,
+// and only as many as the filter spans are held.
+class LanczosReducer {
+public:
+    LanczosReducer(int width, int height, int bands, double xFactor, double yFactor);
+
+    int reducedWidth() const { return toWidth_; }
+    int reducedHeight() const { return toHeight_; }
+
+    // The next row: its first width x bands bytes. Rows past the height are passed over.
+    void add(const std::uint8_t* row);
+    // The reduced picture, rows top to bottom without padding, once every row was added.
+    std::vector<std::uint8_t> take();
+
+    // The whole picture at once.
+    static std::vector<std::uint8_t> reduce(const std::uint8_t* pixels, int width, int height, int bands,
+                                            double xFactor, double yFactor);
+
+private:
+    // For each output position along one side: the input positions it reads and their weights,
+    // which sum to one.
+    struct Taps {
+        int count = 1;
+        std::vector<int> first;  // per output position, before the edge is repeated
+        std::vector<int> at;     // per tap, inside the side
+        std::vector<float> weights;
+    };
+
+    static Taps tapsFor(int from, int to, double factor);
+    void blendRows(int y);
+    void blendColumns(std::uint8_t* target);
+
+    int width_, height_, bands_, toWidth_, toHeight_;
+    Taps down_, across_;
+    std::size_t rowLength_;
+    std::vector<std::uint8_t> ring_;  // the last down_.count rows, row r at r % count
+    int added_ = 0;
+    int done_ = 0;
+    std::vector<float> blended_, plane_;
+    std::vector<std::uint8_t> out_;
+};
+
+} // namespace tidra
