@@ -89,7 +89,7 @@ ProcessSample ProcessSampler::sample() {
         }
         known.emplace(reading->identity, std::move(reading->known));
     }
-    const auto& session = sessionProcesses(now);
+    const auto& session = sessionProcesses(now, known);
     for (auto& snapshot : snapshots) snapshot.isSessionProcess = session.count(snapshot.pid) != 0;
     known_ = std::move(known);
     previousTime_ = now;
@@ -112,9 +112,12 @@ std::vector<std::optional<ProcessSampler::Reading>> ProcessSampler::readAll(cons
     return readings;
 }
 
-const std::set<pid_t>& ProcessSampler::sessionProcesses(std::uint64_t now) {
+const std::set<pid_t>& ProcessSampler::sessionProcesses(std::uint64_t now, const KnownProcesses& running) {
     if (!sessionRead_ || now - *sessionRead_ >= kSessionLifetime) {
-        session_ = SessionProcesses::read(*reader_, *options_.session);
+        std::vector<SessionProcesses::Tracker::Running> all;
+        all.reserve(running.size());
+        for (const auto& [identity, known] : running) all.push_back({identity.pid, identity.startTicks});
+        session_ = sessionTracker_.read(*reader_, *options_.session, all);
         sessionRead_ = now;
     }
     return session_;

@@ -96,7 +96,7 @@ private:
     ProcessSnapshot details(pid_t pid, const sys::ProcStat& stat) const;
     std::vector<std::optional<Reading>> readAll(const std::vector<pid_t>& pids, std::uint64_t now);
     double cpuPercent(const Reading& reading, std::uint64_t elapsed) const;
-    const std::set<pid_t>& sessionProcesses(std::uint64_t now);
+    const std::set<pid_t>& sessionProcesses(std::uint64_t now, const KnownProcesses& running);
 
     std::mutex mutex_;
     Options options_;
@@ -111,7 +111,8 @@ private:
     // Monotonic time of the previous sample; 0 before the first.
     std::uint64_t previousTime_ = 0;
     // The session's processes and when they were read: finding the owners of its sockets
-    // looks at every process's descriptors, and they seldom change.
+    // looks at a process's descriptors, and they seldom change.
+    SessionProcesses::Tracker sessionTracker_;
     std::set<pid_t> session_;
     std::optional<std::uint64_t> sessionRead_;
 };

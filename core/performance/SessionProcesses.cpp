@@ -100,20 +100,13 @@ std::string nameOf(const sys::ProcReader& reader, pid_t pid) {
     return stat ? stat->comm : std::string();
 }
 
-// The owners of these sockets, and the processes named as the session's own.
-std::set<pid_t> seedsOf(const sys::ProcReader& reader, const std::set<std::uint64_t>& inodes) {
-    std::set<pid_t> seeds;
-    for (const pid_t pid : reader.pids()) {
-        if (isSessionName(nameOf(reader, pid))) {
-            seeds.insert(pid);
-            continue;
-        }
-        if (inodes.empty()) continue;
-        const auto held = reader.socketInodes(pid);
-        if (std::any_of(held.begin(), held.end(), [&](std::uint64_t inode) { return inodes.count(inode) != 0; }))
-            seeds.insert(pid);
-    }
-    return seeds;
+// Whether the session stands on the process: its name says so, or it holds one of these
+// sockets.
+bool isSeed(const sys::ProcReader& reader, pid_t pid, const std::set<std::uint64_t>& inodes) {
+    if (isSessionName(nameOf(reader, pid))) return true;
+    if (inodes.empty()) return false;
+    const auto held = reader.socketInodes(pid);
+    return std::any_of(held.begin(), held.end(), [&](std::uint64_t inode) { return inodes.count(inode) != 0; });
 }
 
 void addWithAncestors(const sys::ProcReader& reader, pid_t pid, std::set<pid_t>& out) {
@@ -123,6 +116,19 @@ void addWithAncestors(const sys::ProcReader& reader, pid_t pid, std::set<pid_t>&
         if (!stat || stat->parent == pid) return;
         pid = stat->parent;
     }
+}
+
+// The seeds with every ancestor of each, and the facts' own.
+std::set<pid_t> withAncestors(const sys::ProcReader& reader, std::set<pid_t> seeds, const Facts& facts) {
+    seeds.insert(facts.self);
+    seeds.insert(facts.sessionLeader);
+    std::set<pid_t> out;
+    for (const pid_t seed : seeds) addWithAncestors(reader, seed, out);
+    return out;
+}
+
+std::set<std::uint64_t> sessionInodes(const sys::ProcReader& reader, const Facts& facts) {
+    return listeningInodes(reader.file("net/unix").value_or(""), facts.sockets);
 }
 
 } // namespace
@@ -161,13 +167,29 @@ std::set<std::uint64_t> listeningInodes(std::string_view unixTable, const std::v
 }
 
 std::set<pid_t> read(const sys::ProcReader& reader, const Facts& facts) {
-    std::set<pid_t> out;
-    const auto table = reader.file("net/unix").value_or("");
-    std::set<pid_t> seeds = seedsOf(reader, listeningInodes(table, facts.sockets));
-    seeds.insert(facts.self);
-    seeds.insert(facts.sessionLeader);
-    for (const pid_t seed : seeds) addWithAncestors(reader, seed, out);
-    return out;
+    const auto inodes = sessionInodes(reader, facts);
+    std::set<pid_t> seeds;
+    for (const pid_t pid : reader.pids())
+        if (isSeed(reader, pid, inodes)) seeds.insert(pid);
+    return withAncestors(reader, std::move(seeds), facts);
+}
+
+std::set<pid_t> Tracker::read(const sys::ProcReader& reader, const Facts& facts, const std::vector<Running>& running) {
+    auto inodes = sessionInodes(reader, facts);
+    if (inodes != inodes_) {
+        looked_.clear();
+        inodes_ = std::move(inodes);
+    }
+    std::map<Running, bool> looked;
+    std::set<pid_t> seeds;
+    for (const auto& process : running) {
+        const auto found = looked_.find(process);
+        const bool seed = found != looked_.end() ? found->second : isSeed(reader, process.pid, inodes_);
+        looked.emplace(process, seed);
+        if (seed) seeds.insert(process.pid);
+    }
+    looked_ = std::move(looked);
+    return withAncestors(reader, std::move(seeds), facts);
 }
 
 bool isSessionName(std::string_view name) {

@@ -44,6 +44,28 @@ std::vector<std::string> socketsOf(const std::map<std::string, std::string>& env
 // ours to signal. A socket nobody owns adds nothing.
 std::set<pid_t> read(const sys::ProcReader& reader, const Facts& facts);
 
+// The session's processes read again and again, as a sampler does: each process is looked at
+// once, when first seen (its name, and its descriptors while the session names a socket).
+// Every process is looked at again when the session's listening sockets change, as a new one
+// may belong to any of them. Reads the same as `read`.
+class Tracker {
+public:
+    // A running process: the start time tells a reused pid apart.
+    struct Running {
+        pid_t pid = 0;
+        std::uint64_t started = 0;
+        auto operator<=>(const Running&) const = default;
+    };
+
+    // `running` lists every process now.
+    std::set<pid_t> read(const sys::ProcReader& reader, const Facts& facts, const std::vector<Running>& running);
+
+private:
+    std::set<std::uint64_t> inodes_;
+    // Every process looked at, and whether the session stands on it by its name or sockets.
+    std::map<Running, bool> looked_;
+};
+
 // Inodes of the listening unix sockets at these paths in a <root>/net/unix text.
 std::set<std::uint64_t> listeningInodes(std::string_view unixTable, const std::vector<std::string>& paths);
 

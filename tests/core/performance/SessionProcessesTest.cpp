@@ -91,6 +91,45 @@ TEST_F(SessionProcessesFixture, FindsUsOurAncestorsTheLeaderAndTheOwnersOfTheSes
         << "without facts, the names alone";
 }
 
+// What the fixture runs, each with the start time its stat shows.
+std::vector<SessionProcesses::Tracker::Running> running(std::initializer_list<pid_t> pids, std::uint64_t started = 0) {
+    std::vector<SessionProcesses::Tracker::Running> out;
+    for (const pid_t pid : pids) out.push_back({pid, started});
+    return out;
+}
+
+TEST_F(SessionProcessesFixture, TheTrackerLooksAtAProcessOnceUntilTheSocketsChange) {
+    const sys::ProcReader reader(proc.root());
+    SessionProcesses::Tracker tracker;
+    const auto all = running({1, 100, 110, 120, 121, 130, 140, 150, 160, 170, 180});
+    EXPECT_EQ(tracker.read(reader, facts, all), SessionProcesses::read(reader, facts));
+
+    // The display server's socket moves to the shell's child without the sockets changing: the
+    // process was looked at already, as it would seldom do so.
+    proc.add({.pid = 170, .comm = "node", .parent = 150, .fds = {{5, "socket:[700]"}}});
+    EXPECT_FALSE(tracker.read(reader, facts, all).contains(170));
+
+    // A pid used again by a new process is a new process.
+    proc.add({.pid = 180, .comm = "ssh-agent", .parent = 1, .startTicks = 99});
+    auto reused = all;
+    reused.back() = {180, 99};
+    EXPECT_TRUE(tracker.read(reader, facts, reused).contains(180));
+    // So is a pid first seen now.
+    proc.add({.pid = 190, .comm = "sh", .parent = 1, .fds = {{3, "socket:[702]"}}});
+    reused.push_back({190, 0});
+    EXPECT_TRUE(tracker.read(reader, facts, reused).contains(190));
+
+    // A new listening socket of the session may belong to any process: all are looked at again.
+    proc.setUnix(std::string(kUnixHeader) +
+                 "0000000000000000: 00000002 00000000 00010000 0001 01 700 /tmp/.X11-unix/X5\n"
+                 "0000000000000000: 00000002 00000000 00010000 0001 01 702 @/tmp/dbus-Ab\n"
+                 "0000000000000000: 00000002 00000000 00010000 0001 01 707 @/tmp/.X11-unix/X5\n");
+    proc.add({.pid = 150, .comm = "bash", .parent = 140, .fds = {{7, "socket:[707]"}}});
+    const auto again = tracker.read(reader, facts, reused);
+    EXPECT_TRUE(again.contains(170));
+    EXPECT_EQ(again, SessionProcesses::read(reader, facts));
+}
+
 TEST_F(SessionProcessesFixture, TheSamplerMarksTheSessionsProcesses) {
     ProcessSampler sampler({proc.root(), 1000, [] { return std::uint64_t(1); }, "/home/me", facts});
     std::set<pid_t> marked;
