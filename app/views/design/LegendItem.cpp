@@ -42,7 +42,7 @@ LegendItem::LegendItem(std::optional<Theme::Tint> color, const QString& label, c
 }
 
 void LegendItem::setValue(const QString& value) {
-  valueText->setText(value);
+  valueText->setFigure(value);
   setAccessibleName(label + QStringLiteral(", ") + value);
 }
 

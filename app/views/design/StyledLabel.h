@@ -14,6 +14,10 @@ public:
               int weight = -1, QWidget* parent = nullptr);
 
   void setRole(Theme::Role role);
+  // A one-line figure that moves every few seconds: the label holds its size, so a new figure
+  // redraws the label alone; it grows (laying the window out again) only for a text that needs
+  // more room than any before it. Room is kept for every digit to be the font's widest.
+  void setFigure(const QString& text);
   // On a selected row: the selection's text colour instead of the role, so the text
   // stays readable on the selection's fill in light and dark.
   void setHighlighted(bool highlighted);
@@ -23,6 +27,7 @@ protected:
 
 private:
   void applyColor();
+  int widthForDigits(const QString& figure) const;
 
   Theme::Role role;
   bool highlighted = false;

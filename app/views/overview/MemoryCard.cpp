@@ -102,7 +102,7 @@ void MemoryCard::refresh() {
   reading->setVisible(memory.has_value());
   if (!memory) return;
   pressure->setPressure(memory->pressure);
-  inUse->setText(OverviewTexts::memoryInUse(*memory));
+  inUse->setFigure(OverviewTexts::memoryInUse(*memory));
   const auto top = OverviewTexts::topApps(model.processes());
   QStringList ids;
   for (const auto& group : top) ids << RowKeys::of(group.id);

@@ -26,7 +26,7 @@ MeterRow::MeterRow(std::vector<Theme::Tint> colors, QWidget* parent)
 
 void MeterRow::show(const QString& name, const QString& value, double fraction) {
   title->setText(name);
-  figure->setText(value);
+  figure->setFigure(value);
   meter->setFraction(fraction);
   setAccessibleName(name + QStringLiteral(", ") + value);
 }

@@ -110,7 +110,7 @@ void MemoryCard::refresh() {
   pages->setCurrentIndex(memory ? 1 : 0);
   if (!memory) return;
   pressure->setPressure(memory->pressure);
-  headline->setText(T::usedOfTotal(*memory));
+  headline->setFigure(T::usedOfTotal(*memory));
   bar->setSegments(segments(*memory), T::barAccessibility(*memory));
   const std::int64_t values[] = {memory->app, memory->wired, memory->compressed, memory->cached, memory->swapUsed};
   for (std::size_t i = 0; i < legend.size(); ++i) legend[i]->setValue(Formats::memory(values[i]));

@@ -83,6 +83,29 @@ protected:
   }
 };
 
+// Counts the layout passes asked for anywhere.
+class LayoutCounter : public QObject {
+public:
+  int count = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
+    return false;
+  }
+};
+
+MemorySnapshot memoryOf(double appGB) {
+  constexpr double gb = 1024.0 * 1024 * 1024;
+  MemorySnapshot memory;
+  memory.total = std::int64_t(16 * gb);
+  memory.app = std::int64_t(appGB * gb);
+  memory.wired = std::int64_t(1.5 * gb);
+  memory.cached = std::int64_t((8 - appGB) * gb);
+  memory.freePercent = 40;
+  return memory;
+}
+
 QImage iconImage(QWidget* row) { return row->findChild<QLabel*>("processIcon")->pixmap().toImage(); }
 
 // A meter on screen with motion on, as people run it; the setting is put back afterwards.
@@ -191,6 +214,35 @@ private slots:
     Screen fresh({group("Editor", 500'000'000, 2)});
     QVERIFY(fresh.show("processRows", 1));
     QCOMPARE(iconImage(row), iconImage(fresh.rows("processRows")->row("Editor")));
+  }
+
+  // New memory figures redraw their labels without laying the window out again, until a figure
+  // needs more room than any before it.
+  void newMemoryFiguresLayNothingOut() {
+    Screen screen({group("Editor", 500'000'000, 2)});
+    screen.change([](RecordedMachine& machine) { machine.memory = memoryOf(4.2); });
+    QVERIFY(screen.show("processRows", 1));
+    auto* headline = screen.view->findChild<StyledLabel*>("memoryHeadline");
+    QVERIFY(headline);
+    QVERIFY(screen.nextPass());
+    LayoutCounter layouts;
+    qApp->installEventFilter(&layouts);
+    screen.change([](RecordedMachine& machine) { machine.memory = memoryOf(4.3); });
+    QVERIFY(screen.nextPass());
+    QCOMPARE(headline->text(), T::usedOfTotal(memoryOf(4.3)));
+    QCOMPARE(layouts.count, 0);
+    screen.change([](RecordedMachine& machine) { machine.memory = memoryOf(4.1); });
+    QVERIFY(screen.nextPass());
+    QCOMPARE(layouts.count, 0);
+    const int width = headline->width();
+    screen.change([](RecordedMachine& machine) {
+      machine.memory = memoryOf(4.1);
+      machine.memory.total *= 1000;
+    });
+    QVERIFY(screen.nextPass());
+    QVERIFY(layouts.count > 0);
+    QVERIFY(headline->width() > width);
+    qApp->removeEventFilter(&layouts);
   }
 
   // A row that comes, goes or grows moves only the rows below it, and resizes none of the others,
