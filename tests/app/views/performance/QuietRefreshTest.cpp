@@ -71,28 +71,20 @@ struct Screen {
   }
 };
 
-// Counts the resizes of the widgets it watches.
-class ResizeCounter : public QObject {
+// Counts the events of one type that the objects it watches receive.
+class EventCounter : public QObject {
 public:
+  explicit EventCounter(QEvent::Type type) : type(type) {}
   int count = 0;
 
 protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) ++count;
+    if (event->type() == type) ++count;
     return false;
   }
-};
 
-// Counts the layout passes asked for anywhere.
-class LayoutCounter : public QObject {
-public:
-  int count = 0;
-
-protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest) ++count;
-    return false;
-  }
+private:
+  QEvent::Type type;
 };
 
 MemorySnapshot memoryOf(double appGB) {
@@ -225,7 +217,7 @@ private slots:
     auto* headline = screen.view->findChild<StyledLabel*>("memoryHeadline");
     QVERIFY(headline);
     QVERIFY(screen.nextPass());
-    LayoutCounter layouts;
+    EventCounter layouts(QEvent::LayoutRequest);
     qApp->installEventFilter(&layouts);
     screen.change([](RecordedMachine& machine) { machine.memory = memoryOf(4.3); });
     QVERIFY(screen.nextPass());
@@ -265,7 +257,7 @@ private slots:
     scroll->show();
     QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
     QCoreApplication::sendPostedEvents();
-    ResizeCounter resizes;
+    EventCounter resizes(QEvent::Resize);
     const auto watchAllBut = [&](const QString& changing) {
       resizes.count = 0;
       for (const QString& key : list->keys()) {
