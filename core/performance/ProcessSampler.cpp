@@ -22,6 +22,9 @@ constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
 constexpr std::uint64_t kSessionLifetime = 30 * kNanosPerSecond;
 // How long a process's owner, memory and details read while it sat idle serve.
 constexpr std::uint64_t kDetailsLifetime = 30 * kNanosPerSecond;
+// What it runs and where change only while it runs; that a process ran a moment too short to
+// count a tick is caught at the latest after this.
+constexpr std::uint64_t kIdleDetailsLifetime = 120 * kNanosPerSecond;
 
 std::uint64_t monotonicNow() {
     timespec now{};
@@ -147,10 +150,12 @@ std::optional<ProcessSampler::Reading> ProcessSampler::read(pid_t pid, const std
         if (needsDetails(before, *stat, now)) {
             known.snapshot = details(pid, *stat);
             known.detailsRead = now;
+            known.detailsTicks = stat->cpuTicks;
         } else {
             // The previous sample's record is dropped after this one; only its CPU time is read again.
             known.snapshot = std::move(before->snapshot);
             known.detailsRead = before->detailsRead;
+            known.detailsTicks = before->detailsTicks;
         }
         // An orphan is adopted without running: the parent is taken fresh every time.
         known.snapshot->parentPID = stat->parent;
@@ -166,8 +171,9 @@ bool ProcessSampler::needsStatus(const Known* before, const sys::ProcStat& stat,
 }
 
 bool ProcessSampler::needsDetails(const Known* before, const sys::ProcStat& stat, std::uint64_t now) const {
-    return before == nullptr || !before->snapshot || before->comm != stat.comm ||
-           now - before->detailsRead >= kDetailsLifetime;
+    if (before == nullptr || !before->snapshot || before->comm != stat.comm) return true;
+    const std::uint64_t age = now - before->detailsRead;
+    return age >= kIdleDetailsLifetime || (age >= kDetailsLifetime && stat.cpuTicks != before->detailsTicks);
 }
 
 ProcessSnapshot ProcessSampler::details(pid_t pid, const sys::ProcStat& stat) const {

@@ -58,8 +58,9 @@ public:
     // root gives an empty sample.
     // Most processes sit idle between samples: one whose CPU time and name did not move keeps
     // its owner and memory from the previous sample, and a process's path, arguments, folder
-    // and control group are read again only when its name changed (an exec) or they are older
-    // than half a minute. Its parent and CPU time are read at every sample.
+    // and control group are read again only when its name changed (an exec), when they are
+    // older than half a minute and it ran since, or older than two minutes. Its parent and CPU
+    // time are read at every sample.
     ProcessSample sample();
 
 private:
@@ -79,6 +80,8 @@ private:
         // group) were last read.
         std::uint64_t statusRead = 0;
         std::uint64_t detailsRead = 0;
+        // The CPU time when the details were read.
+        std::uint64_t detailsTicks = 0;
         // Absent for other users' processes.
         std::optional<ProcessSnapshot> snapshot;
     };

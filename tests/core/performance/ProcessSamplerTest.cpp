@@ -132,8 +132,9 @@ TEST_F(ProcessSamplerTest, ForgetsProcessesThatEnded) {
     EXPECT_EQ(s.sample().processes.at(0).cpuPercent, 0);
 }
 
-// An idle process is not read again: what it runs, its memory and its owner come from the
-// previous sample until it runs, execs or half a minute has passed.
+// An idle process is not read again: its memory and its owner come from the previous sample
+// until it runs, execs or half a minute has passed; what it runs, until it execs, runs and half
+// a minute has passed, or two minutes have.
 TEST_F(ProcessSamplerTest, RereadsOnlyWhatMayHaveMoved) {
     const FakeProcess first{.pid = 30, .comm = "sh", .userTicks = 10, .uid = kMe, .anonKB = 100,
                             .exe = "/usr/bin/sh", .cmdline = std::string("sh\0", 3)};
@@ -154,7 +155,10 @@ TEST_F(ProcessSamplerTest, RereadsOnlyWhatMayHaveMoved) {
         {"idle, its files changed behind its back", kSecond, changed, false, false},
         {"ran", kSecond, [&](FakeProcess p) { p = changed(p); p.userTicks += 5; return p; }, true, false},
         {"exec'd", kSecond, [&](FakeProcess p) { p = changed(p); p.comm = "node"; return p; }, true, true},
-        {"idle for half a minute", 30 * kSecond, changed, true, true},
+        {"idle for half a minute", 30 * kSecond, changed, true, false},
+        {"ran, and half a minute passed", 30 * kSecond, [&](FakeProcess p) { p = changed(p); p.userTicks += 5; return p; },
+         true, true},
+        {"idle for two minutes", 120 * kSecond, changed, true, true},
     };
     for (const auto& c : cases) {
         proc.add(first);
