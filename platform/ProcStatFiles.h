@@ -33,7 +33,6 @@ public:
 
 private:
     std::optional<ProcStat> readOpen(pid_t pid, int fd);
-    int openFor(pid_t pid);
 
     const ProcReader& reader_;
     std::size_t budget_;

@@ -76,13 +76,12 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
       toHeight_(reducedSide(height, yFactor)), down_(tapsFor(height, toHeight_, yFactor)),
       across_(tapsFor(width, toWidth_, xFactor)),
       rowLength_(std::size_t(width) * std::size_t(bands)),
-      ring_(rowLength_ * std::size_t(std::min(down_.count, height))), blended_(rowLength_),
+      slots_(std::size_t(std::min(down_.count, height))), ring_(rowLength_ * slots_), blended_(rowLength_),
       out_(std::size_t(toWidth_) * std::size_t(toHeight_) * std::size_t(bands)) {}
 
 void LanczosReducer::add(const std::uint8_t* row) {
     if (added_ == height_) return;
-    const std::size_t slots = ring_.size() / rowLength_;
-    std::memcpy(ring_.data() + std::size_t(added_) % slots * rowLength_, row, rowLength_);
+    std::memcpy(ring_.data() + std::size_t(added_) % slots_ * rowLength_, row, rowLength_);
     ++added_;
     // An output row is made once the last row it draws on is in.
     while (done_ < toHeight_ &&
@@ -100,9 +99,8 @@ std::vector<std::uint8_t> LanczosReducer::take() { return std::move(out_); }
 void LanczosReducer::blendRows(int y) {
     std::ranges::fill(blended_, 0.0f);
     float* into = blended_.data();
-    const std::size_t slots = ring_.size() / rowLength_;
     const std::size_t base = std::size_t(y) * std::size_t(down_.count);
-    const auto row = [&](int i) { return ring_.data() + std::size_t(down_.at[base + std::size_t(i)]) % slots * rowLength_; };
+    const auto row = [&](int i) { return ring_.data() + std::size_t(down_.at[base + std::size_t(i)]) % slots_ * rowLength_; };
     const auto weight = [&](int i) { return down_.weights[base + std::size_t(i)]; };
     int i = 0;
     for (; i + 4 <= down_.count; i += 4) {

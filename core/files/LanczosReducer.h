@@ -44,7 +44,9 @@ private:
     int width_, height_, bands_, toWidth_, toHeight_;
     Taps down_, across_;
     std::size_t rowLength_;
-    std::vector<std::uint8_t> ring_;  // the last down_.count rows, row r at r % count
+    // The last rows the filter spans, row r at r % slots_.
+    std::size_t slots_;
+    std::vector<std::uint8_t> ring_;
     int added_ = 0;
     int done_ = 0;
     std::vector<float> blended_, plane_;

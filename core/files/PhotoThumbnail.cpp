@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -160,11 +159,6 @@ Image reducedJpeg(const std::string& path, int side, Reduction reduction) {
     return step(std::move(image), [](VipsImage* in, VipsImage** upright) { return vips_autorot(in, upright, nullptr); });
 }
 
-bool isJpeg(const std::string& path) {
-    const char* loader = vips_foreign_find_load(path.c_str());
-    return loader && std::strcmp(loader, "VipsForeignLoadJpegFile") == 0;
-}
-
 } // namespace
 
 bool isRawName(const std::string& name) {
@@ -176,10 +170,9 @@ std::optional<Thumbnail> make(const std::string& path, int side, Reduction reduc
     ImageLibraries::start();
     side = std::clamp(side, 1, maximumSide);
     if (isRawName(path)) return fromRawPreview(path, side);
-    if (isJpeg(path)) {
-        if (auto image = reducedJpeg(path, side, reduction)) return finish(std::move(image));
-        vips_error_clear();
-    }
+    // Any other file fails at the JPEG header, and is left to the library.
+    if (auto image = reducedJpeg(path, side, reduction)) return finish(std::move(image));
+    vips_error_clear();
     VipsImage* out = nullptr;
     if (vips_thumbnail(path.c_str(), &out, side, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
         vips_error_clear();

@@ -31,8 +31,9 @@ enum class Reduction {
     quick,
 };
 
-// Decodes the file through libvips with shrink-on-load and the EXIF orientation applied, at
-// most `side` pixels (up to maximumSide) on its longer side. Raw camera files, which libvips
+// Decodes the file with shrink-on-load and the EXIF orientation applied, at most `side` pixels
+// (up to maximumSide) on its longer side: a JPEG of RGB or grey through libjpeg a row at a time,
+// anything else through libvips. Raw camera files, which libvips
 // cannot develop, give their largest embedded preview, turned upright by the raw file's
 // orientation; formats other than JPEG are always reduced carefully. Nothing when the file
 // cannot be decoded. Safe to call from many threads at once.
