@@ -42,7 +42,7 @@ CleanupItem narrowed(const CleanupItem& item, const std::vector<std::string>& na
     erase.paths.push_back(*files + "/" + name);
     erase.measured.push_back({pins.files.identity, pins.files.of(name)});
     erase.paths.push_back(info + "/" + record);
-    erase.measured.push_back({pins.info.identity, pins.info.of(record)});
+    erase.measured.push_back({pins.info.identity, pins.info.of(record), true});
   }
   pinned.action = std::move(erase);
   return pinned;

@@ -29,8 +29,8 @@ std::string recordsFolder(const std::string& entriesFolder);
 // The entry names of the pinned Trash, in name order.
 std::vector<std::string> names(const Pins& pins);
 // The item narrowed to the named entries of its Trash: each entry and its ".trashinfo"
-// record, removed whole, and each only while it and its folder are what `pins` holds. No
-// names: an item that removes nothing.
+// record, removed whole, and each only while it and its folder are what `pins` holds; a
+// record only once its entry is gone. No names: an item that removes nothing.
 CleanupItem narrowed(const CleanupItem& item, const std::vector<std::string>& names, const Pins& pins);
 
 }  // namespace tidra::TrashPin

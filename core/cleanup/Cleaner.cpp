@@ -79,28 +79,35 @@ bool Cleaner::handle(const std::string& path, Mode mode, CleanReport& report) co
 void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& report) const {
     // The Trash's "files" and "info" hold every entry: each folder is opened once.
     std::map<std::string, std::unique_ptr<MeasuredFolder>> folders;
-    for (std::size_t i = 0; i < action.paths.size(); ++i) {
-        const std::string& path = action.paths[i];
-        const auto measured = i < action.measured.size() ? action.measured[i] : CleanupAction::Measured{};
+    // True when the entry is gone afterwards: removed here, or no longer there.
+    const auto erase = [&](const std::string& path, const CleanupAction::Measured& measured) {
         const std::string judged = PathGuard::normalize(path);
         if (const auto verdict = guardian_.checkDelete(judged.empty() ? path : judged); !verdict.isAllowed()) {
             report.failures.push_back({path, verdict.reason()});
-            continue;
+            return false;
         }
         // Whatever stands there now was never measured, nor shown.
         std::string parent, name;
-        if (!measured.entry.known() || !sys::NoFollow::split(judged, parent, name)) continue;
+        if (!measured.entry.known() || !sys::NoFollow::split(judged, parent, name)) return false;
         auto& folder = folders[parent];
         if (!folder) folder = std::make_unique<MeasuredFolder>(guardian_.home(), parent);
         // A folder that went took its entries along.
-        if (folder->folder.missing()) continue;
+        if (folder->folder.missing()) return true;
         if (auto refusal = folder->refusal(measured.folder); !refusal.empty()) {
             if (!std::exchange(folder->reported, true))
                 report.failures.push_back({std::string(sys::PathText::parentFolder(path)), std::move(refusal)});
-            continue;
+            return false;
         }
-        if (counted(path, folder->folder.remove(name, measured.entry.device, measured.entry.inode), report))
-            ++report.removed;
+        const auto outcome = folder->folder.remove(name, measured.entry.device, measured.entry.inode);
+        if (counted(path, outcome, report)) ++report.removed;
+        return outcome.status != sys::Outcome::Status::failed;
+    };
+    bool previousGone = false;
+    for (std::size_t i = 0; i < action.paths.size(); ++i) {
+        const auto measured = i < action.measured.size() ? action.measured[i] : CleanupAction::Measured{};
+        // A record whose entry stayed is all that can put that entry back.
+        if (measured.recordOfPrevious && !previousGone) continue;
+        previousGone = erase(action.paths[i], measured);
     }
 }
 

@@ -22,6 +22,9 @@ struct CleanupAction {
     struct Measured {
         Identity folder;
         Identity entry;
+        // The path is the record of the path before it (a Trash entry's ".trashinfo"): it goes
+        // only once that entry is gone, so an entry that stays keeps what restores it.
+        bool recordOfPrevious = false;
         bool operator==(const Measured&) const = default;
     };
     // Absolute paths removed whole.

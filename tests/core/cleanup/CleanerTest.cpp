@@ -392,7 +392,7 @@ protected:
         for (const auto& name : names)
             for (const auto& [folder, entry] : {std::pair{trash + "/files", name}, {trash + "/info", name + ".trashinfo"}}) {
                 erase.paths.push_back(folder + "/" + entry);
-                erase.measured.push_back({identity(folder), identity(folder + "/" + entry)});
+                erase.measured.push_back({identity(folder), identity(folder + "/" + entry), folder.ends_with("info")});
             }
         return erase;
     }
@@ -414,14 +414,43 @@ TEST_F(MeasuredDeleteTest, OnlyWhatWasMeasuredGoes) {
     EXPECT_TRUE(workIntact());
 }
 
-TEST_F(MeasuredDeleteTest, AnEntryPutInTheMeasuredOnesPlaceStays) {
-    const auto erase = measured({"old", "note"});
-    // Made before the measured one goes, so it cannot take over its inode number.
-    fs.text("home/.local/share/Trash/files/note.new", "another note");
-    ASSERT_EQ(::rename(home(".local/share/Trash/files/note.new").c_str(), home(".local/share/Trash/files/note").c_str()), 0);
-    EXPECT_EQ(whatWent(cleaner().perform(erase)),
-              (CleanReport{3, {{trash + "/files/note", "has changed since the scan"}}}));
-    EXPECT_EQ(readFile(trash + "/files/note"), "another note");
+// An entry that stays, whatever kept it, keeps the record that can put it back; the others
+// go with theirs.
+TEST_F(MeasuredDeleteTest, AnEntryThatStaysKeepsItsRecord) {
+    struct Case {
+        const char* kept;
+        const char* reason;
+        bool asNobody;
+    };
+    for (const Case& c : {Case{"note", "has changed since the scan", false}, Case{"old", "Permission denied", true}}) {
+        fs.text("home/.local/share/Trash/files/old/f", "old");
+        fs.text("home/.local/share/Trash/info/old.trashinfo", "record");
+        fs.text("home/.local/share/Trash/files/note", "note");
+        fs.text("home/.local/share/Trash/info/note.trashinfo", "record");
+        const auto erase = measured({"old", "note"});
+        if (c.asNobody) {
+            // The user's Trash, but a folder of root's inside one entry.
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(trash))
+                ::lchown(entry.path().c_str(), 65534, 65534);
+            fs.text("home/.local/share/Trash/files/old/root/g", "root's");
+        } else {
+            // Made before the measured one goes, so it cannot take over its inode number.
+            fs.text("home/.local/share/Trash/files/note.new", "another note");
+            ASSERT_EQ(::rename((trash + "/files/note.new").c_str(), (trash + "/files/note").c_str()), 0);
+        }
+        const auto run = [&] {
+            const auto report = whatWent(cleaner().perform(erase));
+            std::string out = std::to_string(report.removed);
+            for (const auto& failure : report.failures) out += "|" + failure.path.substr(trash.size()) + ": " + failure.reason;
+            return out;
+        };
+        EXPECT_EQ(c.asNobody ? test::runAsNobody(run) : run(), std::string("2|/files/") + c.kept + ": " + c.reason);
+        EXPECT_EQ(names(trash + "/files"), Paths{c.kept});
+        EXPECT_EQ(names(trash + "/info"), Paths{c.kept + std::string(".trashinfo")});
+        EXPECT_TRUE(workIntact());
+        sys::SafeRemove::remove(trash + "/files/" + c.kept);
+        sys::SafeRemove::remove(trash + "/info/" + c.kept + ".trashinfo");
+    }
 }
 
 // The Trash, or its "files", replaced since the scan by another folder, a link to one, or a
@@ -436,8 +465,8 @@ TEST_F(MeasuredDeleteTest, AFolderThatIsNoLongerTheOneMeasuredLosesNothing) {
     };
     const std::string files = home(".local/share/Trash/files");
     const Case cases[] = {
-        {"Trash linked to ~/work", ".local/share/Trash", "home/work",
-         {{files, "has changed since the scan"}, {home(".local/share/Trash/info"), "has changed since the scan"}},
+        // The records wait for their entries, which stay.
+        {"Trash linked to ~/work", ".local/share/Trash", "home/work", {{files, "has changed since the scan"}},
          "/files/old/f"},
         {"files linked to ~/work/files", ".local/share/Trash/files", "home/work/files",
          {{files, "has changed since the scan"}}, "/old/f"},
