@@ -29,12 +29,14 @@ class Folder;
 // through the runner, with a limit of 300 seconds; a tool stopped at its limit is a failure,
 // never a success. A Delete whose paths carry what was measured removes each only while its
 // folder and itself are those measured ("has changed since the scan"), reached from the home
-// folder without a link ("is a symbolic link"). A worktree is removed by us, never by git:
-// its folder is opened from the home folder without following a link and checked against the
-// scan (its device and inode, when the action carries them); with another volume mounted at
-// or below it, or when git would refuse it (locked, changed, untracked files, submodules),
-// nothing of it goes but the entries cleared first. Its files then go through that one
-// descriptor, its ".git" file last, and git is left only to drop its records of worktrees
+// folder without a link ("is a symbolic link"); a record measured with its entry goes only once
+// the entry is gone. A worktree is removed by us, never by git: its folder is opened from the
+// home folder without following a link and checked against the scan (its device and inode,
+// when the action carries them); git is asked first, the entries to clear first left out of
+// its untracked check, and with another volume mounted at or below it, when git would refuse
+// it (locked, changed, untracked files, submodules), or when the folder at its path is no
+// longer the one in hand once git has answered, nothing of it goes. Its entries to clear, then
+// its files go through that one descriptor, its ".git" file last, and git is left only to drop its records of worktrees
 // whose folders are gone (`git worktree prune`, which drops any such record, as `git gc`
 // would in time). An immutable value; calls share nothing and may run on several threads.
 class Cleaner {
@@ -67,6 +69,9 @@ private:
     CleanReport runTool(const CleanupAction::Run& action) const;
     CleanReport removeWorktree(const CleanupAction::RemoveWorktree& action) const;
     // The steps of a worktree's removal, all through the open worktree folder.
+    // The entries of `clearFirst` inside the worktree: each as given, and relative to `judged`.
+    static std::vector<std::pair<std::string, std::string>> entriesToClear(const CleanupAction::RemoveWorktree& action,
+                                                                         const std::string& judged);
     void clearInWorktree(const CleanupAction::RemoveWorktree& action, const std::string& judged,
                          const sys::SafeRemove::Folder& worktree, CleanReport& report) const;
     // Why the worktree may not go (git's refusals, or no longer the folder in hand); empty when it may.

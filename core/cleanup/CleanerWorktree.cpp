@@ -40,15 +40,23 @@ std::optional<Shell::Output> Cleaner::git(const std::vector<std::string>& argume
     return run_("/usr/bin/git", arguments, {{"GIT_OPTIONAL_LOCKS", "0"}, {"GIT_TERMINAL_PROMPT", "0"}}, toolLimit);
 }
 
-void Cleaner::clearInWorktree(const CleanupAction::RemoveWorktree& action, const std::string& judged,
-                              const sys::SafeRemove::Folder& worktree, CleanReport& report) const {
+std::vector<std::pair<std::string, std::string>> Cleaner::entriesToClear(const CleanupAction::RemoveWorktree& action,
+                                                                         const std::string& judged) {
+    std::vector<std::pair<std::string, std::string>> entries;
     // Only what lies in the worktree, wherever ".." or links in the entry lead.
     for (const auto& entry : action.clearFirst) {
         const std::string normalized = PathGuard::normalize(entry);
-        if (!liesInsideWorktree(normalized, judged)) continue;
-        if (const auto verdict = guardian_.checkDelete(normalized); !verdict.isAllowed())
+        if (liesInsideWorktree(normalized, judged)) entries.emplace_back(entry, normalized.substr(judged.size() + 1));
+    }
+    return entries;
+}
+
+void Cleaner::clearInWorktree(const CleanupAction::RemoveWorktree& action, const std::string& judged,
+                              const sys::SafeRemove::Folder& worktree, CleanReport& report) const {
+    for (const auto& [entry, relative] : entriesToClear(action, judged)) {
+        if (const auto verdict = guardian_.checkDelete(judged + "/" + relative); !verdict.isAllowed())
             report.failures.push_back({entry, verdict.reason()});
-        else if (counted(entry, worktree.removeBelow(normalized.substr(judged.size() + 1)), report))
+        else if (counted(entry, worktree.removeBelow(relative), report))
             ++report.removed;
     }
 }
@@ -61,9 +69,13 @@ std::string Cleaner::worktreeRefusal(const CleanupAction::RemoveWorktree& action
     const auto dotGit = worktree.statusOf(".git");
     if (!dotGit) return "'.git' does not exist";
     if (dotGit->type != sys::FileStatus::Type::regular) return "'.git' is not a .git file";
-    auto refusal = WorktreeVerdict::clean(judged, runner, [&worktree](const std::string& relative) {
+    // Asked before anything is cleared, so a worktree git refuses loses nothing.
+    std::vector<std::string> cleared;
+    for (auto& [entry, relative] : entriesToClear(action, judged)) cleared.push_back(std::move(relative));
+    const auto checkedOut = [&worktree](const std::string& relative) {
         return sys::SafeRemove::Folder(worktree, relative).statusOf(".git").has_value();
-    });
+    };
+    auto refusal = WorktreeVerdict::clean(judged, runner, checkedOut, cleared);
     if (!refusal.empty()) return refusal;
     // git answered for whatever stood at the path: it must still be the folder in hand.
     const sys::SafeRemove::Folder now(guardian_.home(), judged);
@@ -108,8 +120,8 @@ CleanReport Cleaner::removeWorktree(const CleanupAction::RemoveWorktree& action)
     if (auto changed = worktreeChangedSinceScan(worktree, action); !changed.empty()) return refused(std::move(changed));
     // Our removal never crosses into another volume, and would stop half-way at one.
     if (sys::MountTable::firstAtOrBelow(judged)) return refused("contains another volume");
-    clearInWorktree(action, judged, worktree, report);
     if (auto refusal = worktreeRefusal(action, judged, worktree); !refusal.empty()) return refused(std::move(refusal));
+    clearInWorktree(action, judged, worktree, report);
     if (!removeWorktreeFiles(action.path, judged, worktree, report)) return report;
     // The folder is gone: pruning only drops git's own records of it.
     const auto pruned = GitCommand::run(action.repository, {"worktree", "prune"},

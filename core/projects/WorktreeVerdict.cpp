@@ -5,7 +5,9 @@
 #include "projects/Worktrees.h"
 
 #include <climits>
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace tidra::WorktreeVerdict {
 namespace {
@@ -40,6 +42,20 @@ bool hasSubmoduleRepositories(const std::string& path, const GitCommand::Runner&
     return sys::isDirectoryNoFollow(found.starts_with('/') ? found : path + "/" + found);
 }
 
+bool isAtOrBelow(std::string_view path, std::string_view folder) {
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// The pathspecs that leave the cleared entries out of the status; an entry holding anything
+// git tracks stays in, so its changes still count.
+std::vector<std::string> leftOut(const std::vector<std::string>& cleared, const std::vector<std::string_view>& tracked) {
+    std::vector<std::string> pathspecs;
+    for (const auto& entry : cleared)
+        if (std::none_of(tracked.begin(), tracked.end(), [&](std::string_view path) { return isAtOrBelow(path, entry); }))
+            pathspecs.push_back(":(exclude,literal)" + entry);
+    return pathspecs;
+}
+
 } // namespace
 
 std::string registered(const std::string& repository, const std::string& path, const GitCommand::Runner& git) {
@@ -55,18 +71,26 @@ std::string registered(const std::string& repository, const std::string& path, c
 }
 
 std::string clean(const std::string& path, const GitCommand::Runner& git,
-                  const std::function<bool(const std::string& relative)>& checkedOut) {
+                  const std::function<bool(const std::string& relative)>& checkedOut,
+                  const std::vector<std::string>& cleared) {
     // "<mode> <object> <stage>\t<path>" per entry; 160000 marks a submodule.
     const auto staged = askGit(path, {"ls-files", "-z", "--stage"}, git);
     if (!staged.failure.empty()) return staged.failure;
+    std::vector<std::string_view> tracked;
     for (const auto entry : GitOutput::split(staged.text, '\0')) {
         const auto tab = entry.find('\t');
-        if (entry.starts_with("160000 ") && tab != std::string_view::npos &&
-            checkedOut(std::string(entry.substr(tab + 1))))
+        if (tab == std::string_view::npos) continue;
+        tracked.push_back(entry.substr(tab + 1));
+        if (entry.starts_with("160000 ") && checkedOut(std::string(entry.substr(tab + 1))))
             return "working trees containing submodules cannot be moved or removed";
     }
     if (hasSubmoduleRepositories(path, git)) return "working trees containing submodules cannot be moved or removed";
-    const auto status = askGit(path, {"status", "--porcelain", "--ignore-submodules=none"}, git);
+    std::vector<std::string> arguments = {"status", "--porcelain", "--ignore-submodules=none"};
+    if (auto pathspecs = leftOut(cleared, tracked); !pathspecs.empty()) {
+        arguments.push_back("--");
+        arguments.insert(arguments.end(), pathspecs.begin(), pathspecs.end());
+    }
+    const auto status = askGit(path, arguments, git);
     if (!status.failure.empty()) return status.failure;
     return status.text.empty() ? "" : "contains modified or untracked files";
 }

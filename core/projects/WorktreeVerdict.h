@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tidra::WorktreeVerdict {
 
@@ -19,7 +20,10 @@ std::string registered(const std::string& repository, const std::string& path, c
 // Does the worktree at `path` hold what removing it would lose beyond its files: changes or
 // untracked files (`git status`, submodules included), or a submodule of its own? `checkedOut`
 // tells whether the submodule folder at a path relative to the worktree holds a checkout.
+// `cleared` (paths relative to the worktree) are to be cleared out with it: what is untracked
+// there does not count, unless git tracks something there too.
 std::string clean(const std::string& path, const GitCommand::Runner& git,
-                  const std::function<bool(const std::string& relative)>& checkedOut);
+                  const std::function<bool(const std::string& relative)>& checkedOut,
+                  const std::vector<std::string>& cleared = {});
 
 } // namespace tidra::WorktreeVerdict

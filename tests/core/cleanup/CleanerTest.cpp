@@ -551,13 +551,25 @@ TEST_F(WorktreeTest, WhatGitWouldRefuseIsLeftWhole) {
     git({"worktree", "add", "-q", home("Projects/cloned")});
     ASSERT_EQ(::unlink(home("Projects/cloned/.git").c_str()), 0);
     test::runGit(home("Projects/cloned"), {"init", "-q"});
+    git({"worktree", "add", "-q", home("Projects/untracked")});
+    fs.text("home/Projects/untracked/notes", "mine");
+    // What is to be cleared first counts when git tracks something in it.
+    git({"worktree", "add", "-q", home("Projects/vendored")});
+    fs.text("home/Projects/vendored/node_modules/pkg/index.js", "vendored");
+    test::runGit(home("Projects/vendored"), {"add", "-f", "node_modules"});
+    test::runGit(home("Projects/vendored"), {"-c", "user.name=t", "-c", "user.email=t@t", "commit", "-qm", "vendored"});
     const Case cases[] = {{home("Projects/locked"), "cannot remove a locked working tree"},
+                          {home("Projects/untracked"), "contains modified or untracked files"},
+                          {home("Projects/vendored"), "contains modified or untracked files"},
                           {repo, "is a main working tree"},
                           {home("Projects/plain"), "is not a working tree"},
                           {home("Projects/cloned"), "'.git' is not a .git file"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(cleaner().perform(scanned(c.path, {})), (CleanReport{0, {{c.path, c.reason}}})) << c.path;
+        fs.file(c.path.substr(fs.root().size() + 1) + "/node_modules/pkg/index.js");
+        EXPECT_EQ(cleaner().perform(scanned(c.path, {c.path + "/node_modules"})), (CleanReport{0, {{c.path, c.reason}}}))
+            << c.path;
         EXPECT_EQ(readFile(c.path + "/tracked"), "v1") << c.path;
+        EXPECT_TRUE(exists(c.path + "/node_modules/pkg/index.js")) << c.path;
     }
     EXPECT_TRUE(exists(repo + "/.git/HEAD"));
 }
@@ -579,26 +591,42 @@ TEST_F(WorktreeTest, AWorktreeWithASubmoduleIsLeftWhole) {
     EXPECT_EQ(readFile(wt + "/tracked"), "v1");
 }
 
-// git answers by path: swapped for a link while it answered, the folder in hand is no longer
-// the one at the path, and neither loses anything.
+// git answers by path: swapped for a link, or another folder put in its place, while it
+// answered, the folder in hand is no longer the one at the path, and neither loses anything,
+// not even what was to be cleared first.
 TEST_F(WorktreeTest, AWorktreeSwappedWhileGitLooksIsLeftAlone) {
-    const std::string wt = home("Projects/wt");
-    git({"worktree", "add", "-q", wt});
-    const std::string copy = fs.path("outside/copy");
-    std::filesystem::copy(wt, copy, std::filesystem::copy_options::recursive);
-    const Cleaner racing(guard(), [&](const std::string& tool, const Paths& arguments,
-                                      const std::map<std::string, std::string>& environment, std::chrono::milliseconds limit) {
-        auto output = Shell::run(tool, arguments, environment, limit);
-        if (std::find(arguments.begin(), arguments.end(), "status") != arguments.end()) {
-            EXPECT_EQ(::rename(wt.c_str(), (wt + ".away").c_str()), 0);
-            fs.symlink("home/Projects/wt", copy);
+    struct Case {
+        const char* name;
+        bool link; // to a copy of the worktree; else an unrelated folder
+        const char* reason;
+    };
+    for (const Case& c : {Case{"linked", true, "is a symbolic link"}, Case{"replaced", false, "has changed since the scan"}}) {
+        const std::string wt = home(std::string("Projects/") + c.name);
+        const std::string copy = fs.path(std::string("outside/") + c.name);
+        git({"worktree", "add", "-q", wt});
+        fs.file(std::string("home/Projects/") + c.name + "/node_modules/pkg/index.js");
+        std::filesystem::copy(wt, copy, std::filesystem::copy_options::recursive);
+        const Cleaner racing(guard(), [&](const std::string& tool, const Paths& arguments,
+                                          const std::map<std::string, std::string>& environment,
+                                          std::chrono::milliseconds limit) {
+            auto output = Shell::run(tool, arguments, environment, limit);
+            if (std::find(arguments.begin(), arguments.end(), "status") != arguments.end()) {
+                EXPECT_EQ(::rename(wt.c_str(), (wt + ".away").c_str()), 0);
+                if (c.link) fs.symlink(std::string("home/Projects/") + c.name, copy);
+                else fs.text(std::string("home/Projects/") + c.name + "/notes", "mine");
+            }
+            return output;
+        });
+        EXPECT_EQ(racing.perform(scanned(wt, {wt + "/node_modules"})), (CleanReport{0, {{wt, c.reason}}})) << c.name;
+        for (const auto& kept : {copy, wt + ".away"}) {
+            EXPECT_EQ(readFile(kept + "/tracked"), "v1") << kept;
+            EXPECT_TRUE(exists(kept + "/.git")) << kept;
+            EXPECT_TRUE(exists(kept + "/node_modules/pkg/index.js")) << kept;
         }
-        return output;
-    });
-    EXPECT_EQ(racing.perform(scanned(wt, {})), (CleanReport{0, {{wt, "is a symbolic link"}}}));
-    EXPECT_EQ(readFile(copy + "/tracked"), "v1");
-    EXPECT_TRUE(exists(copy + "/.git"));
-    EXPECT_EQ(readFile(wt + ".away/tracked"), "v1");
+        if (!c.link) {
+            EXPECT_EQ(readFile(wt + "/notes"), "mine");
+        }
+    }
 }
 
 TEST_F(WorktreeTest, GitsRefusalBecomesTheReason) {
@@ -607,7 +635,9 @@ TEST_F(WorktreeTest, GitsRefusalBecomesTheReason) {
     fs.text("home/Projects/dirty/tracked", "changed");
     fs.file("home/Projects/dirty/build/out.o");
     const auto report = cleaner().perform(CleanupAction::RemoveWorktree{repo, wt, {wt + "/build"}});
-    EXPECT_EQ(report.removed, 1);
+    // git was asked first: what was to be cleared is still there.
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_TRUE(exists(home("Projects/dirty/build/out.o")));
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_EQ(report.failures[0].path, wt);
     EXPECT_THAT(report.failures[0].reason, ::testing::HasSubstr("contains modified or untracked files"));
@@ -691,12 +721,12 @@ TEST_F(CleanerTest, WorktreeRefusedOrGitMissing) {
     fs.file("home/Projects/wt/build/x");
     const std::string wt = home("Projects/wt");
     EXPECT_EQ(noGit.perform(CleanupAction::RemoveWorktree{home("Projects/repo"), wt, {wt + "/build"}}),
-              (CleanReport{1, {{wt, "git could not be started"}}}));
-    // git is only asked; nothing was removed but the entry cleared first.
+              (CleanReport{0, {{wt, "git could not be started"}}}));
+    // git is only asked, and first: nothing was removed.
     EXPECT_EQ(arguments, GitCommand::arguments(home("Projects/repo"), {"worktree", "list", "--porcelain", "-z"}, {}));
     EXPECT_EQ(environment,
               (std::map<std::string, std::string>{{"GIT_OPTIONAL_LOCKS", "0"}, {"GIT_TERMINAL_PROMPT", "0"}}));
-    EXPECT_TRUE(exists(wt + "/build") == false && exists(wt));
+    EXPECT_TRUE(exists(wt + "/build/x"));
 }
 
 } // namespace
