@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace tidra::sys {
@@ -19,6 +20,13 @@ std::string fromPasswordDatabase() {
     return found->pw_dir;
 }
 
+bool sameFolder(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    const std::unique_ptr<char, decltype(&std::free)> realA(::realpath(a.c_str(), nullptr), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> realB(::realpath(b.c_str(), nullptr), &std::free);
+    return realA && realB && std::string(realA.get()) == realB.get();
+}
+
 } // namespace
 
 std::string homeFolder() {
@@ -26,6 +34,18 @@ std::string homeFolder() {
     std::string home = fromEnvironment && *fromEnvironment ? fromEnvironment : fromPasswordDatabase();
     while (home.size() > 1 && home.back() == '/') home.pop_back();
     return home;
+}
+
+std::string dataFolder(const std::string& home) {
+    // The base directory specification: a relative value is to be ignored.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string folder = data && data[0] == '/' && sameFolder(home, homeFolder()) ? data : home + "/.local/share";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::string homeTrash(const std::string& home) {
+    return dataFolder(home) + "/Trash";
 }
 
 } // namespace tidra::sys

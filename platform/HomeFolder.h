@@ -9,4 +9,14 @@ namespace tidra::sys {
 // source knows one.
 std::string homeFolder();
 
+// The data folder of the user whose home folder is `home`: $XDG_DATA_HOME when `home` is the
+// running user's own (homeFolder(), as given or resolved) and the variable holds an absolute
+// path, else home + "/.local/share". Another home (a fixture, `--home`) keeps its own, so
+// nothing of it is led into the running user's folders.
+std::string dataFolder(const std::string& home);
+
+// The home Trash of the freedesktop.org Trash specification, holding "files" and "info":
+// dataFolder(home) + "/Trash".
+std::string homeTrash(const std::string& home);
+
 } // namespace tidra::sys

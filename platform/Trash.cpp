@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "platform/HomeFolder.h"
 #include "platform/NoFollow.h"
 #include "platform/PathText.h"
 #include "platform/UniqueFd.h"
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace tidra::sys::Trash {
 namespace {
@@ -33,19 +36,25 @@ dev_t deviceOf(int fd) {
     return ::fstat(fd, &st) == 0 ? st.st_dev : dev_t(-1);
 }
 
-// The home trash folder, made as needed: the descriptor or -errno. Links the user put on the
-// way (a linked ~/.local is common) are followed: it stays their Trash, and the move checks
-// afterwards that it lies on the item's own file system.
-int openHomeTrash(const std::string& home) {
-    UniqueFd folder(NoFollow::openFolder(home, O_PATH));
-    if (!folder.ok()) return folder.fd;
-    for (const char* name : {".local", "share"}) {
-        const int next = openOrMake(folder.fd, name, true);
+// The home trash folder at `trashPath`, made as needed: the descriptor or -errno. The home
+// folder is opened as judged; links the user put on the way below it (a linked ~/.local is
+// common), or on the way to a data folder elsewhere, are followed: it stays their Trash, and
+// the move checks afterwards that it lies on the item's own file system.
+int openHomeTrash(const std::string& home, const std::string& trashPath) {
+    const bool inHome = PathText::isInside(trashPath, home);
+    UniqueFd folder(inHome ? NoFollow::openFolder(home, O_PATH) : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.ok()) return inHome ? folder.fd : -errno;
+    std::string_view rest = std::string_view(trashPath).substr(inHome ? home.size() + 1 : 1);
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string name(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (name.empty()) continue;
+        const int next = openOrMake(folder.fd, name.c_str(), true);
         if (next < 0) return next;
-        ::close(folder.fd);
-        folder.fd = next;
+        folder.reset(next);
     }
-    return openOrMake(folder.fd, "Trash", true);
+    return std::exchange(folder.fd, -1);
 }
 
 bool isMountRoot(const std::string& path) {
@@ -200,9 +209,10 @@ Outcome move(const std::string& path, const std::string& home, std::string& tras
         return errno == ENOENT ? Outcome::missing() : Outcome::failedWith(errno);
 
     const Move move{parent.fd, name, -1, -1, record(path)};
-    UniqueFd homeTrash(openHomeTrash(home));
+    const std::string homeTrashPath = homeTrash(home);
+    UniqueFd homeTrash(openHomeTrash(home, homeTrashPath));
     if (!homeTrash.ok()) return Outcome::failed("the Trash cannot be made (" + Outcome::errorText(-homeTrash.fd) + ")");
-    if (deviceOf(homeTrash.fd) == st.st_dev) return moveInto(homeTrash.fd, home + "/.local/share/Trash", move, trashed);
+    if (deviceOf(homeTrash.fd) == st.st_dev) return moveInto(homeTrash.fd, homeTrashPath, move, trashed);
     std::string error;
     UniqueFd volumeTrash(openVolumeTrash(parentPath, st.st_dev, error));
     if (!volumeTrash.ok()) return Outcome::failed(error);

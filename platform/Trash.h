@@ -8,7 +8,8 @@ namespace tidra::sys::Trash {
 
 // Moves the entry at the absolute `path` (a link itself, never its target) to the
 // freedesktop.org Trash of the user whose home folder is `home` (an absolute, resolved path):
-// `<home>/.local/share/Trash` when the entry lies on the same file system (made with mode 0700
+// the home Trash, homeTrash(home) (`$XDG_DATA_HOME/Trash`, by default
+// `<home>/.local/share/Trash`), when the entry lies on the same file system (made with mode 0700
 // when missing; links the user put on that way are followed), otherwise `$topdir/.Trash-$uid`
 // of the entry's own file system when that can be made or used safely. The `.trashinfo`
 // record is written first, exclusively; the entry is then renamed into `files/` under the same

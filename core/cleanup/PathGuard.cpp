@@ -1,6 +1,7 @@
 #include "cleanup/PathGuard.h"
 
 #include "platform/FileAccess.h"
+#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
 
 #include <sys/stat.h>
@@ -128,7 +129,11 @@ PathGuard::PathGuard(const std::string& home, const std::string& systemApplicati
                      const std::string& ownExecutable)
     : home_(resolvedFolder(home)),
       systemApplications_(resolvedFolder(systemApplications)),
-      ownExecutable_(ownExecutable) {}
+      ownExecutable_(ownExecutable) {
+    // The user's Trash stays wherever $XDG_DATA_HOME puts it in the home folder, as it does in its usual place.
+    if (const std::string trash = sys::homeTrash(home_); !home_.empty() && isInside(trash, home_))
+        homeTrash_ = trash.substr(home_.size() + 1);
+}
 
 std::string PathGuard::runningExecutable() { return sys::realPath("/proc/self/exe").value_or(""); }
 
@@ -166,6 +171,7 @@ PathGuard::Verdict PathGuard::checkDelete(const std::string& path) const {
     if (auto entry = firstProtected(rel, neverTouch())) return protectedFolder(*entry);
     if (auto entry = firstProtected(rel, personalTrees())) return protectedFolder(*entry);
     if (auto entry = firstKept(rel, keptFolders())) return wouldRemove(*entry);
+    if (!homeTrash_.empty() && isAtOrInside(homeTrash_, rel)) return wouldRemove(homeTrash_);
     return Verdict::allowed();
 }
 
@@ -178,6 +184,7 @@ PathGuard::Verdict PathGuard::checkTrash(const std::string& path) const {
     if (auto entry = firstProtected(rel, neverTouch())) return protectedFolder(*entry);
     if (auto entry = firstKept(rel, personalTrees())) return wouldRemove(*entry);
     if (auto entry = firstKept(rel, keptFolders())) return wouldRemove(*entry);
+    if (!homeTrash_.empty() && isAtOrInside(homeTrash_, rel)) return wouldRemove(homeTrash_);
     if (auto entry = firstKept(rel, {"Library"})) return wouldRemove(*entry);
     return Verdict::allowed();
 }

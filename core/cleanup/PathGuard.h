@@ -65,6 +65,8 @@ private:
     std::string home_;
     std::string systemApplications_;
     std::string ownExecutable_;
+    // The home Trash relative to the home folder; empty when it lies elsewhere.
+    std::string homeTrash_;
 };
 
 } // namespace tidra

@@ -1,8 +1,10 @@
 #include "platform/Trash.h"
 
+#include "platform/HomeFolder.h"
 #include "support/FileProbe.h"
 #include "support/MountNamespace.h"
 #include "support/RunAsNobody.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,37 @@ TEST_F(TrashTest, ALinkedDataFolderStillLeadsToTheUsersTrash) {
     fs.symlink("home/.local", fs.path("home/dotfiles/local"));
     ASSERT_EQ(Trash::move(fs.text("home/Library/Caches/x", "x"), home()).status, Status::done);
     EXPECT_EQ(readFile(fs.path("home/dotfiles/local/share/Trash/files/x")), "x");
+}
+
+// The Trash specification puts the home Trash in $XDG_DATA_HOME: for the user's own home the
+// Trash goes there, made as needed; a relative value is ignored, and another home (a fixture,
+// --home) keeps its own.
+TEST_F(TrashTest, TheHomeTrashFollowsXdgDataHome) {
+    const test::ScopedVariable user("HOME", home());
+    struct Case {
+        std::string dataHome;
+        std::string trashHome; // the home asked for
+        std::string trash;
+    };
+    const Case cases[] = {
+        {fs.path("home/data/"), home(), fs.path("home/data/Trash")},
+        {fs.path("elsewhere/share"), home(), fs.path("elsewhere/share/Trash")},
+        {"relative/share", home(), fs.path("home/.local/share/Trash")},
+        {fs.path("home/data"), fs.path("other"), fs.path("other/.local/share/Trash")},
+    };
+    for (const auto& c : cases) {
+        const test::ScopedVariable data("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(homeTrash(c.trashHome), c.trash) << c.dataHome;
+    }
+    const test::ScopedVariable data("XDG_DATA_HOME", fs.path("home/data"));
+    std::string trashed;
+    ASSERT_EQ(Trash::move(fs.text("home/Library/Caches/x", "x"), home(), trashed).status, Status::done);
+    EXPECT_EQ(trashed, fs.path("home/data/Trash/files/x"));
+    EXPECT_EQ(readFile(trashed), "x");
+    EXPECT_EQ(names(fs.path("home/data/Trash/info")), std::vector<std::string>{"x.trashinfo"});
+    EXPECT_FALSE(exists(fs.path("home/.local/share/Trash")));
+    for (const char* folder : {"data", "data/Trash", "data/Trash/files"})
+        EXPECT_EQ(permissionsOf(fs.path(std::string("home/") + folder)), 0700u) << folder;
 }
 
 TEST_F(TrashTest, AFailedMoveTakesItsRecordBack) {

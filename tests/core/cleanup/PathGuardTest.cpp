@@ -1,5 +1,6 @@
 #include "cleanup/PathGuard.h"
 
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,18 @@ TEST_F(PathGuardTest, HomeReachedThroughALinkIsResolved) {
     EXPECT_TRUE(g.checkDelete(fs.path("linkedHome/Library/Caches/x")).isAllowed());
     EXPECT_TRUE(g.checkDelete(home("Library/Caches/x")).isAllowed());
     EXPECT_EQ(g.checkDelete(fs.path("linkedHome/Documents/x")).reason(), "protected folder Documents");
+}
+
+// Wherever $XDG_DATA_HOME puts the user's Trash in the home folder, it stays, as it does in its
+// usual place; its entries may go.
+TEST_F(PathGuardTest, TheUsersTrashStaysWhereverItIs) {
+    fs.dir("home/my/data/Trash/files");
+    const test::ScopedVariable user("HOME", fs.path("home"));
+    const test::ScopedVariable data("XDG_DATA_HOME", real(home("my/data")));
+    const auto g = guard();
+    EXPECT_EQ(g.checkDelete(home("my/data/Trash")).reason(), "would remove my/data/Trash itself");
+    EXPECT_EQ(g.checkTrash(home("my/data")).reason(), "would remove my/data/Trash itself");
+    EXPECT_TRUE(g.checkDelete(home("my/data/Trash/files/old")).isAllowed());
 }
 
 TEST_F(PathGuardTest, UnusableHomeRefusesEverything) {

@@ -1,6 +1,7 @@
 #include "support/CatalogFixture.h"
 
 #include "support/RunAsNobody.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,17 @@ TEST(TrashItemsTest, EmptiesFilesAndRecordsOfTheHomeTrash) {
                                      CleanupAction::DeleteContents{{home.path(trashFolder + "/files"),
                                                                     home.path(trashFolder + "/info")}},
                                      false, 1, std::nullopt}));
+}
+
+// The Trash specification puts the user's Trash in $XDG_DATA_HOME.
+TEST(TrashItemsTest, TheUsersTrashIsWhereXdgDataHomePutsIt) {
+    test::TempHome home;
+    home.file("data/Trash/files/old.txt", 10);
+    home.text("data/Trash/info/old.txt.trashinfo", "[Trash Info]\n");
+    home.file(trashFolder + "/files/not-the-trash.txt", 10);
+    const test::ScopedVariable user("HOME", home.root());
+    const test::ScopedVariable data("XDG_DATA_HOME", home.path("data"));
+    EXPECT_EQ(trashItem(test::FakeMachine{}.environment(home.root())), "user data/Trash/files data/Trash/info");
 }
 
 TEST(TrashItemsTest, UnlistableTrashOrHomeGivesNoItem) {
