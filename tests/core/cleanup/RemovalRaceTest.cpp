@@ -1,6 +1,6 @@
-// Removals raced by a process swapping the folders being removed for links, in a tight loop.
-// A cleaner run by root on a home that belongs to an ordinary user, while that user's own
-// process keeps swapping the folders being removed, above and below the judged paths, for
+// Removals raced by processes swapping the folders being removed for links, in a tight loop.
+// A cleaner run by root on a home that belongs to an ordinary user, while two processes of that
+// user keep swapping each folder of the paths being removed, and the folder above them, for
 // links to ~/.ssh or to a root-owned tree outside the home; and the removal of a worktree and
 // the emptying of the Trash, raced by a process of the same user. Whoever wins each race,
 // nothing outside the folders chosen may go. TIDRA_RACE_ROUNDS sets the rounds (the benchmark
@@ -8,6 +8,7 @@
 #include "cleanup/Cleaner.h"
 
 #include "cleanup/PinnedFolder.h"
+#include "platform/PathText.h"
 #include "platform/SafeRemove.h"
 #include "support/FileProbe.h"
 #include "support/GitFixture.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,7 +169,7 @@ protected:
             erase.paths.push_back(trash + "/files/" + name);
             erase.measured.push_back({files.identity, identity});
             erase.paths.push_back(trash + "/info/" + name + ".trashinfo");
-            erase.measured.push_back({info.identity, info.of(name + ".trashinfo")});
+            erase.measured.push_back({info.identity, info.of(name + ".trashinfo"), true});
         }
         return erase;
     }
@@ -196,28 +198,84 @@ TEST_F(TrashRaceTest, NothingOutsideTheTrashGoesWhoeverRaces) {
     EXPECT_GT(emptied, 0);
 }
 
+// One folder the home's user keeps swapping, worked through descriptors of the real folders
+// around it: whatever links the swaps leave in place, the user's own moves never follow one,
+// so anything of theirs that goes, the cleaner took.
+struct FolderSwap {
+    std::string parent;     // the folder holding it
+    std::string name;
+    std::string link;       // a link beside it, for RENAME_EXCHANGE
+    std::string awayFolder; // where it goes while a link takes its name: ~/.ssh, or its parent
+    std::string away;
+    std::string target;     // what the links point to
+};
+
+// Swaps forever through `fds`, two descriptors a swap (its parent, its away folder), opened
+// before any swap began; only async-signal-safe calls after the fork.
+[[noreturn]] void attackThroughFolders(const std::vector<FolderSwap>& swaps, const std::vector<int>& fds) {
+    for (unsigned i = 0;; ++i) {
+        const std::size_t k = i % swaps.size();
+        const FolderSwap& s = swaps[k];
+        const int parent = fds[2 * k], awayFolder = fds[2 * k + 1];
+        if ((i / swaps.size()) % 2 == 0) {
+            ::renameat2(parent, s.name.c_str(), parent, s.link.c_str(), RENAME_EXCHANGE);
+            pause();
+            ::renameat2(parent, s.name.c_str(), parent, s.link.c_str(), RENAME_EXCHANGE);
+        } else if (::renameat(parent, s.name.c_str(), awayFolder, s.away.c_str()) == 0) {
+            ::symlinkat(s.target.c_str(), parent, s.name.c_str());
+            pause();
+            ::unlinkat(parent, s.name.c_str(), 0);
+            ::renameat(awayFolder, s.away.c_str(), parent, s.name.c_str());
+        }
+    }
+}
+
+// A cleaner run by root on a home that belongs to an ordinary user, while two processes of that
+// user keep swapping each folder of the paths being removed, and the folder above them, for
+// links to ~/.ssh and to a root-owned tree outside the home, or move it into ~/.ssh and link
+// its name. Both protected trees hold the cache's own names at every level, so a removal led
+// astray by a link, a path looked up again or a climb back up from a moved folder would meet
+// them.
 class RemovalRaceTest : public ::testing::Test {
 protected:
     RemovalRaceTest() {
-        // The cache tree's own names at every level, so a walk led astray would meet them.
         for (const char* tree : {"home/.ssh", "outside/tree"})
             for (const auto& name : protectedNames()) fs.text(std::string(tree) + "/" + name, name);
-        fs.dir("home/Library/Caches/app");
+        fs.dir("home/Library/Caches");
         fs.dir("home/.local/share/Trash");
+        const std::vector<std::vector<std::string>> racers = {{"app", "app/t/a", "app/t/x", "app/t/w"},
+                                                              {"app/t", "app/t/a/b", "app/t/x/y"}};
+        for (const auto& folders : racers) {
+            racers_.emplace_back();
+            for (const auto& folder : folders) addSwaps(racers_.back(), folder);
+        }
     }
 
+    // The cache's files, below Library/Caches.
+    static const std::vector<std::string>& cacheFiles() {
+        static const std::vector<std::string> files = [] {
+            std::vector<std::string> all = {"app/t/top"};
+            for (const char* dir : {"a/b", "a/b/c", "x/y/z", "x/y/v", "x/u", "w/s"})
+                for (int i = 0; i < 6; ++i) all.push_back("app/t/" + std::string(dir) + "/f" + std::to_string(i));
+            return all;
+        }();
+        return files;
+    }
+
+    // Every tail of a cache file's path: what a link put at any level of the cache would meet.
     static const std::vector<std::string>& protectedNames() {
         static const std::vector<std::string> names = [] {
-            std::vector<std::string> all = {"id_ed25519", "top", "x/top", "t/top"};
-            for (const char* prefix : {"", "x/", "t/x/", "y/", "t/"})
-                for (const char* dir : {"y/z", "y/v", "u", "z", "v", "s", "w/s"})
-                    for (const char* file : {"/f0", "/f5"}) all.push_back(prefix + std::string(dir) + file);
-            return all;
+            std::set<std::string> all = {"id_ed25519"};
+            for (const auto& file : cacheFiles())
+                for (std::size_t at = 0; at != std::string::npos; at = file.find('/', at + 1))
+                    all.insert(file.substr(at == 0 ? 0 : at + 1));
+            return std::vector<std::string>(all.begin(), all.end());
         }();
         return names;
     }
 
     std::string home(const std::string& relative) const { return fs.path("home/" + relative); }
+    std::string cache(const std::string& relative) const { return home("Library/Caches/" + relative); }
 
     // The protected files that are gone or changed; empty when all are intact.
     std::vector<std::string> damaged() const {
@@ -229,16 +287,21 @@ protected:
         return lost;
     }
 
-    // The cache tree for one round, handed to the user like the rest of the home.
+    void addSwaps(std::vector<FolderSwap>& swaps, const std::string& relative) {
+        const std::string folder = cache(relative);
+        const std::string parent(sys::PathText::parentFolder(folder));
+        const std::string name(sys::PathText::lastComponent(folder));
+        swaps.push_back({parent, name, name + ".slink", home(".ssh"), name + ".away", home(".ssh")});
+        swaps.push_back({parent, name, name + ".olink", parent, name + ".away", fs.path("outside/tree")});
+    }
+
+    // The cache tree for one round with the links of the swaps, handed to the user like the
+    // rest of the home.
     void buildRound() {
-        for (const char* dir : {"x/y/z", "x/y/v", "x/u", "w/s"})
-            for (int i = 0; i < 6; ++i) fs.file("home/Library/Caches/app/t/" + std::string(dir) + "/f" + std::to_string(i));
-        fs.file("home/Library/Caches/app/t/top");
-        for (const auto& s : swaps_) {
-            ::unlink(s.link.c_str());
-            fs.symlink(s.link.substr(fs.root().size() + 1), s.target);
-        }
-        chownTree(fs.path("home"));
+        for (const auto& file : cacheFiles()) fs.file("home/Library/Caches/" + file);
+        for (const auto& swaps : racers_)
+            for (const auto& s : swaps) ASSERT_EQ(::symlink(s.target.c_str(), (s.parent + "/" + s.link).c_str()), 0);
+        chownTree(home(""));
     }
 
     static void chownTree(const std::string& path) {
@@ -247,64 +310,70 @@ protected:
         for (const auto& name : test::names(path)) chownTree(path + "/" + name);
     }
 
-    void addSwaps(const std::string& relative) {
-        for (const std::string& target : {home(".ssh"), fs.path("outside/tree")}) {
-            const std::string folder = home(relative);
-            const bool ssh = target == home(".ssh");
-            // Moved into ~/.ssh, a folder's ".." leads there while it is being emptied.
-            const std::string away = ssh ? home(".ssh/" + relative.substr(relative.rfind('/') + 1) + ".away")
-                                         : folder + ".away";
-            swaps_.push_back({folder, folder + (ssh ? ".slink" : ".olink"), away, target});
+    // The folders of every swap, opened while nothing is swapped yet, so no racer's moves ever
+    // start from a folder reached through another's link.
+    std::vector<std::vector<int>> openFolders() const {
+        std::vector<std::vector<int>> all;
+        for (const auto& swaps : racers_) {
+            all.emplace_back();
+            for (const auto& s : swaps)
+                for (const auto& folder : {s.parent, s.awayFolder})
+                    all.back().push_back(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         }
+        return all;
     }
 
-    pid_t startAttacker() {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
-            attack(swaps_);
+    std::vector<pid_t> startAttackers() {
+        const auto fds = openFolders();
+        std::vector<pid_t> pids;
+        for (std::size_t r = 0; r < racers_.size(); ++r) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+                attackThroughFolders(racers_[r], fds[r]);
+            }
+            pids.push_back(pid);
         }
-        return pid;
+        for (const auto& racer : fds)
+            for (const int fd : racer) ::close(fd);
+        return pids;
     }
 
-    static void stop(pid_t pid) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+    static void stop(const std::vector<pid_t>& pids) {
+        for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+        for (const pid_t pid : pids) ::waitpid(pid, nullptr, 0);
     }
 
-    // Everything the attacker may have left behind, gone before the next round.
+    // Everything of the round gone: the cache, wherever the swaps left its folders, and the
+    // folders moved into ~/.ssh.
     void clearRound() {
-        for (const auto& s : swaps_) {
-            if (test::isLink(s.folder)) ::unlink(s.folder.c_str());
-            if (test::exists(s.folder)) continue;
-            ::rename((test::isLink(s.link) ? s.away : s.link).c_str(), s.folder.c_str());
-        }
-        sys::SafeRemove::remove(home("Library/Caches/app"));
-        sys::SafeRemove::remove(home(".local/share/Trash"));
-        fs.dir("home/Library/Caches/app");
-        fs.dir("home/.local/share/Trash");
+        for (const auto& name : test::names(cache(""))) sys::SafeRemove::remove(cache(name));
+        for (const auto& name : test::names(home(".ssh")))
+            if (name.ends_with(".away")) sys::SafeRemove::remove(home(".ssh/" + name));
+        for (const auto& name : test::names(home(".local/share/Trash"))) sys::SafeRemove::remove(home(".local/share/Trash/" + name));
     }
 
     test::TempHome fs;
-    std::vector<Swap> swaps_;
+    std::vector<std::vector<FolderSwap>> racers_;
 };
 
+// Races, in a tight loop, every action that removes paths: the path of the issue that found
+// ~/.ssh/a/b emptied (a Delete of <cache>/t/a/b), a Delete of a folder and one inside it, a
+// move to the Trash and the emptying of two folders.
 TEST_F(RemovalRaceTest, NothingOutsideTheShownTreeGoesWhoeverRaces) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to race an ordinary user";
-    for (const char* folder : {"Library/Caches/app", "Library/Caches/app/t", "Library/Caches/app/t/x",
-                               "Library/Caches/app/t/x/y", "Library/Caches/app/t/w"})
-        addSwaps(folder);
     const Cleaner cleaner(PathGuard(fs.path("home"), fs.path("Applications"), ""));
-    const std::string t = home("Library/Caches/app/t");
-    const int rounds = roundsToRun();
+    const std::string t = cache("app/t");
+    const int rounds = roundsToRun(300);
     for (int round = 0; round < rounds; ++round) {
         buildRound();
-        const pid_t attacker = startAttacker();
-        ASSERT_GT(attacker, 0);
+        const auto attackers = startAttackers();
+        for (const pid_t attacker : attackers) ASSERT_GT(attacker, 0);
+        cleaner.perform(CleanupAction::Delete{{t + "/a/b"}});
         cleaner.perform(CleanupAction::Delete{{t + "/x/y", t + "/x"}});
         cleaner.perform(CleanupAction::Trash{{t + "/w/s", t + "/w"}});
         cleaner.perform(CleanupAction::DeleteContents{{t + "/x", t}});
-        stop(attacker);
+        stop(attackers);
         ASSERT_EQ(damaged(), std::vector<std::string>{}) << "round " << round << " of " << rounds;
         clearRound();
     }
