@@ -2,7 +2,7 @@
 # The removal races at length: a root-run cleaner against the home's own user swapping the
 # folders being removed for links to ~/.ssh and to a root-owned tree, and the removal of a git
 # worktree and the emptying of the Trash against a process of the same user exchanging the
-# folder with a link (the suite runs the same tests with 300, 30 and 100 rounds). Prints each
+# folder with a link (the suite runs the same tests with 200, 30 and 100 rounds). Prints each
 # run's result and time per test, then how many runs lost a file.
 #
 #   sudo bench/removal_race.sh [build-dir]

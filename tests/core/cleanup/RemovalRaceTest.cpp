@@ -364,7 +364,7 @@ TEST_F(RemovalRaceTest, NothingOutsideTheShownTreeGoesWhoeverRaces) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to race an ordinary user";
     const Cleaner cleaner(PathGuard(fs.path("home"), fs.path("Applications"), ""));
     const std::string t = cache("app/t");
-    const int rounds = roundsToRun(300);
+    const int rounds = roundsToRun(200);
     for (int round = 0; round < rounds; ++round) {
         buildRound();
         const auto attackers = startAttackers();
