@@ -39,7 +39,13 @@ struct Removals {
   std::vector<std::vector<std::string>> trashCalls;
   std::set<std::string> refusedBundles;
   std::set<std::string> vanished;
+  // The pins each remover call was given.
+  std::vector<AppPins::Pins> pinsGiven;
 };
+
+// The identity a fake scan pins for a path: one of its own.
+AppPins::Pin fakePin(const std::string& path) { return {{1, 1}, {2, std::hash<std::string>{}(path)}}; }
+TrashedFile trashedAs(const std::string& path) { return {2, std::hash<std::string>{}(path)}; }
 
 ApplicationServices fakeServices(const std::vector<FakeApp>& apps, std::shared_ptr<Removals> removals) {
   ApplicationServices services;
@@ -68,8 +74,10 @@ ApplicationServices fakeServices(const std::vector<FakeApp>& apps, std::shared_p
   };
   services.measure = [sizes](const std::string& path) { return sizes.at(path); };
   services.installedSize = [](const InstalledApp&) { return std::optional<std::int64_t>(); };
-  services.removeApps = [removals](const PathGuard&, const std::vector<InstalledApp>& apps) {
+  services.pin = [](const std::string&, const std::string& path) { return fakePin(path); };
+  services.removeApps = [removals](const PathGuard&, const std::vector<InstalledApp>& apps, const AppPins::Pins& pins) {
     std::lock_guard lock(removals->mutex);
+    removals->pinsGiven.push_back(pins);
     std::vector<std::string> bundles;
     for (const auto& app : apps) bundles.push_back(app.path);
     removals->bundleCalls.push_back(bundles);
@@ -82,11 +90,21 @@ ApplicationServices fakeServices(const std::vector<FakeApp>& apps, std::shared_p
     }
     return report;
   };
-  services.trashLeftovers = [removals](const PathGuard&, const std::vector<std::string>& paths) {
+  services.trashLeftovers = [removals](const PathGuard&, const std::vector<std::string>& paths,
+                                       const AppPins::Pins& pins) {
     std::lock_guard lock(removals->mutex);
     removals->trashCalls.push_back(paths);
+    removals->pinsGiven.push_back(pins);
     TrashOutcome outcome;
-    for (const auto& path : paths) (removals->vanished.contains(path) ? outcome.vanished : outcome.moved).push_back(path);
+    for (const auto& path : paths) {
+      if (removals->vanished.contains(path)) {
+        outcome.vanished.push_back(path);
+        continue;
+      }
+      outcome.moved.push_back(path);
+      const auto& pin = pins.at(path).entry;
+      outcome.movedFiles.push_back({pin.device, pin.inode});
+    }
     return outcome;
   };
   return services;
@@ -196,7 +214,9 @@ private slots:
     model.scan();
     QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QCOMPARE(model.parts().at("/apps/Tool.app"),
-             (std::vector<AppPart>{{"/apps/Tool.app", 5}, {"/home/x/.config/Tool", 3}, {entry, 1}}));
+             (std::vector<AppPart>{{"/apps/Tool.app", 5, fakePin("/apps/Tool.app")},
+                                   {"/home/x/.config/Tool", 3, fakePin("/home/x/.config/Tool")},
+                                   {entry, 1, fakePin(entry)}}));
     QCOMPARE(model.icons().at("/apps/Tool.app").text("asked"), QStringLiteral("tool-icon"));
   }
 
@@ -265,7 +285,8 @@ private slots:
     model.scan();
     QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QCOMPARE(model.parts().at(tool.path),
-             (std::vector<AppPart>{{"/home/x/opt/tool", 50 << 20}, {"/home/x/.cache/tool", 4096}}));
+             (std::vector<AppPart>{{"/home/x/opt/tool", 50 << 20, fakePin("/home/x/opt/tool")},
+                                   {"/home/x/.cache/tool", 4096, fakePin("/home/x/.cache/tool")}}));
     model.setSelection({tool.path});
     model.setKeptParts({"/home/x/opt/tool"});  // the app itself always goes
     QCOMPARE(model.selectedBytes(), std::int64_t{(50 << 20) + 4096});
@@ -273,6 +294,13 @@ private slots:
     QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QCOMPARE(removals->trashCalls, (std::vector<std::vector<std::string>>{{"/home/x/.cache/tool"}}));
     QCOMPARE(model.summary()->trashed, std::int64_t{(50 << 20) + 4096});
+    // Everything moves as measured, and the record knows the folder in the Trash, not the
+    // program's file inside it: emptying the Trash later does not count the folder again.
+    const AppPins::Pins pins{{"/home/x/opt/tool", fakePin("/home/x/opt/tool")},
+                             {"/home/x/.cache/tool", fakePin("/home/x/.cache/tool")}};
+    QCOMPARE(removals->pinsGiven, (std::vector<AppPins::Pins>{pins, pins}));
+    QCOMPARE(model.summary()->trashedFiles,
+             (std::vector<TrashedFile>{trashedAs("/home/x/opt/tool"), trashedAs("/home/x/.cache/tool")}));
   }
 
   void unmeasuredAppsSortLastAndAddNothing() {
@@ -330,7 +358,7 @@ private slots:
     QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QCOMPARE(load->most.load(), 4);
     QCOMPARE(partsSpy.count(), int(apps.size()));  // one per app, as each arrives
-    const std::vector<AppPart> first{{"/apps/A.app", 1}, {"/lib/A", 0}};
+    const std::vector<AppPart> first{{"/apps/A.app", 1, fakePin("/apps/A.app")}, {"/lib/A", 0, fakePin("/lib/A")}};
     QCOMPARE(model.parts().at("/apps/A.app"), first);  // a 0-byte part still counts
   }
 
