@@ -130,6 +130,7 @@ private:
     std::vector<std::string> order_;
 };
 
+// The folder that leaves with the program, or the one that stays and why.
 void placeProgram(InstalledApp& app, const std::string& home) {
     const auto place = ProgramFolder::of(app.path, home);
     app.folder = place.whole;

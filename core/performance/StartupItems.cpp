@@ -298,10 +298,13 @@ std::vector<std::string_view> lines(std::string_view text) {
 bool isLinkNews(std::string_view line) { return line.starts_with("Removed ") || line.starts_with("Created symlink "); }
 
 // systemctl reached no user service manager (an ssh or container session), or the manager has
-// no such unit loaded: nothing of the unit runs to be stopped.
+// no such unit loaded: nothing of the unit runs to be stopped. With $XDG_CONFIG_HOME elsewhere
+// it does not know the unit file at all: nothing enables it either.
 bool isNothingToStop(std::string_view line) {
     const bool noBus = line.starts_with("Failed to connect to") && line.find("bus") != std::string_view::npos;
-    return noBus || line.starts_with("Failed to get D-Bus connection") || line.find(" not loaded") != std::string_view::npos;
+    const bool unknownFile = line.starts_with("Failed to disable unit") && line.ends_with(" does not exist.");
+    return noBus || unknownFile || line.starts_with("Failed to get D-Bus connection") ||
+           line.find(" not loaded") != std::string_view::npos;
 }
 
 // Nothing when systemctl did what it was asked (or is not there to ask), else its refusal in

@@ -62,7 +62,8 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine = 
 // `systemctl --user disable --now -- <name>` runs first (at most 30 seconds; a service that was
 // not enabled is fine, and a machine without systemctl has no session to stop it in; a session
 // without a user service manager, or a manager that has not loaded the unit, has nothing to
-// stop: systemctl's failing there, after it disabled what it could, is fine too); then the
+// stop, and a unit file systemctl does not find ($XDG_CONFIG_HOME elsewhere) nothing to
+// disable: systemctl's failing only there is fine too); then the
 // unit file and every "*.wants" link to it still there go to the Trash. For any other home
 // only the files move: its units run in no session of ours. An autostart entry's file goes to
 // the Trash. Returns nothing on success, else a message for the user:

@@ -11,10 +11,14 @@
 #include "support/TestScheduler.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 using namespace tidra;
@@ -570,6 +574,41 @@ private slots:
     scheduler.advance(40ms * int(demo.size() - 1));
     QVERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QCOMPARE(model.parts().size(), demo.size());
+  }
+
+  // Through the engine on a fixture home: ~/Applications exchanged for a link to the person's
+  // own folder between the sheet and the removal takes nothing of it, and nothing is recorded
+  // as uninstalled.
+  void aShelfExchangedAfterTheSheetTakesNothing() {
+    test::TempHome temp;
+    const std::string home = temp.dir("home");
+    temp.text("home/Applications/Tool-1.0.AppImage", std::string("\x7f" "ELF\x02\x01\x01\0AI\x02", 11) + "tool");
+    temp.chmod("home/Applications/Tool-1.0.AppImage", 0755);
+    temp.text("home/Documents/important/Tool-1.0.AppImage", "mine");
+    temp.text("home/Documents/important/swp", "mine");
+    auto services = ApplicationServices::live();
+    services.ownBundleID = [] { return std::nullopt; };
+    TestScheduler scheduler;
+    ApplicationsModel model(services, std::make_shared<test::FakeRunningApps>(),
+                            std::make_shared<test::FakeThumbnailer>(), scheduler, home);
+    std::vector<CleanupRecord> records;
+    model.onRemoved = [&](const CleanupRecord& record) { records.push_back(record); };
+    model.scan();
+    QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
+    const std::string tool = home + "/Applications/Tool-1.0.AppImage";
+    QCOMPARE(namesOf(model.apps()), std::vector<std::string>{"Tool"});
+    model.setSelection({tool});
+    QVERIFY(::rename((home + "/Applications").c_str(), (home + "/Shelf").c_str()) == 0);
+    QVERIFY(::symlink((home + "/Documents/important").c_str(), (home + "/Applications").c_str()) == 0);
+    model.uninstall();
+    QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
+    QCOMPARE(model.summary()->failures, (std::vector<CleanReport::Failure>{{tool, "has changed since the scan"}}));
+    QVERIFY(model.summary()->apps.empty());
+    QVERIFY(records.empty());
+    QCOMPARE(namesOf(model.apps()), std::vector<std::string>{"Tool"});
+    QVERIFY(QFile::exists(QString::fromStdString(home + "/Documents/important/Tool-1.0.AppImage")));
+    QVERIFY(QFile::exists(QString::fromStdString(home + "/Documents/important/swp")));
+    QVERIFY(!QFile::exists(QString::fromStdString(home + "/.local/share/Trash/files")));
   }
 
   void demoUninstallTouchesNothing() {

@@ -184,14 +184,18 @@ TEST(StartupItemsTest, ReportsWhatSystemctlRefused) {
 
 // Without a user service manager (an ssh or container session) systemctl disables the unit,
 // then cannot reach a manager to stop it; a manager that has not loaded the unit has nothing to
-// stop either. The unit is disabled all the same: its files move, and nothing is reported.
+// stop either, and a unit file systemctl does not find nothing to disable. The unit is
+// disabled all the same: its files move, and nothing is reported.
 TEST(StartupItemsTest, AServiceNoManagerRunsIsDisabledAndMoved) {
     for (const char* said : {"Removed \"/h/.config/systemd/user/default.target.wants/gone.service\".\n"
                              "Failed to connect to bus: No medium found\n",
                              "Failed to connect to user scope bus via local transport: $DBUS_SESSION_BUS_ADDRESS and "
                              "$XDG_RUNTIME_DIR not defined (consider using --machine=<user>@.host --user to connect "
                              "to bus of other user)\n",
-                             "Failed to stop gone.service: Unit gone.service not loaded.\n"}) {
+                             "Failed to stop gone.service: Unit gone.service not loaded.\n",
+                             // $XDG_CONFIG_HOME elsewhere: the unit file is not where systemctl looks.
+                             "Failed to disable unit, unit gone.service does not exist.\n"
+                             "Failed to connect to bus: No medium found\n"}) {
         Removal r;
         test::FakeTool noManager(r.machine.systemctl, test::reply("", 1, said));
         EXPECT_EQ(r.remove(r.item(r.units + "/gone.service")), std::nullopt) << said;
