@@ -36,14 +36,20 @@ Footprint lockedFootprint(const ApplicationServices& services, const InstalledAp
   return footprint;
 }
 
-// The app's main path first (its folder, bundle or file), then what leaves with it.
+// The app's main path first (its folder, bundle or file), then what leaves with it; each
+// pinned from `guardedHome`, the guard's home, as the removal will reach it.
 Footprint footprintOf(const ApplicationServices& services, const InstalledApp& app,
-                      const std::vector<InstalledApp>& listed, const std::string& home, bool fullDiskAccess) {
-  Footprint footprint{app.path, {{app.mainPath(), services.measure(app.mainPath())}}, {}};
+                      const std::vector<InstalledApp>& listed, const std::string& home, const std::string& guardedHome,
+                      bool fullDiskAccess) {
+  const auto part = [&](std::string path) {
+    const auto pin = services.pin(guardedHome, path);
+    const auto bytes = services.measure(path);
+    return AppPart{std::move(path), bytes, pin};
+  };
+  Footprint footprint{app.path, {part(app.mainPath())}, {}};
   for (auto& path : services.footprint(app, listed, home, fullDiskAccess)) {
     if (AppFootprint::isSettingsFoundByName(path, app.bundleID, home)) footprint.unticked.insert(path);
-    const auto bytes = services.measure(path);
-    footprint.parts.push_back({std::move(path), bytes});
+    footprint.parts.push_back(part(std::move(path)));
   }
   return footprint;
 }
@@ -230,8 +236,9 @@ Flow ApplicationsModel::scanFlow() {
     setKeptParts(std::move(kept));
   });
   for (const auto& app : apps)
-    measuring.add([services = services, app, apps, home = home_, fullDiskAccess] {
-      return isLocked(app) ? lockedFootprint(services, app) : footprintOf(services, app, apps, home, fullDiskAccess);
+    measuring.add([services = services, app, apps, home = home_, guarded = guardian_.home(), fullDiskAccess] {
+      return isLocked(app) ? lockedFootprint(services, app)
+                           : footprintOf(services, app, apps, home, guarded, fullDiskAccess);
     });
   auto measured = measuring.finished();
   co_await measured;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/AppPins.h"
 #include "apps/InstalledApps.h"
 #include "cleanup/CleanReport.h"
 #include "cleanup/CleanupRecord.h"
@@ -31,6 +32,8 @@ struct AppPart {
   std::string path;
   // Allocated bytes of this path measured on its own.
   std::int64_t bytes = 0;
+  // The entry as it was measured: the removal moves this one only.
+  AppPins::Pin pin = {};
 
   const std::string& id() const { return path; }
   bool operator==(const AppPart&) const = default;
@@ -136,6 +139,8 @@ private:
   // The parts that leave with the app: its main path always, the others unless kept.
   std::vector<AppPart> leaving(const InstalledApp& app, const std::set<std::string>& kept) const;
   void forgetApp(const InstalledApp& app);
+  // The pins of every part of the apps, by path.
+  AppPins::Pins pinsOf(const std::vector<InstalledApp>& apps) const;
 
   void setPhase(Phase phase);
   void setApps(std::vector<InstalledApp> apps);

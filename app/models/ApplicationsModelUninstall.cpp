@@ -1,7 +1,6 @@
 #include "models/ApplicationsModel.h"
 
 #include "Demo.h"
-#include "cleanup/TrashedFiles.h"
 
 #include <algorithm>
 #include <map>
@@ -16,6 +15,11 @@ using namespace std::chrono_literals;
 constexpr int quitLooks = 40;
 constexpr auto quitPause = 250ms;
 constexpr auto demoPause = 400ms;
+
+// The kinds whose main path goes to the Trash; a Flatpak leaves through flatpak itself.
+bool movesToTrash(AppKind kind) {
+  return kind == AppKind::bundle || kind == AppKind::appImage || kind == AppKind::program;
+}
 
 }  // namespace
 
@@ -59,14 +63,12 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
 
   setRemovingName(removal.size() == 1 ? QString::fromStdString(removal.front().name)
                                       : QString::number(removal.size()) + " apps");
-  // Each bundle's identity is read before its move, which keeps it.
-  auto removing = [remove = services.removeApps, guardian = guardian_, removal] {
-    std::map<std::string, TrashedFile> identities;
-    for (const auto& app : removal)
-      if (const auto identity = TrashedFiles::of(app.path)) identities[app.path] = *identity;
-    return std::pair{remove(guardian, removal), identities};
+  // Everything moves as the sheet showed it, and the pins say what now lies in the Trash.
+  const auto pins = pinsOf(removal);
+  auto removing = [remove = services.removeApps, guardian = guardian_, removal, pins] {
+    return remove(guardian, removal, pins);
   };
-  const auto [report, identities] = co_await runOn(Pool::user, removing);
+  const auto report = co_await runOn(Pool::user, removing);
   failures.insert(failures.end(), report.failures.begin(), report.failures.end());
   std::erase_if(removal, [&](const InstalledApp& app) {
     return std::any_of(report.failures.begin(), report.failures.end(),
@@ -80,8 +82,8 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
     std::vector<std::string> leftovers;
     for (const auto& part : going)
       if (part.path != app.mainPath()) leftovers.push_back(part.path);
-    auto trashing = [trash = services.trashLeftovers, guardian = guardian_, leftovers] {
-      return trash(guardian, leftovers);
+    auto trashing = [trash = services.trashLeftovers, guardian = guardian_, leftovers, pins] {
+      return trash(guardian, leftovers, pins);
     };
     const auto outcome = co_await runOn(Pool::user, trashing);
     failures.insert(failures.end(), outcome.failures.begin(), outcome.failures.end());
@@ -90,14 +92,23 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
       const bool moved = std::find(outcome.moved.begin(), outcome.moved.end(), part.path) != outcome.moved.end();
       if (part.path == app.mainPath() || moved) summary.trashed += part.bytes;
     }
-    if (const auto bundle = identities.find(app.path); bundle != identities.end())
-      summary.trashedFiles.push_back(bundle->second);
+    // What went to the Trash whole: the folder of a program that left with it, not its file.
+    if (const auto main = pins.find(app.mainPath()); main != pins.end() && movesToTrash(app.kind))
+      summary.trashedFiles.push_back({main->second.entry.device, main->second.entry.inode});
     summary.trashedFiles.insert(summary.trashedFiles.end(), outcome.movedFiles.begin(), outcome.movedFiles.end());
     summary.apps.push_back(app.name);
     forgetApp(app);
   }
   summary.failures = std::move(failures);
   finish(std::move(summary));
+}
+
+AppPins::Pins ApplicationsModel::pinsOf(const std::vector<InstalledApp>& apps) const {
+  AppPins::Pins pins;
+  for (const auto& app : apps)
+    if (const auto found = parts_.find(app.path); found != parts_.end())
+      for (const auto& part : found->second) pins[part.path] = part.pin;
+  return pins;
 }
 
 Flow ApplicationsModel::uninstallDemo(std::vector<InstalledApp> apps, std::set<std::string> kept) {

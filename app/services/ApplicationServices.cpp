@@ -2,6 +2,7 @@
 
 #include "apps/AppParts.h"
 #include "apps/AppRemover.h"
+#include "apps/DesktopDatabases.h"
 #include "apps/LinuxApps.h"
 #include "apps/NaturalOrder.h"
 #include "apps/SystemAppSizes.h"
@@ -36,6 +37,27 @@ std::vector<InstalledApp> listAll(const std::string& home, const std::vector<std
   return apps;
 }
 
+TrashOutcome trashPinned(const PathGuard& guardian, const std::vector<std::string>& paths,
+                         const AppPins::Pins& pins) {
+  const AppRemover remover(guardian);
+  TrashOutcome outcome;
+  for (const auto& path : paths) {
+    const auto found = pins.find(path);
+    const auto pin = found == pins.end() ? AppPins::Pin{} : found->second;
+    const auto moved = remover.trashLeftover(path, pin);
+    if (moved.status == sys::Outcome::Status::failed) {
+      outcome.failures.push_back({path, moved.reason});
+    } else if (moved.status == sys::Outcome::Status::missing) {
+      outcome.vanished.push_back(path);
+    } else {
+      outcome.moved.push_back(path);
+      outcome.movedFiles.push_back({pin.entry.device, pin.entry.inode});
+    }
+  }
+  DesktopDatabases::refresh(outcome.moved);
+  return outcome;
+}
+
 }  // namespace
 
 ApplicationServices ApplicationServices::live() {
@@ -51,10 +73,11 @@ ApplicationServices ApplicationServices::live() {
   services.measure = [](const std::string& path) {
     return SizeScanner::measure({path}, [] { return false; }).bytes;
   };
-  services.removeApps = [](const PathGuard& guardian, const std::vector<InstalledApp>& apps) {
-    return AppRemover(guardian).uninstall(apps);
+  services.pin = AppPins::read;
+  services.removeApps = [](const PathGuard& guardian, const std::vector<InstalledApp>& apps, const AppPins::Pins& pins) {
+    return AppRemover(guardian).uninstall(apps, pins);
   };
-  services.trashLeftovers = trashEach;
+  services.trashLeftovers = trashPinned;
   return services;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/AppPins.h"
 #include "apps/InstalledApps.h"
 #include "cleanup/CleanReport.h"
 #include "cleanup/PathGuard.h"
@@ -37,11 +38,19 @@ struct ApplicationServices {
   std::function<std::optional<std::int64_t>(const InstalledApp& app)> installedSize;
   // Allocated bytes under one path, measured on its own (SizeScanner). Blocks.
   std::function<std::int64_t(const std::string& path)> measure;
-  // AppRemover::uninstall with its default trash, administrator fallback and flatpak. Blocks,
-  // also for as long as a password prompt is open. Failures name the apps' paths.
-  std::function<CleanReport(const PathGuard& guardian, const std::vector<InstalledApp>& apps)> removeApps;
-  // Moves an app's leftovers to the Trash, each judged by the guard first. Blocks.
-  std::function<TrashOutcome(const PathGuard& guardian, const std::vector<std::string>& paths)> trashLeftovers;
+  // AppPins::read: one part as it is when measured, for the removal to move only that. Blocks.
+  std::function<AppPins::Pin(const std::string& home, const std::string& path)> pin;
+  // AppRemover::uninstall with its default trash, administrator fallback and flatpak, each
+  // app's main path moved as `pins` holds it. Blocks, also for as long as a password prompt is
+  // open. Failures name the apps' paths.
+  std::function<CleanReport(const PathGuard& guardian, const std::vector<InstalledApp>& apps, const AppPins::Pins& pins)>
+      removeApps;
+  // Moves an app's leftovers to the Trash, each judged by the guard first and moved as `pins`
+  // holds it (AppRemover::trashLeftover); the moved files are the pinned identities. Then the
+  // desktop's databases are rebuilt where a desktop entry or MIME package went
+  // (DesktopDatabases). Blocks.
+  std::function<TrashOutcome(const PathGuard& guardian, const std::vector<std::string>& paths, const AppPins::Pins& pins)>
+      trashLeftovers;
 
   static ApplicationServices live();
 };

@@ -4,10 +4,15 @@
 #include "apps/LinuxApps.h"
 #include "apps/PrivilegedTrash.h"
 #include "platform/FileAccess.h"
+#include "platform/NoFollow.h"
 #include "platform/PathText.h"
 #include "platform/Trash.h"
+#include "platform/UniqueFd.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -27,12 +32,39 @@ bool isRegularFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Puts what the Trash took in a pinned entry's place back where it stood, and drops its
+// record; why the pinned entry stayed.
+std::string putBack(const std::string& trashed, const std::string& judged) {
+    const std::string changed = "has changed since the scan";
+    const std::string files(sys::PathText::parentFolder(trashed));
+    const std::string record = std::string(sys::PathText::parentFolder(files)) + "/info/" +
+                               std::string(sys::PathText::lastComponent(trashed)) + ".trashinfo";
+    std::string parent, name;
+    const sys::UniqueFd folder(sys::NoFollow::split(judged, parent, name) ? sys::NoFollow::openFolder(parent, O_PATH)
+                                                                          : -EINVAL);
+    if (!folder.ok() || ::renameat2(AT_FDCWD, trashed.c_str(), folder.fd, name.c_str(), RENAME_NOREPLACE) != 0)
+        return changed + "; what stood in its place is in the Trash";
+    ::unlink(record.c_str());
+    return changed;
+}
+
+std::optional<std::string> failureOf(const sys::Outcome& outcome) {
+    if (outcome.status == sys::Outcome::Status::done) return std::nullopt;
+    return outcome.status == sys::Outcome::Status::missing ? "not there any more" : outcome.reason;
+}
+
+AppPins::Pin pinOf(const AppPins::Pins& pins, const std::string& path) {
+    const auto found = pins.find(path);
+    return found == pins.end() ? AppPins::Pin{} : found->second;
+}
+
 } // namespace
 
 AppRemover::AppRemover(PathGuard guardian, TrashMove trash, AdminMove finder, FlatpakRemove flatpak)
     : guardian_(std::move(guardian)), trash_(std::move(trash)), finder_(std::move(finder)), flatpak_(std::move(flatpak)) {
     const std::string home = guardian_.home();
-    if (!trash_) trash_ = [home](const std::string& path) { return sys::Trash::move(path, home); };
+    if (!trash_)
+        trash_ = [home](const std::string& path, std::string& trashed) { return sys::Trash::move(path, home, trashed); };
     if (!finder_)
         finder_ = [home](const std::vector<std::string>& paths) { return PrivilegedTrash::move(paths, home); };
     if (!flatpak_)
@@ -45,7 +77,23 @@ bool AppRemover::isPermissionError(const sys::Outcome& outcome) {
            (outcome.reason == sys::Outcome::errorText(EACCES) || outcome.reason == sys::Outcome::errorText(EPERM));
 }
 
-CleanReport AppRemover::remove(const std::vector<std::string>& paths) const {
+sys::Outcome AppRemover::movePinned(const std::string& judged, const AppPins::Pin& pin) const {
+    if (auto now = AppPins::check(guardian_.home(), judged, pin); now.status != sys::Outcome::Status::done) return now;
+    std::string trashed;
+    auto outcome = trash_(judged, trashed);
+    if (outcome.status != sys::Outcome::Status::done || trashed.empty() || AppPins::holds(trashed, pin)) return outcome;
+    // Another entry took the pinned one's place between the look and the move.
+    return sys::Outcome::failed(putBack(trashed, judged));
+}
+
+sys::Outcome AppRemover::trashLeftover(const std::string& path, const AppPins::Pin& pin) const {
+    const std::string judged = PathGuard::normalize(path);
+    const auto verdict = guardian_.checkTrash(judged.empty() ? path : judged);
+    if (!verdict.isAllowed()) return sys::Outcome::failed(verdict.reason());
+    return movePinned(judged, pin);
+}
+
+CleanReport AppRemover::remove(const std::vector<std::string>& paths, const AppPins::Pins& pins) const {
     CleanReport report;
     std::vector<std::string> forFinder;
     std::vector<std::string> asGiven;
@@ -56,7 +104,7 @@ CleanReport AppRemover::remove(const std::vector<std::string>& paths) const {
             continue;
         }
         const std::string judged = PathGuard::normalize(path);
-        const auto outcome = trash_(judged);
+        const auto outcome = movePinned(judged, pinOf(pins, path));
         if (outcome.status == sys::Outcome::Status::done) {
             ++report.removed;
         } else if (isPermissionError(outcome)) {
@@ -64,8 +112,7 @@ CleanReport AppRemover::remove(const std::vector<std::string>& paths) const {
             asGiven.push_back(path);
         } else {
             // A bundle another removal took first is not this removal's to count.
-            const bool gone = outcome.status == sys::Outcome::Status::missing;
-            report.failures.push_back({path, gone ? "not there any more" : outcome.reason});
+            report.failures.push_back({path, *failureOf(outcome)});
         }
     }
     if (forFinder.empty()) return report;
@@ -101,26 +148,22 @@ std::optional<std::string> AppRemover::systemOwner(AppKind kind) {
     }
 }
 
-std::optional<std::string> AppRemover::removeFile(const std::string& path) const {
+std::optional<std::string> AppRemover::removeFile(const std::string& path, const AppPins::Pin& pin) const {
     const auto verdict = guardian_.checkTrash(path);
     if (!verdict.isAllowed()) return verdict.reason();
     const std::string judged = PathGuard::normalize(path);
     if (!isRegularFile(judged)) return "not a single file, or a symbolic link";
     if (judged == PathGuard::runningExecutable()) return "Tidra itself";
-    const auto outcome = trash_(judged);
-    if (outcome.status == sys::Outcome::Status::done) return std::nullopt;
-    return outcome.status == sys::Outcome::Status::missing ? "not there any more" : outcome.reason;
+    return failureOf(movePinned(judged, pin));
 }
 
-std::optional<std::string> AppRemover::removeFolder(const std::string& path) const {
+std::optional<std::string> AppRemover::removeFolder(const std::string& path, const AppPins::Pin& pin) const {
     const auto verdict = guardian_.checkTrash(path);
     if (!verdict.isAllowed()) return verdict.reason();
     const std::string judged = PathGuard::normalize(path);
     if (!sys::isDirectoryNoFollow(judged)) return "not a folder, or a symbolic link";
     if (PathGuard::runningExecutable().starts_with(judged + "/")) return "Tidra itself";
-    const auto outcome = trash_(judged);
-    if (outcome.status == sys::Outcome::Status::done) return std::nullopt;
-    return outcome.status == sys::Outcome::Status::missing ? "not there any more" : outcome.reason;
+    return failureOf(movePinned(judged, pin));
 }
 
 std::optional<std::string> AppRemover::removeFlatpak(const std::string& path) const {
@@ -138,15 +181,18 @@ std::optional<std::string> AppRemover::removeFlatpak(const std::string& path) co
     return std::nullopt;
 }
 
-CleanReport AppRemover::uninstall(const std::vector<InstalledApp>& apps) const {
+CleanReport AppRemover::uninstall(const std::vector<InstalledApp>& apps, const AppPins::Pins& pins) const {
     CleanReport report;
     std::vector<std::string> bundles;
     for (const auto& app : apps) {
         std::optional<std::string> failure;
         switch (app.kind) {
         case AppKind::bundle: bundles.push_back(app.path); continue;
-        case AppKind::appImage: failure = removeFile(app.path); break;
-        case AppKind::program: failure = app.folder.empty() ? removeFile(app.path) : removeFolder(app.folder); break;
+        case AppKind::appImage: failure = removeFile(app.path, pinOf(pins, app.path)); break;
+        case AppKind::program:
+            failure = app.folder.empty() ? removeFile(app.path, pinOf(pins, app.path))
+                                         : removeFolder(app.folder, pinOf(pins, app.folder));
+            break;
         case AppKind::flatpak: failure = removeFlatpak(app.path); break;
         default: failure = systemOwner(app.kind); break;
         }
@@ -154,7 +200,7 @@ CleanReport AppRemover::uninstall(const std::vector<InstalledApp>& apps) const {
         else ++report.removed;
     }
     if (bundles.empty()) return report;
-    auto moved = remove(bundles);
+    auto moved = remove(bundles, pins);
     report.removed += moved.removed;
     report.failures.insert(report.failures.end(), moved.failures.begin(), moved.failures.end());
     return report;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/AppPins.h"
 #include "apps/InstalledApps.h"
 #include "cleanup/CleanReport.h"
 #include "cleanup/PathGuard.h"
@@ -16,11 +17,16 @@ namespace tidra {
 // guard's app-bundle rule first and then moved as judged. Bundles the user lacks the right to
 // move are handed, all together, to the `finder` fallback, which moves them with
 // administrator rights. Apps installed the Linux ways leave as their kind allows (see
-// uninstall). An immutable value; safe to use from several threads.
+// uninstall). Whatever moves to the Trash moves only as pinned (AppPins) when the sheet was
+// shown: its folder, reached from the home folder without following a link, and itself must
+// still be those entries, just before the move and, where it landed, just after; an entry
+// that is not is put back ("has changed since the scan"). An immutable value; safe to use
+// from several threads.
 class AppRemover {
 public:
-    // Moves one (judged, resolved) path to the Trash.
-    using TrashMove = std::function<sys::Outcome(const std::string& path)>;
+    // Moves one (judged, resolved) path to the Trash; `trashed` learns where it landed when
+    // this call moved it (left empty, the landing is not checked).
+    using TrashMove = std::function<sys::Outcome(const std::string& path, std::string& trashed)>;
     // Moves the given paths to the Trash with administrator rights: nothing when it believes it
     // did, else a reason for the user. Its word is not trusted: the disk is checked afterwards.
     using AdminMove = std::function<std::optional<std::string>(const std::vector<std::string>& paths)>;
@@ -35,7 +41,8 @@ public:
     // Blocks, for as long as the password prompt is open too. `removed` counts the bundles that
     // went; failures come in path order, those of the fallback last. A bundle counts as removed
     // after the fallback only when it is truly gone; one that cannot be checked is a failure.
-    CleanReport remove(const std::vector<std::string>& paths) const;
+    // Each bundle moves only as `pins` holds it under its path as given.
+    CleanReport remove(const std::vector<std::string>& paths, const AppPins::Pins& pins) const;
 
     // Uninstalls apps of every kind, reporting by app path. Bundles go as `remove` moves them
     // (their failures come last). An AppImage or a program goes to the Trash when the guard's
@@ -45,8 +52,13 @@ public:
     // A user's Flatpak goes through `flatpak` when its path is a Flatpak folder of a per-user
     // installation inside the home folder, and counts as removed only once that folder is
     // gone. The system's apps (packages, system-wide Flatpaks, Snaps) are never touched: each
-    // is a failure naming the package manager that owns it.
-    CleanReport uninstall(const std::vector<InstalledApp>& apps) const;
+    // is a failure naming the package manager that owns it. What moves to the Trash moves as
+    // `pins` holds each app's main path (InstalledApp::mainPath).
+    CleanReport uninstall(const std::vector<InstalledApp>& apps, const AppPins::Pins& pins) const;
+
+    // Moves one leftover of an uninstalled app to the Trash, judged by the guard's trash rule
+    // and moved only as `pin` holds it: done, missing when it is gone already, else failed.
+    sys::Outcome trashLeftover(const std::string& path, const AppPins::Pin& pin) const;
 
     // Why the system's apps are left to their package managers ("Installed by the system's
     // package manager. Remove it there."); nothing for the kinds a user may remove.
@@ -68,8 +80,10 @@ private:
     AdminMove finder_;
     FlatpakRemove flatpak_;
 
-    std::optional<std::string> removeFile(const std::string& path) const;
-    std::optional<std::string> removeFolder(const std::string& path) const;
+    // The judged path moved as pinned.
+    sys::Outcome movePinned(const std::string& judged, const AppPins::Pin& pin) const;
+    std::optional<std::string> removeFile(const std::string& path, const AppPins::Pin& pin) const;
+    std::optional<std::string> removeFolder(const std::string& path, const AppPins::Pin& pin) const;
     std::optional<std::string> removeFlatpak(const std::string& path) const;
 };
 

@@ -52,9 +52,11 @@ struct InstalledApp {
     // of it, which leaves whole as the app's first part. Empty for a program that is one file.
     std::string folder = {};
     // The folder that holds the program when it cannot safely be told to be the app's alone
-    // (it is shared, holds another app, or sits at the top of the home folder): it stays, and
-    // the uninstall says so.
+    // (it sits at the top of the home folder, is named otherwise, holds another app or what
+    // looks like the person's own work): it stays, and the uninstall says so and why
+    // (ProgramFolder).
     std::string remains = {};
+    std::string whyRemains = {};
 
     const std::string& id() const { return path; }
     // What leaves first and whole: the program's folder where there is one, else `path`.

@@ -2,6 +2,7 @@
 
 #include "apps/FlatpakApps.h"
 #include "apps/NaturalOrder.h"
+#include "apps/ProgramFolder.h"
 #include "cleanup/PathGuard.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileAccess.h"
@@ -129,55 +130,12 @@ private:
     std::vector<std::string> order_;
 };
 
-// Folders below the home that hold many programs: unpacked ones, one folder each, or the
-// commands folders, one file each.
-const std::set<std::string>& programShelves() {
-    static const std::set<std::string> shelves{"bin", ".local/bin", "opt",      ".opt",     ".local/opt", "Applications",
-                                               "Apps",     "apps",     "Programs", "programs",   "Software",
-                                               "software", "Tools",    "tools"};
-    return shelves;
-}
-
-std::vector<std::string> pathParts(const std::string& relative) {
-    std::vector<std::string> parts;
-    for (std::size_t start = 0; start <= relative.size();) {
-        const auto slash = std::min(relative.find('/', start), relative.size());
-        parts.push_back(relative.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return parts;
-}
-
-std::string asLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-// "idea-IC-233.1" holds idea.sh, "android-studio" studio.sh, "VSCode-linux-x64" code; "go"
-// does not hold "tool", nor does a hidden folder (a toolchain's, like ~/.cargo) hold anything.
-bool isNamedFor(const std::string& folderName, const std::string& programName) {
-    if (folderName.starts_with('.')) return false;
-    const std::string stem = asLower(programName.substr(0, programName.find('.')));
-    return stem.size() >= 3 && asLower(folderName).find(stem) != std::string::npos;
-}
-
-// Sets the app's folder (or the folder that must stay) from where its program lies: the
-// first folder below the home, or below one of its shelves, that holds the program.
+// The folder that leaves with the program, or the one that stays and why.
 void placeProgram(InstalledApp& app, const std::string& home) {
-    const auto parts = pathParts(app.path.substr(home.size() + 1));
-    std::size_t start = 0;
-    for (std::size_t length : {2, 1})
-        if (start == 0 && parts.size() > length) {
-            std::string prefix = parts[0];
-            for (std::size_t i = 1; i < length; ++i) prefix += "/" + parts[i];
-            if (programShelves().contains(prefix)) start = length;
-        }
-    if (start + 1 >= parts.size()) return; // directly in the home or a shelf: one file
-    std::string folder = home;
-    for (std::size_t i = 0; i <= start; ++i) folder += "/" + parts[i];
-    // A folder at the top of the home is the home's own shape, never moved whole.
-    if (start > 0 && isNamedFor(parts[start], parts.back())) app.folder = folder;
-    else app.remains = folder;
+    const auto place = ProgramFolder::of(app.path, home);
+    app.folder = place.whole;
+    app.remains = place.stays;
+    app.whyRemains = place.why;
 }
 
 // A folder that holds another listed app, or this program, is not one app's to move.
@@ -188,7 +146,9 @@ void keepSharedFolders(std::vector<InstalledApp>& apps, const std::string& ownPr
         const bool shared = holds(ownProgram) || std::any_of(apps.begin(), apps.end(), [&](const InstalledApp& other) {
             return &other != &app && (holds(other.path) || holds(other.folder));
         });
-        if (shared) app.remains = std::exchange(app.folder, {});
+        if (!shared) continue;
+        app.remains = std::exchange(app.folder, {});
+        app.whyRemains = holds(ownProgram) ? "it holds Tidra itself" : "it holds another app too";
     }
 }
 

@@ -284,15 +284,43 @@ bool isOwnHome(const std::string& home, const Machine& machine) {
     return real && real == sys::realPath(machine.ownHome);
 }
 
-// Nothing when systemctl did what it was asked (or is not there to ask), else its refusal.
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> found;
+    for (std::size_t start = 0; start < text.size();) {
+        const auto end = std::min(text.find('\n', start), text.size());
+        if (end > start) found.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return found;
+}
+
+// What systemctl says of the links it removed or made on the way.
+bool isLinkNews(std::string_view line) { return line.starts_with("Removed ") || line.starts_with("Created symlink "); }
+
+// systemctl reached no user service manager (an ssh or container session), or the manager has
+// no such unit loaded: nothing of the unit runs to be stopped. With $XDG_CONFIG_HOME elsewhere
+// it does not know the unit file at all: nothing enables it either.
+bool isNothingToStop(std::string_view line) {
+    const bool noBus = line.starts_with("Failed to connect to") && line.find("bus") != std::string_view::npos;
+    const bool unknownFile = line.starts_with("Failed to disable unit") && line.ends_with(" does not exist.");
+    return noBus || unknownFile || line.starts_with("Failed to get D-Bus connection") ||
+           line.find(" not loaded") != std::string_view::npos;
+}
+
+// Nothing when systemctl did what it was asked (or is not there to ask), else its refusal in
+// one line. Disabling is done on the unit's files, stopping through the manager: when only
+// the stop found nothing to stop, the unit is disabled, and the files that are left go next.
 std::optional<std::string> disable(const std::string& name, const Machine& machine) {
     // "--" keeps a unit named like an option ("-H….service") a name.
     const auto output = Shell::run(machine.systemctl, {"--user", "disable", "--now", "--", name}, {}, 30s);
     if (!output || output->succeeded()) return std::nullopt;
-    const std::string why = output->timedOut            ? "it did not finish in time"
-                            : output->errorText().empty() ? "exit code " + std::to_string(output->status)
-                                                          : output->errorText();
-    return "systemctl did not stop and disable it: " + why;
+    if (output->timedOut) return "systemctl did not stop and disable it: it did not finish in time";
+    const std::string said = output->errorText();
+    std::vector<std::string_view> refusals = lines(said);
+    std::erase_if(refusals, isLinkNews);
+    if (!refusals.empty() && std::all_of(refusals.begin(), refusals.end(), isNothingToStop)) return std::nullopt;
+    return "systemctl did not stop and disable it: " +
+           (refusals.empty() ? "exit code " + std::to_string(output->status) : std::string(refusals.back()));
 }
 
 std::optional<std::string> removeService(const Folder& folder, const std::string& name, const std::string& home,

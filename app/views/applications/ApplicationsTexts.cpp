@@ -1,6 +1,7 @@
 #include "views/applications/ApplicationsTexts.h"
 
 #include "apps/AppRemover.h"
+#include "platform/PathText.h"
 #include "views/Formats.h"
 #include "views/HistoryTexts.h"
 
@@ -80,14 +81,17 @@ std::optional<QString> remainsNote(const std::vector<InstalledApp>& selected, co
   QStringList lines;
   for (const auto& app : selected)
     if (!app.remains.empty())
-      lines << QStringLiteral("%1 stays: it holds %2, but maybe more than %2 alone.")
-                   .arg(Formats::tildePath(app.remains, home), QString::fromStdString(app.name));
+      lines << QStringLiteral("%1 goes, %2 stays: %3.")
+                   .arg(Formats::tildePath(app.path, home), Formats::tildePath(app.remains, home),
+                        text(app.whyRemains.empty() ? "it may hold more than " + app.name : app.whyRemains));
   if (lines.isEmpty()) return std::nullopt;
   return lines.join(QLatin1Char('\n'));
 }
 
 QString partText(const std::string& path, bool isApp, const std::string& home) {
-  if (isApp) {
+  // A bundle is known by its name; a program in the home by where it lies there, which
+  // tells it from the folder around it.
+  if (isApp && (path.ends_with(".app") || !sys::PathText::isInside(path, home))) {
     const auto slash = path.find_last_of('/');
     return text(slash == std::string::npos ? path : path.substr(slash + 1));
   }

@@ -41,12 +41,13 @@ std::optional<QString> passwordNote(const QStringList& names);
 // Nothing when no selected app is the system's; else that those stay, and why.
 std::optional<QString> systemNote(const QStringList& names);
 
-// Nothing when every selected program leaves whole; else, one line per app, the folder that
-// holds it and stays ("~/tools stays: it holds Toolbox, but maybe more than Toolbox alone.").
+// Nothing when every selected program leaves whole; else, one line per app, the program's file
+// that goes and the folder that holds it and stays, with why ("~/mytool/bin/mytool goes,
+// ~/mytool stays: it is a folder of your home's own, which may hold more than the program.").
 std::optional<QString> remainsNote(const std::vector<InstalledApp>& selected, const std::string& home);
 
-// A part of an app: the bundle's file name; inside a Library, its path there split by " › ";
-// anything else with the home as "~".
+// A part of an app: the bundle's file name (and the name of an app outside the home); inside
+// a Library, its path there split by " › "; anything else, a program too, with the home as "~".
 QString partText(const std::string& path, bool isApp, const std::string& home);
 QString partHelp(const std::string& path, bool isApp, const std::string& home);
 

@@ -11,10 +11,14 @@
 #include "support/TestScheduler.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 using namespace tidra;
@@ -39,7 +43,13 @@ struct Removals {
   std::vector<std::vector<std::string>> trashCalls;
   std::set<std::string> refusedBundles;
   std::set<std::string> vanished;
+  // The pins each remover call was given.
+  std::vector<AppPins::Pins> pinsGiven;
 };
+
+// The identity a fake scan pins for a path: one of its own.
+AppPins::Pin fakePin(const std::string& path) { return {{1, 1}, {2, std::hash<std::string>{}(path)}}; }
+TrashedFile trashedAs(const std::string& path) { return {2, std::hash<std::string>{}(path)}; }
 
 ApplicationServices fakeServices(const std::vector<FakeApp>& apps, std::shared_ptr<Removals> removals) {
   ApplicationServices services;
@@ -68,8 +78,10 @@ ApplicationServices fakeServices(const std::vector<FakeApp>& apps, std::shared_p
   };
   services.measure = [sizes](const std::string& path) { return sizes.at(path); };
   services.installedSize = [](const InstalledApp&) { return std::optional<std::int64_t>(); };
-  services.removeApps = [removals](const PathGuard&, const std::vector<InstalledApp>& apps) {
+  services.pin = [](const std::string&, const std::string& path) { return fakePin(path); };
+  services.removeApps = [removals](const PathGuard&, const std::vector<InstalledApp>& apps, const AppPins::Pins& pins) {
     std::lock_guard lock(removals->mutex);
+    removals->pinsGiven.push_back(pins);
     std::vector<std::string> bundles;
     for (const auto& app : apps) bundles.push_back(app.path);
     removals->bundleCalls.push_back(bundles);
@@ -82,11 +94,21 @@ ApplicationServices fakeServices(const std::vector<FakeApp>& apps, std::shared_p
     }
     return report;
   };
-  services.trashLeftovers = [removals](const PathGuard&, const std::vector<std::string>& paths) {
+  services.trashLeftovers = [removals](const PathGuard&, const std::vector<std::string>& paths,
+                                       const AppPins::Pins& pins) {
     std::lock_guard lock(removals->mutex);
     removals->trashCalls.push_back(paths);
+    removals->pinsGiven.push_back(pins);
     TrashOutcome outcome;
-    for (const auto& path : paths) (removals->vanished.contains(path) ? outcome.vanished : outcome.moved).push_back(path);
+    for (const auto& path : paths) {
+      if (removals->vanished.contains(path)) {
+        outcome.vanished.push_back(path);
+        continue;
+      }
+      outcome.moved.push_back(path);
+      const auto& pin = pins.at(path).entry;
+      outcome.movedFiles.push_back({pin.device, pin.inode});
+    }
     return outcome;
   };
   return services;
@@ -196,7 +218,9 @@ private slots:
     model.scan();
     QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QCOMPARE(model.parts().at("/apps/Tool.app"),
-             (std::vector<AppPart>{{"/apps/Tool.app", 5}, {"/home/x/.config/Tool", 3}, {entry, 1}}));
+             (std::vector<AppPart>{{"/apps/Tool.app", 5, fakePin("/apps/Tool.app")},
+                                   {"/home/x/.config/Tool", 3, fakePin("/home/x/.config/Tool")},
+                                   {entry, 1, fakePin(entry)}}));
     QCOMPARE(model.icons().at("/apps/Tool.app").text("asked"), QStringLiteral("tool-icon"));
   }
 
@@ -265,7 +289,8 @@ private slots:
     model.scan();
     QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QCOMPARE(model.parts().at(tool.path),
-             (std::vector<AppPart>{{"/home/x/opt/tool", 50 << 20}, {"/home/x/.cache/tool", 4096}}));
+             (std::vector<AppPart>{{"/home/x/opt/tool", 50 << 20, fakePin("/home/x/opt/tool")},
+                                   {"/home/x/.cache/tool", 4096, fakePin("/home/x/.cache/tool")}}));
     model.setSelection({tool.path});
     model.setKeptParts({"/home/x/opt/tool"});  // the app itself always goes
     QCOMPARE(model.selectedBytes(), std::int64_t{(50 << 20) + 4096});
@@ -273,6 +298,13 @@ private slots:
     QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QCOMPARE(removals->trashCalls, (std::vector<std::vector<std::string>>{{"/home/x/.cache/tool"}}));
     QCOMPARE(model.summary()->trashed, std::int64_t{(50 << 20) + 4096});
+    // Everything moves as measured, and the record knows the folder in the Trash, not the
+    // program's file inside it: emptying the Trash later does not count the folder again.
+    const AppPins::Pins pins{{"/home/x/opt/tool", fakePin("/home/x/opt/tool")},
+                             {"/home/x/.cache/tool", fakePin("/home/x/.cache/tool")}};
+    QCOMPARE(removals->pinsGiven, (std::vector<AppPins::Pins>{pins, pins}));
+    QCOMPARE(model.summary()->trashedFiles,
+             (std::vector<TrashedFile>{trashedAs("/home/x/opt/tool"), trashedAs("/home/x/.cache/tool")}));
   }
 
   void unmeasuredAppsSortLastAndAddNothing() {
@@ -330,7 +362,7 @@ private slots:
     QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QCOMPARE(load->most.load(), 4);
     QCOMPARE(partsSpy.count(), int(apps.size()));  // one per app, as each arrives
-    const std::vector<AppPart> first{{"/apps/A.app", 1}, {"/lib/A", 0}};
+    const std::vector<AppPart> first{{"/apps/A.app", 1, fakePin("/apps/A.app")}, {"/lib/A", 0, fakePin("/lib/A")}};
     QCOMPARE(model.parts().at("/apps/A.app"), first);  // a 0-byte part still counts
   }
 
@@ -542,6 +574,41 @@ private slots:
     scheduler.advance(40ms * int(demo.size() - 1));
     QVERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QCOMPARE(model.parts().size(), demo.size());
+  }
+
+  // Through the engine on a fixture home: ~/Applications exchanged for a link to the person's
+  // own folder between the sheet and the removal takes nothing of it, and nothing is recorded
+  // as uninstalled.
+  void aShelfExchangedAfterTheSheetTakesNothing() {
+    test::TempHome temp;
+    const std::string home = temp.dir("home");
+    temp.text("home/Applications/Tool-1.0.AppImage", std::string("\x7f" "ELF\x02\x01\x01\0AI\x02", 11) + "tool");
+    temp.chmod("home/Applications/Tool-1.0.AppImage", 0755);
+    temp.text("home/Documents/important/Tool-1.0.AppImage", "mine");
+    temp.text("home/Documents/important/swp", "mine");
+    auto services = ApplicationServices::live();
+    services.ownBundleID = [] { return std::nullopt; };
+    TestScheduler scheduler;
+    ApplicationsModel model(services, std::make_shared<test::FakeRunningApps>(),
+                            std::make_shared<test::FakeThumbnailer>(), scheduler, home);
+    std::vector<CleanupRecord> records;
+    model.onRemoved = [&](const CleanupRecord& record) { records.push_back(record); };
+    model.scan();
+    QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
+    const std::string tool = home + "/Applications/Tool-1.0.AppImage";
+    QCOMPARE(namesOf(model.apps()), std::vector<std::string>{"Tool"});
+    model.setSelection({tool});
+    QVERIFY(::rename((home + "/Applications").c_str(), (home + "/Shelf").c_str()) == 0);
+    QVERIFY(::symlink((home + "/Documents/important").c_str(), (home + "/Applications").c_str()) == 0);
+    model.uninstall();
+    QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
+    QCOMPARE(model.summary()->failures, (std::vector<CleanReport::Failure>{{tool, "has changed since the scan"}}));
+    QVERIFY(model.summary()->apps.empty());
+    QVERIFY(records.empty());
+    QCOMPARE(namesOf(model.apps()), std::vector<std::string>{"Tool"});
+    QVERIFY(QFile::exists(QString::fromStdString(home + "/Documents/important/Tool-1.0.AppImage")));
+    QVERIFY(QFile::exists(QString::fromStdString(home + "/Documents/important/swp")));
+    QVERIFY(!QFile::exists(QString::fromStdString(home + "/.local/share/Trash/files")));
   }
 
   void demoUninstallTouchesNothing() {

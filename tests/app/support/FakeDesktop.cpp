@@ -28,6 +28,7 @@ ApplicationServices quietApplications() {
   services.listApps = [](const std::string&, const std::vector<std::string>&, const std::set<std::string>&) {
     return std::vector<InstalledApp>{};
   };
+  services.pin = [](auto&&...) { return AppPins::Pin{}; };
   return services;
 }
 

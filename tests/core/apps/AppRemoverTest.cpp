@@ -24,10 +24,16 @@ protected:
         return home.path("Applications/" + name);
     }
     PathGuard guard() const { return PathGuard(home.root(), home.path("System Applications"), ""); }
+    // The paths as they are now, as a scan pins them.
+    AppPins::Pins pinned(const Paths& paths) const {
+        AppPins::Pins pins;
+        for (const auto& path : paths) pins[path] = AppPins::read(guard().home(), path);
+        return pins;
+    }
 
     // A trash that answers per bundle name and removes what it reports moved.
     AppRemover::TrashMove fakeTrash(std::map<std::string, sys::Outcome> answers) {
-        return [this, answers](const std::string& path) {
+        return [this, answers](const std::string& path, std::string&) {
             trashed.push_back(path);
             const auto it = answers.find(path.substr(path.rfind('/') + 1));
             if (it != answers.end()) return it->second;
@@ -51,7 +57,7 @@ protected:
 
 TEST_F(AppRemoverTest, EmptyListCallsNothing) {
     const AppRemover remover(guard(), fakeTrash({}), fakeFinder({}));
-    EXPECT_EQ(remover.remove({}), CleanReport());
+    EXPECT_EQ(remover.remove({}, {}), CleanReport());
     EXPECT_TRUE(trashed.empty());
     EXPECT_TRUE(finderCalls.empty());
 }
@@ -66,7 +72,8 @@ TEST_F(AppRemoverTest, RefusedFailedAndPermissionCasesEachTakeTheirRoad) {
                                         {"Broken.app", sys::Outcome::failed("Input/output error")},
                                         {"Stuck.app", sys::Outcome::failedWith(EACCES)}}),
                              fakeFinder({"Denied.app", "Vendor/Np.app"}));
-    const auto report = remover.remove({refused, ok, denied, broken, notPermitted, stuck});
+    const auto report = remover.remove({refused, ok, denied, broken, notPermitted, stuck},
+                                       pinned({refused, ok, denied, broken, notPermitted, stuck}));
     EXPECT_EQ(trashed, (Paths{ok, denied, broken, notPermitted, stuck}));
     EXPECT_EQ(finderCalls, (std::vector<Paths>{{denied, notPermitted, stuck}}));
     EXPECT_EQ(report.removed, 3);
@@ -79,7 +86,7 @@ TEST_F(AppRemoverTest, RefusedFailedAndPermissionCasesEachTakeTheirRoad) {
 TEST_F(AppRemoverTest, ABundleAnotherRemovalTookFirstIsNotCountedAsRemoved) {
     const std::string taken = bundle("Taken.app");
     const AppRemover remover(guard(), fakeTrash({{"Taken.app", sys::Outcome::missing()}}), fakeFinder({}));
-    EXPECT_EQ(remover.remove({taken}), (CleanReport{0, {{taken, "not there any more"}}}));
+    EXPECT_EQ(remover.remove({taken}, pinned({taken})), (CleanReport{0, {{taken, "not there any more"}}}));
 }
 
 TEST_F(AppRemoverTest, FinderReasonGoesToTheBundlesStillThere) {
@@ -88,7 +95,7 @@ TEST_F(AppRemoverTest, FinderReasonGoesToTheBundlesStillThere) {
                              fakeTrash({{"Gone.app", sys::Outcome::failedWith(EACCES)},
                                         {"Kept.app", sys::Outcome::failedWith(EACCES)}}),
                              fakeFinder({"Gone.app"}, "The password prompt was cancelled."));
-    const auto report = remover.remove({gone, kept});
+    const auto report = remover.remove({gone, kept}, pinned({gone, kept}));
     EXPECT_EQ(report.removed, 1);
     EXPECT_EQ(report.failures, (std::vector<Failure>{{kept, "The password prompt was cancelled."}}));
 }
@@ -96,7 +103,8 @@ TEST_F(AppRemoverTest, FinderReasonGoesToTheBundlesStillThere) {
 TEST_F(AppRemoverTest, MovesTheJudgedPathNotTheGivenSpelling) {
     bundle("Tool.app");
     const AppRemover remover(guard(), fakeTrash({}), fakeFinder({}));
-    const auto report = remover.remove({home.path("Applications/./Vendor/../Tool.app/")});
+    const std::string spelled = home.path("Applications/./Vendor/../Tool.app/");
+    const auto report = remover.remove({spelled}, pinned({spelled}));
     EXPECT_EQ(report, (CleanReport{1, {}}));
     EXPECT_EQ(trashed, Paths{home.path("Applications/Tool.app")});
 }
@@ -110,12 +118,12 @@ TEST_F(AppRemoverTest, BundleThatCannotBeCheckedAfterTheFallbackIsAFailure) {
     }
     const std::string answer = test::runAsNobody([&] {
         const std::string app = bundle("Hidden.app");
-        const AppRemover remover(guard(), [](const std::string&) { return sys::Outcome::failedWith(EACCES); },
+        const AppRemover remover(guard(), [](const std::string&, std::string&) { return sys::Outcome::failedWith(EACCES); },
                                  [&](const Paths&) {
                                      ::chmod(home.path("Applications").c_str(), 0);
                                      return std::optional<std::string>();
                                  });
-        const auto report = remover.remove({app});
+        const auto report = remover.remove({app}, pinned({app}));
         ::chmod(home.path("Applications").c_str(), 0755);
         if (report.failures.size() != 1) return "removed " + std::to_string(report.removed);
         return std::to_string(report.removed) + ":" + report.failures[0].reason;
@@ -125,7 +133,7 @@ TEST_F(AppRemoverTest, BundleThatCannotBeCheckedAfterTheFallbackIsAFailure) {
 
 TEST_F(AppRemoverTest, DefaultTrashMovesIntoTheHomeTrash) {
     const std::string app = bundle("Real.app");
-    const auto report = AppRemover(guard()).remove({app});
+    const auto report = AppRemover(guard()).remove({app}, pinned({app}));
     EXPECT_EQ(report, (CleanReport{1, {}}));
     EXPECT_FALSE(test::exists(app));
     EXPECT_TRUE(test::exists(home.path(".local/share/Trash/files/Real.app/Contents/Info.plist")));

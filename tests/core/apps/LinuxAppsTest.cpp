@@ -73,14 +73,17 @@ TEST_F(LinuxAppsTest, LeavesOutExcludedIdentifiersItselfAndTheSystemForAnotherHo
 }
 
 // A program unpacked below the home leaves as its whole folder where that folder is plainly
-// its own; otherwise the folder stays and says so.
+// its own; otherwise the folder stays and says so. A folder named for the program is no proof:
+// a checkout the tool was built in, or the person's own files beside it, keep it.
 TEST_F(LinuxAppsTest, AnUnpackedProgramIsItsWholeFolderWhenThatIsSafe) {
     const struct {
         const char* program;
         const char* expected;
+        Strings others = {};
     } cases[] = {
-        {"opt/idea-IC-233.1/bin/idea.sh", "|whole ~/opt/idea-IC-233.1"},
-        {".local/opt/VSCode-linux-x64/code", "|whole ~/.local/opt/VSCode-linux-x64"},
+        {"opt/idea-IC-233.1/bin/idea.sh", "|whole ~/opt/idea-IC-233.1", {"opt/idea-IC-233.1/lib/app.jar"}},
+        {".local/opt/VSCode-linux-x64/code", "|whole ~/.local/opt/VSCode-linux-x64",
+         {".local/opt/VSCode-linux-x64/resources/app/package.json"}},
         {"Programs/zig-0.11/zig", "|whole ~/Programs/zig-0.11"},
         {"android-studio/bin/studio.sh", "|stays ~/android-studio"}, // the top of the home stays as it is
         {"go/bin/gotool", "|stays ~/go"},                            // a toolchain's folder
@@ -89,12 +92,22 @@ TEST_F(LinuxAppsTest, AnUnpackedProgramIsItsWholeFolderWhenThatIsSafe) {
         {"opt/shared/shared", "|stays ~/opt/shared"},                 // holds another listed app
         {"opt/single", ""},
         {"bin/loose", ""},
+        // Named for "doc" only as part of a word.
+        {"opt/documents-backup/doc", "|stays ~/opt/documents-backup", {"opt/documents-backup/thesis.pdf"}},
+        // Built inside its own checkout.
+        {"Programs/mytool-src/build/mytool", "|stays ~/Programs/mytool-src",
+         {"Programs/mytool-src/.git/HEAD", "Programs/mytool-src/src/main.c", "Programs/mytool-src/Makefile"}},
+        {"Programs/cli-src/bin/cli", "|stays ~/Programs/cli-src", {"Programs/cli-src/Cargo.toml"}},
+        // A repository of the person's inside the unpacked folder, or around the shelf.
+        {"Tools/fmt/bin/fmt", "|stays ~/Tools/fmt", {"Tools/fmt/scripts/.git/HEAD"}},
+        {"software/delta-0.16/delta", "|stays ~/software/delta-0.16", {"software/.git/HEAD"}},
     };
     fixture.temp.text("home/opt/shared/Other-1.0.AppImage", test::appImageHead() + "x");
     std::string entries;
     for (const auto& c : cases) {
         fixture.temp.text(std::string("home/") + c.program, "#!/bin/sh\n");
         fixture.temp.chmod(std::string("home/") + c.program, 0755);
+        for (const auto& other : c.others) fixture.temp.text("home/" + other, "x");
         const std::string name = std::string(c.program).substr(std::string(c.program).rfind('/') + 1);
         fixture.temp.text("home/.local/share/applications/t-" + name + ".desktop",
                           "[Desktop Entry]\nType=Application\nName=T " + name + "\nExec=" + home + "/" + c.program + "\n");
@@ -106,6 +119,28 @@ TEST_F(LinuxAppsTest, AnUnpackedProgramIsItsWholeFolderWhenThatIsSafe) {
         const std::string line = row(*found, home);
         EXPECT_EQ(line.substr(line.find(".desktop") + 8), c.expected) << c.program;
     }
+}
+
+// Notes and scripts the person keeps beside what they unpacked are newer than the program.
+TEST_F(LinuxAppsTest, AFolderHoldingFilesMuchNewerThanTheProgramStays) {
+    const auto unpacked = std::chrono::system_clock::now() - std::chrono::hours(24 * 90);
+    for (const char* tool : {"mytool", "clean"}) {
+        const std::string folder = std::string("home/Tools/") + tool;
+        fixture.temp.text(folder + "/bin/" + tool, "#!/bin/sh\n");
+        fixture.temp.chmod(folder + "/bin/" + tool, 0755);
+        fixture.temp.file(folder + "/lib/lib" + tool + ".so", 100);
+        fixture.temp.setModified(folder + "/bin/" + tool, unpacked);
+        fixture.temp.setModified(folder + "/lib/lib" + tool + ".so", unpacked);
+        fixture.temp.text("home/.local/share/applications/" + std::string(tool) + ".desktop",
+                          "[Desktop Entry]\nType=Application\nName=" + std::string(tool) + "\nExec=" + home +
+                              "/Tools/" + tool + "/bin/" + tool + "\n");
+    }
+    fixture.temp.text("home/Tools/mytool/notes/ideas.txt", "mine");
+    Strings lines;
+    for (const auto& app : LinuxApps::list(fixture.places(), {}, noTool))
+        if (app.path.find("/Tools/") != std::string::npos && app.kind == AppKind::program)
+            lines.push_back(row(app, home).substr(row(app, home).find(".desktop") + 8));
+    EXPECT_EQ(lines, (Strings{"|whole ~/Tools/clean", "|stays ~/Tools/mytool"}));
 }
 
 // A folder beside the home whose name merely begins with the home's ("/home/al" and

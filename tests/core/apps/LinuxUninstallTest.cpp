@@ -2,7 +2,7 @@
 #include "apps/AppParts.h"
 #include "apps/AppRemover.h"
 #include "apps/LinuxApps.h"
-#include "cleanup/Cleaner.h"
+#include "platform/Trash.h"
 
 #include "support/FakeTool.h"
 #include "support/FileProbe.h"
@@ -39,11 +39,18 @@ protected:
         };
     }
     AppRemover::TrashMove trash() {
-        return [this](const std::string& path) {
+        return [this](const std::string& path, std::string&) {
             trashed.push_back(path);
             fs::remove_all(path);
             return sys::Outcome::done();
         };
+    }
+
+    // Each app's main path as it is now, as the scan pins it.
+    AppPins::Pins pinned(const std::vector<InstalledApp>& apps) const {
+        AppPins::Pins pins;
+        for (const auto& app : apps) pins[app.mainPath()] = AppPins::read(guard().home(), app.mainPath());
+        return pins;
     }
 
     test::LinuxAppsHome fixture;
@@ -58,7 +65,7 @@ TEST_F(LinuxUninstallTest, EachKindLeavesItsOwnWayAndTheSystemsAppsNever) {
     const std::string system = fixture.path("system/applications/org.gnome.TextEditor.desktop");
     const std::string inkscape = fixture.path("var-flatpak/app/org.inkscape.Inkscape");
     const AppRemover remover(guard(), trash(), {}, fakeFlatpak({"org.example.Notes"}));
-    const auto report = remover.uninstall({
+    const std::vector<InstalledApp> apps{
         app(AppKind::appImage, image),
         app(AppKind::flatpak, notes),
         app(AppKind::systemPackage, system),
@@ -69,7 +76,8 @@ TEST_F(LinuxUninstallTest, EachKindLeavesItsOwnWayAndTheSystemsAppsNever) {
         app(AppKind::program, "/usr/bin/gnome-text-editor"),
         app(AppKind::flatpak, at(".var/app/org.example.Notes")),
         app(AppKind::flatpak, at("Applications")),
-    });
+    };
+    const auto report = remover.uninstall(apps, pinned(apps));
     EXPECT_EQ(report.removed, 2);
     EXPECT_EQ(report.failures, (std::vector<Failure>{
         {system, "Installed by the system's package manager. Remove it there."},
@@ -96,7 +104,7 @@ TEST_F(LinuxUninstallTest, AnUnpackedProgramLeavesAsItsWholeFolder) {
     whole.folder = at("opt/toolbox");
     viaLink.folder = at("opt/linked");
     top.folder = at("opt");
-    const auto report = AppRemover(guard(), trash(), {}, {}).uninstall({viaLink, top, whole});
+    const auto report = AppRemover(guard(), trash(), {}, {}).uninstall({viaLink, top, whole}, pinned({viaLink, top, whole}));
     EXPECT_EQ(report.removed, 1);
     EXPECT_EQ(report.failures, (std::vector<Failure>{{program, "not a folder, or a symbolic link"},
                                                      {program, "top-level folder in the home folder"}}));
@@ -106,15 +114,15 @@ TEST_F(LinuxUninstallTest, AnUnpackedProgramLeavesAsItsWholeFolder) {
 TEST_F(LinuxUninstallTest, AFlatpakCountsAsGoneOnlyWhenItsFolderIs) {
     const std::string notes = at(".local/share/flatpak/app/org.example.Notes");
     const InstalledApp flatpak = app(AppKind::flatpak, notes);
-    EXPECT_EQ(AppRemover(guard(), trash(), {}, fakeFlatpak({}, "error: app is running")).uninstall({flatpak}),
+    EXPECT_EQ(AppRemover(guard(), trash(), {}, fakeFlatpak({}, "error: app is running")).uninstall({flatpak}, {}),
               (CleanReport{0, {{notes, "error: app is running"}}}));
-    EXPECT_EQ(AppRemover(guard(), trash(), {}, fakeFlatpak({})).uninstall({flatpak}),
+    EXPECT_EQ(AppRemover(guard(), trash(), {}, fakeFlatpak({})).uninstall({flatpak}, {}),
               (CleanReport{0, {{notes, "flatpak did not uninstall it"}}}));
-    EXPECT_EQ(AppRemover(guard(), trash(), {}, fakeFlatpak({"org.example.Notes"}, "warning")).uninstall({flatpak}),
+    EXPECT_EQ(AppRemover(guard(), trash(), {}, fakeFlatpak({"org.example.Notes"}, "warning")).uninstall({flatpak}, {}),
               (CleanReport{1, {}}));
     // Uninstalled already, by another Tidra: flatpak is not asked and nothing counts as removed.
     flatpakCalls.clear();
-    EXPECT_EQ(AppRemover(guard(), trash(), {}, fakeFlatpak({"org.example.Notes"})).uninstall({flatpak}),
+    EXPECT_EQ(AppRemover(guard(), trash(), {}, fakeFlatpak({"org.example.Notes"})).uninstall({flatpak}, {}),
               (CleanReport{0, {{notes, "not there any more"}}}));
     EXPECT_TRUE(flatpakCalls.empty());
 }
@@ -142,6 +150,82 @@ TEST_F(LinuxUninstallTest, FootprintsAreFoundAtTheXdgPlacesButNeverInSharedOrSec
                        at(".var/app/org.example.Notes")}));
     for (const char* name : {"keyrings", "Applications", "autostart", "flatpak"})
         EXPECT_EQ(AppFootprint::paths("x", std::string(name), home, false, {}), Strings{}) << name;
+}
+
+// What the sheet showed moves, or nothing: a shelf exchanged for a link to the person's own
+// folder between the sheet and the removal, or another folder put in a program's place, takes
+// nothing of the person's along, and no app counts as uninstalled.
+TEST_F(LinuxUninstallTest, WhatTookAPartsPlaceAfterTheSheetStays) {
+    const struct {
+        const char* shelf;
+        const char* part;
+        AppKind kind;
+    } cases[] = {
+        {"Tools", "Tools/mytool", AppKind::program},
+        {"Applications", "Applications/Cursor-1.2.3-x86_64.AppImage", AppKind::appImage},
+        {".config", ".config/Cursor", AppKind::bundle}, // a leftover
+    };
+    fixture.temp.text("home/Tools/mytool/bin/mytool", "#!/bin/sh\n");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(home))
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+    const std::string answer = test::runAsNobody([&] {
+        const PathGuard guardian(home, home + "/Applications", "");
+        const AppRemover remover(guardian);
+        std::string out;
+        for (const auto& c : cases) {
+            // The person's folder holds an entry of the same name, and one never shown.
+            const std::string name = fs::path(c.part).filename().string();
+            const std::string mine = std::string("home/Documents/important/") + name;
+            fixture.temp.text(c.kind == AppKind::appImage ? mine : mine + "/notes", "mine");
+            fixture.temp.text("home/Documents/important/swp", "mine");
+            const std::string important = at("Documents/important");
+            const std::string part = at(c.part);
+            const auto pin = AppPins::read(guardian.home(), part);
+            // Between the sheet and the removal the shelf becomes a link to the person's folder.
+            fs::rename(at(c.shelf), at(std::string(c.shelf) + ".moved"));
+            fs::create_directory_symlink(important, at(c.shelf));
+            InstalledApp app{part, "App", "x.y.z", std::nullopt, std::nullopt, false, c.kind};
+            if (c.kind == AppKind::program) app = {part + "/bin/mytool", "App", "x.y.z", {}, {}, false, c.kind, {}, {}, part};
+            const auto report = c.kind == AppKind::bundle
+                                    ? CleanReport{0, {{part, remover.trashLeftover(part, pin).reason}}}
+                                    : remover.uninstall({app}, {{part, pin}});
+            out += std::string(c.shelf) + ": " + std::to_string(report.removed);
+            for (const auto& failure : report.failures) out += " " + failure.reason;
+            out += test::exists(important + "/" + name) && test::exists(important + "/swp") &&
+                           !test::exists(at(".local/share/Trash/files"))
+                       ? " kept;"
+                       : " TAKEN;";
+            fs::remove(at(c.shelf));
+            fs::rename(at(std::string(c.shelf) + ".moved"), at(c.shelf));
+        }
+        return out;
+    });
+    EXPECT_EQ(answer, "Tools: 0 has changed since the scan kept;"
+                      "Applications: 0 has changed since the scan kept;"
+                      ".config: 0 has changed since the scan kept;");
+}
+
+// Another entry put in the part's place in the very moment of the move goes back where it
+// stood, without its record in the Trash.
+TEST_F(LinuxUninstallTest, AnEntryTheTrashTookInAPinnedOnesPlaceGoesBack) {
+    const std::string tool = at("Tools/mytool");
+    fixture.temp.text("home/Tools/mytool/bin/mytool", "#!/bin/sh\n");
+    fixture.temp.text("home/Documents/important/notes", "mine");
+    const PathGuard guardian(home, home + "/Applications", "");
+    const auto pin = AppPins::read(guardian.home(), tool);
+    const AppRemover remover(guardian, [&](const std::string& path, std::string& trashed) {
+        fs::rename(path, at("Tools/mytool.elsewhere"));
+        fs::rename(at("Documents/important"), path);
+        return sys::Trash::move(path, guardian.home(), trashed);
+    });
+    InstalledApp app{tool + "/bin/mytool", "MyTool", "mytool", {}, {}, false, AppKind::program, {}, {}, tool};
+    EXPECT_EQ(remover.uninstall({app}, {{tool, pin}}), (CleanReport{0, {{app.path, "has changed since the scan"}}}));
+    EXPECT_EQ(test::readFile(tool + "/notes"), "mine");
+    EXPECT_TRUE(fs::is_empty(at(".local/share/Trash/files")));
+    EXPECT_TRUE(fs::is_empty(at(".local/share/Trash/info")));
 }
 
 // Every entry below `root` (links not followed): its kind, mode and content or target.
@@ -181,14 +265,17 @@ TEST_F(LinuxUninstallTest, ALiveUninstallAsTheUserLeavesEverythingElseAsItWas) {
         const auto flatpak = [&](const std::string& id, const std::string& installation) {
             return AppRemover::flatpakUninstall(id, installation, places.flatpakTool);
         };
-        auto report = AppRemover(guardian, {}, {}, flatpak).uninstall(chosen);
+        const AppRemover remover(guardian, {}, {}, flatpak);
+        auto report = remover.uninstall(chosen, pinned(chosen));
         for (const auto& app : chosen) {
             if (app.needsPassword) continue;
             auto leftovers = AppFootprint::paths(app.bundleID, app.name, home, true, {});
             leftovers.insert(leftovers.end(), app.launchers.begin(), app.launchers.end());
-            const auto moved = Cleaner(guardian).perform(CleanupAction::Trash{leftovers});
-            report.removed += moved.removed;
-            report.failures.insert(report.failures.end(), moved.failures.begin(), moved.failures.end());
+            for (const auto& path : leftovers) {
+                const auto moved = remover.trashLeftover(path, AppPins::read(guardian.home(), path));
+                if (moved.status == sys::Outcome::Status::done) ++report.removed;
+                else if (moved.status == sys::Outcome::Status::failed) report.failures.push_back({path, moved.reason});
+            }
         }
         std::string out = std::to_string(report.removed);
         for (const auto& failure : report.failures) out += "|" + failure.reason;
@@ -248,18 +335,24 @@ TEST_F(LinuxUninstallTest, ALiveUninstallTakesAllOfEachAppAndNothingElse) {
         std::vector<InstalledApp> chosen;
         for (const auto& app : listed)
             if (app.name == "MyTool" || app.name == "nvim" || app.name == "Tidra") chosen.push_back(app);
-        // The sheet shows the parts before anything moves.
+        // The sheet shows the parts, pinned, before anything moves.
+        const PathGuard guardian(home, home + "/Applications", "");
+        auto pins = pinned(chosen);
         std::vector<Strings> ticked(chosen.size());
         for (std::size_t i = 0; i < chosen.size(); ++i)
             for (const auto& path : AppParts::of(chosen[i], listed, home, true, commands))
-                if (!AppFootprint::isSettingsFoundByName(path, chosen[i].bundleID, home)) ticked[i].push_back(path);
-        const PathGuard guardian(home, home + "/Applications", "");
-        auto report = AppRemover(guardian).uninstall(chosen);
-        for (const auto& parts : ticked) {
-            const auto moved = Cleaner(guardian).perform(CleanupAction::Trash{parts});
-            report.removed += moved.removed;
-            report.failures.insert(report.failures.end(), moved.failures.begin(), moved.failures.end());
-        }
+                if (!AppFootprint::isSettingsFoundByName(path, chosen[i].bundleID, home)) {
+                    ticked[i].push_back(path);
+                    pins[path] = AppPins::read(guardian.home(), path);
+                }
+        const AppRemover remover(guardian);
+        auto report = remover.uninstall(chosen, pins);
+        for (const auto& parts : ticked)
+            for (const auto& path : parts) {
+                const auto moved = remover.trashLeftover(path, pins.at(path));
+                if (moved.status == sys::Outcome::Status::done) ++report.removed;
+                else if (moved.status == sys::Outcome::Status::failed) report.failures.push_back({path, moved.reason});
+            }
         std::string out = std::to_string(chosen.size()) + " apps, " + std::to_string(report.removed) + " moved";
         for (const auto& failure : report.failures) out += "|" + failure.path + ": " + failure.reason;
         return out;

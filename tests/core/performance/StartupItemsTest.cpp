@@ -167,16 +167,40 @@ TEST(StartupItemsTest, RemovesALeftoverServiceAfterDisablingIt) {
     EXPECT_EQ(r.trashed.back(), r.autostart + "/z.desktop");
 }
 
-// A unit named like an option stays a name; what systemctl refuses is said, and nothing moves.
+// A unit named like an option stays a name; what systemctl refuses is said in one line, without
+// its news of the links it removed, and nothing moves.
 TEST(StartupItemsTest, ReportsWhatSystemctlRefused) {
     Removal r;
     r.home.text(".config/systemd/user/-Hx.service", service("", r.gone));
-    test::FakeTool refusing(r.machine.systemctl, test::reply("", 1, "Failed to connect to bus\n"));
-    EXPECT_EQ(r.remove(r.item(r.units + "/-Hx.service")), "systemctl did not stop and disable it: Failed to connect to bus");
+    test::FakeTool refusing(r.machine.systemctl,
+                            test::reply("", 1, "Removed \"/x/default.target.wants/-Hx.service\".\n"
+                                               "Failed to disable unit: Access denied\n"));
+    EXPECT_EQ(r.remove(r.item(r.units + "/-Hx.service")), "systemctl did not stop and disable it: Failed to disable unit: Access denied");
     EXPECT_EQ(refusing.calls(), (std::vector<std::vector<std::string>>{{"--user", "disable", "--now", "--", "-Hx.service"}}));
     test::FakeTool silent(r.machine.systemctl, test::reply("", 3));
     EXPECT_EQ(r.remove(r.item(r.units + "/gone.service")), "systemctl did not stop and disable it: exit code 3");
     EXPECT_TRUE(r.trashed.empty());
+}
+
+// Without a user service manager (an ssh or container session) systemctl disables the unit,
+// then cannot reach a manager to stop it; a manager that has not loaded the unit has nothing to
+// stop either, and a unit file systemctl does not find nothing to disable. The unit is
+// disabled all the same: its files move, and nothing is reported.
+TEST(StartupItemsTest, AServiceNoManagerRunsIsDisabledAndMoved) {
+    for (const char* said : {"Removed \"/h/.config/systemd/user/default.target.wants/gone.service\".\n"
+                             "Failed to connect to bus: No medium found\n",
+                             "Failed to connect to user scope bus via local transport: $DBUS_SESSION_BUS_ADDRESS and "
+                             "$XDG_RUNTIME_DIR not defined (consider using --machine=<user>@.host --user to connect "
+                             "to bus of other user)\n",
+                             "Failed to stop gone.service: Unit gone.service not loaded.\n",
+                             // $XDG_CONFIG_HOME elsewhere: the unit file is not where systemctl looks.
+                             "Failed to disable unit, unit gone.service does not exist.\n"
+                             "Failed to connect to bus: No medium found\n"}) {
+        Removal r;
+        test::FakeTool noManager(r.machine.systemctl, test::reply("", 1, said));
+        EXPECT_EQ(r.remove(r.item(r.units + "/gone.service")), std::nullopt) << said;
+        EXPECT_EQ(r.trashed, (std::vector<std::string>{r.units + "/gone.service", r.units + "/default.target.wants/gone.service"}));
+    }
 }
 
 // Another home's units run in no session of ours: its files move, systemctl is never asked.

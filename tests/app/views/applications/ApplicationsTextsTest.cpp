@@ -72,16 +72,21 @@ private slots:
     QCOMPARE(ApplicationsTexts::lockedHelp(named("Xcode")), ApplicationsTexts::passwordHelp());
   }
 
-  // A folder that holds a program but cannot be told to be only its stays, and the sheet says so.
+  // A folder that holds a program but cannot be told to be only its stays, and the sheet says
+  // plainly which file goes, what stays and why.
   void aProgramsFolderThatStaysIsNamed() {
-    auto tool = named("Toolbox");
-    auto other = named("Go Tool");
+    InstalledApp tool{"/home/u/mytool/bin/mytool", "mytool", "mytool", {}, {}, false, AppKind::program};
+    InstalledApp other{"/home/u/Tools/fmt/bin/fmt", "Fmt", "fmt", {}, {}, false, AppKind::program};
     QCOMPARE(ApplicationsTexts::remainsNote({tool}, "/home/u"), std::nullopt);
-    tool.remains = "/home/u/android-studio";
-    other.remains = "/home/u/go";
+    tool.remains = "/home/u/mytool";
+    tool.whyRemains = "it is a folder of your home's own, which may hold more than the program";
+    other.remains = "/home/u/Tools/fmt";
+    other.whyRemains = "it holds notes.txt, newer than the program, which may be yours";
     QCOMPARE(ApplicationsTexts::remainsNote({tool, other}, "/home/u").value_or(QString()),
-             "~/android-studio stays: it holds Toolbox, but maybe more than Toolbox alone.\n"
-             "~/go stays: it holds Go Tool, but maybe more than Go Tool alone.");
+             "~/mytool/bin/mytool goes, ~/mytool stays: it is a folder of your home's own, which may hold more "
+             "than the program.\n"
+             "~/Tools/fmt/bin/fmt goes, ~/Tools/fmt stays: it holds notes.txt, newer than the program, which may be "
+             "yours.");
   }
 
   void partText_data() {
@@ -89,6 +94,11 @@ private slots:
     QTest::addColumn<bool>("isApp");
     QTest::addColumn<QString>("expected");
     QTest::newRow("the bundle") << "/Applications/Slack.app" << true << "Slack.app";
+    QTest::newRow("a bundle in the home") << "/home/a/Applications/Slack.app" << true << "Slack.app";
+    QTest::newRow("a program by its path below the home") << "/home/a/mytool/bin/mytool" << true
+                                                           << "~/mytool/bin/mytool";
+    QTest::newRow("a system app by its name") << "/usr/share/applications/org.gnome.Maps.desktop" << true
+                                              << "org.gnome.Maps.desktop";
     QTest::newRow("in the Library") << "/home/a/Library/Application Support/Slack" << false
                                     << "Application Support \u203A Slack";
     QTest::newRow("split after the first Library only") << "/home/a/Library/Caches/Library/x" << false

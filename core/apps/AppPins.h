@@ -1,0 +1,35 @@
+#pragma once
+
+// Outcome.h first: Qt's moc, reading this through a model's header, cannot start on <concepts>.
+#include "platform/Outcome.h"
+#include "cleanup/CleanupAction.h"
+
+#include <map>
+#include <string>
+
+// What the uninstall sheet showed, held by identity: each part of an app is pinned when it is
+// measured and moves only while it is still that entry in that folder, so a folder exchanged
+// for a link, or another entry put in a part's place, between the sheet and the removal takes
+// nothing along.
+namespace tidra::AppPins {
+
+// The folder holding a part and the part itself, as (device, inode); 0 and 0 where unknown.
+using Pin = CleanupAction::Measured;
+// Pins by the part's path as listed.
+using Pins = std::map<std::string, Pin>;
+
+// The entry at `path` as it is now: `path` resolved as the path guard resolves it
+// (PathGuard::normalize), its folder opened from the home folder `home` without following a
+// link. Unknown where it cannot be reached so or is not there.
+Pin read(const std::string& home, const std::string& path);
+
+// Whether the (already resolved) `judged` path, reached the same way, is still `pin`: done
+// when its folder and itself are those pinned; missing when its folder or itself is gone;
+// else failed with "has changed since the scan" (also for a pin that knows nothing), or the
+// reason its folder cannot be opened so ("is a symbolic link").
+sys::Outcome check(const std::string& home, const std::string& judged, const Pin& pin);
+
+// Whether the entry at `path` itself (a link not followed) is the pinned entry.
+bool holds(const std::string& path, const Pin& pin);
+
+} // namespace tidra::AppPins

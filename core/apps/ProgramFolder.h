@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+namespace tidra {
+
+// Whether the folder a program was unpacked in is the program's alone, so that it may leave
+// whole. A folder named for a program is no proof of that: people build tools inside their
+// own checkouts and keep notes beside what they unpacked. Where it cannot tell, the folder
+// stays and only the program's file goes. Reads the disk only; safe from any thread.
+struct ProgramFolder {
+    // The folder that leaves whole with the program; empty when only its file goes.
+    std::string whole;
+    // The folder that holds the program and stays, and why, as a phrase ("it holds .git,
+    // which marks your own work"); both empty when the program is one file of its own.
+    std::string stays;
+    std::string why;
+
+    // For the program file at the absolute `program` inside `home`: the first folder below the
+    // home, or below one of its shelves (~/opt, ~/Tools, ~/Applications, ...), that holds it;
+    // none for a program directly in the home or on a shelf. That folder leaves whole only
+    // when it is not at the top of the home, its name names the program as a word
+    // (isNamedFor), no folder from the program's up to the home's top holds a repository or
+    // project marker (".git", ".hg", ".svn", "Cargo.toml", "package.json", "CMakeLists.txt",
+    // "Makefile", "go.mod", "pyproject.toml"), no repository lies anywhere in it, and no file in it is
+    // much newer than the program's own (the newest file beside the program, plus `margin`
+    // seconds). A part of it that cannot be read makes it stay too.
+    static ProgramFolder of(const std::string& program, const std::string& home);
+
+    // The folder's name holds the program's name (its file name up to the first ".", at least
+    // three characters) as whole words, ignoring case; words are split at anything but letters
+    // and digits and where a capital follows a small letter. "idea-IC-233.1" is named for
+    // idea.sh, "VSCode-linux-x64" for code, "sublime_text" for sublime_text; "documents-backup"
+    // is not for doc, "go" not for tool, and a hidden folder is named for nothing.
+    static bool isNamedFor(const std::string& folderName, const std::string& programName);
+
+    // Files newer than the program's own by more than this are taken for the person's.
+    static constexpr long long margin = 2 * 24 * 3600;
+
+    bool operator==(const ProgramFolder&) const = default;
+};
+
+} // namespace tidra
