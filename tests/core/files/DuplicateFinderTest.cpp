@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace tidra {
 namespace {
@@ -416,6 +417,26 @@ TEST(DuplicateFinder, KeeperFirstWithinGroups) {
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].files[0].path, home.path("Documents/report.pdf"));
     EXPECT_EQ(groups[0].files[2].path, home.path("Downloads/report.pdf"));
+}
+
+// Moving a copy whose data another name keeps frees nothing, and its set comes back with that
+// name at the next search: that copy is kept, on every run alike, and what the set frees counts
+// only the copies whose data goes. Birth times cannot be set: the linked copy is made a few
+// clock ticks after the others, so that creation time alone would pick another.
+TEST(DuplicateFinder, KeepsTheCopyWhoseDataAnotherNameHolds) {
+    for (int run = 0; run < 3; ++run) {
+        TempHome home;
+        for (const auto* name : {"Documents/a.bin", "Documents/b.bin"}) home.text(name, content(300'000, 'd'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        home.text("Documents/z.bin", content(300'000, 'd'));
+        home.hardlink(".backup/z.bin", "Documents/z.bin");
+        const auto groups = findIn(home);
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].files[0].path, home.path("Documents/z.bin")) << "run " << run;
+        EXPECT_EQ(groups[0].reclaimable(),
+                  test::allocated(home.path("Documents/a.bin")) + test::allocated(home.path("Documents/b.bin")))
+            << "run " << run;
+    }
 }
 
 TEST(DuplicateFinder, DefaultRoots) {
