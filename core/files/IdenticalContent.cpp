@@ -88,18 +88,19 @@ std::optional<Match> matchOf(const Candidates& set) {
     return match;
 }
 
-// Comparing costs a fraction of hashing. Files longer than one read are compared this far
-// before any of them is hashed: files that differ there are never hashed. Files still equal
-// this far in are nearly always identical, and are compared to their end while one of them is
-// hashed, rather than read whole twice.
+// Comparing costs a fraction of hashing, yet files of one length whose heads and tails match
+// are nearly always identical, and comparing them before hashing reads them once more. Files
+// of a megabyte or more are compared this far before any of them is hashed, so that those
+// that differ there are never hashed; past it, and in smaller files, one file is hashed while
+// the others are compared with it.
 constexpr std::int64_t comparedFirst = 16 << 20;
+constexpr std::int64_t comparedFirstFrom = 1 << 20;
 
 std::int64_t readSizeFor(std::int64_t length) { return ReadBuffer::forWholeFile(length).size(); }
 
-// How far files of `length` are compared before any of them is hashed: not at all when one
-// read holds them, as a digest of a last read is never in vain.
+// How far files of `length` are compared before any of them is hashed.
 std::int64_t comparedUnhashed(std::int64_t length) {
-    return length < readSizeFor(length) ? 0 : std::min(comparedFirst, length);
+    return length < comparedFirstFrom ? 0 : std::min(comparedFirst, length);
 }
 
 } // namespace
@@ -113,7 +114,8 @@ std::optional<std::vector<Match>> split(const std::vector<std::string>& paths, s
     members.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto file = std::make_unique<sys::FileReader>();
-        if (file->open(paths[i], true)) members.push_back({i, std::move(file), ReadBuffer(readSize)});
+        // Read-ahead only serves a file that takes several reads.
+        if (file->open(paths[i], length >= readSize)) members.push_back({i, std::move(file), ReadBuffer(readSize)});
     }
     std::vector<Member*> all;
     for (auto& member : members) all.push_back(&member);

@@ -78,19 +78,22 @@ TEST(IdenticalContent, SplitsByWholeContentAndHashesWhatIsShared) {
     }
 }
 
-// Files that differ are read once, and only up to the read that tells them apart; files found
-// identical are read a second time, to be hashed, only when one read did not hold them.
-TEST(IdenticalContent, ReadsAgainOnlyWhatIsFoundIdentical) {
+// Files that differ are read once, up to the read that tells them apart. Identical files of a
+// megabyte or more are read a second time to be hashed; smaller ones are hashed as they are
+// compared.
+TEST(IdenticalContent, ReadsAgainOnlyLargeFilesFoundIdentical) {
     const std::int64_t chunk = ReadBuffer::chunk;
-    const std::size_t longer = 4 * chunk;
+    const std::size_t large = 2 << 20;
+    const std::size_t small = 4 * chunk;
     struct Case {
         const char* why;
         std::vector<std::string> contents;
         std::int64_t bytesRead;
     };
     const std::vector<Case> cases{
-        {"differing in the second read", {patterned(longer), patterned(longer, chunk + 1)}, 2 * 2 * chunk},
-        {"identical", {patterned(longer), patterned(longer)}, 2 * 2 * std::int64_t(longer)},
+        {"large, differing in the second read", {patterned(large), patterned(large, chunk + 1)}, 2 * 2 * chunk},
+        {"large, identical", {patterned(large), patterned(large)}, 2 * 2 * std::int64_t(large)},
+        {"small, identical", {patterned(small), patterned(small)}, 2 * std::int64_t(small)},
         {"identical in one read", {patterned(1000), patterned(1000)}, 2 * 1000},
     };
     for (const auto& c : cases) {
