@@ -1,5 +1,5 @@
 // Duplicate finding against jdupes, rmlint and fdupes. Subcommands, driven by duplicates.sh:
-//   duplicates generate <kind> <folder> <size>   write a corpus (small, big, middles, home)
+//   duplicates generate <kind> <folder> <size>   write a corpus (small, big, middles, tree, home)
 //   duplicates find <minimum> <output> <root>     our search; groups to <output>, figures to stdout
 //   duplicates tool <output> -- <argv...>         an outside tool; its stdout to <output>
 //   duplicates canonical <groups>                 groups as sorted inode sets, for comparing
@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -47,6 +48,20 @@ void writeCorpus(const std::string& kind, const std::string& folder, std::int64_
             for (int copy = 0; copy < 2; ++copy)
                 writeFile(folder + "/mid" + std::to_string(pair) + "-" + std::to_string(copy), size, 900 + pair,
                           (unsigned char)(copy + 1));
+    } else if (kind == "tree") {
+        // 63,000 files shaped like a home's documents: lengths spread evenly over the orders of
+        // magnitude up to `size`, one file in eight a copy of an earlier one in another folder.
+        std::uint64_t state = 88172645463325252ull;
+        const auto next = [&] { return state ^= state << 13, state ^= state >> 7, state ^= state << 17; };
+        std::vector<std::int64_t> lengths;
+        for (int i = 0; i < 63'000; ++i) {
+            const auto dir = folder + "/t" + std::to_string(i / 6'300) + "/u" + std::to_string(i / 70 % 90);
+            if (i % 70 == 0) bench::makeFolders(dir);
+            const int source = i % 8 == 7 ? int(next() % std::uint64_t(i)) : i;
+            if (source == i) lengths.push_back(std::max<std::int64_t>(1, std::int64_t(std::pow(double(size), double(next() % 10'000) / 10'000))));
+            else lengths.push_back(lengths[std::size_t(source)]);
+            writeFile(dir + "/doc" + std::to_string(i), lengths.back(), 300'000 + std::uint64_t(source));
+        }
     } else if (kind == "home") {
         // 100,000 distinct files in a nested tree; lengths collide often, contents never.
         for (int i = 0; i < 100'000; ++i) {

@@ -26,7 +26,7 @@ constexpr std::int64_t prefix = 4096;
 constexpr std::int64_t headTail = 65'536;
 constexpr std::int64_t partialFrom = 2 * headTail + 1;
 constexpr std::int64_t comparingStride = 16;
-constexpr std::int64_t confirmingStride = 16 * ReadBuffer::chunk;
+constexpr std::int64_t confirmingStride = 16 << 20;
 
 bool feedAll(sys::FileReader& file, const ReadBuffer& buffer, Sha256& sha, const ChunkRead& chunkRead) {
     for (std::int64_t offset = 0;; offset += buffer.size()) {
@@ -164,10 +164,15 @@ private:
     std::vector<Match> matches_;
 };
 
+bool sideBySide(const Set& set) { return set.files.size() <= IdenticalContent::maximumFiles; }
+
+// The most bytes confirming `set` reads of each of its files.
+std::int64_t mostRead(const Set& set) { return sideBySide(set) ? IdenticalContent::mostRead(set.length) : set.length; }
+
 // A few files are read side by side; a large set is hashed file by file.
 void confirmSet(std::size_t s, const Set& set, const ChunkRead& chunkRead, const IsCancelled& isCancelled,
                 Confirmed& confirmed) {
-    if (set.files.size() <= IdenticalContent::maximumFiles) {
+    if (sideBySide(set)) {
         std::vector<std::string> paths;
         for (const auto& file : set.files) paths.push_back(file.path);
         auto matches = IdenticalContent::split(paths, set.length, chunkRead);
@@ -276,7 +281,7 @@ private:
     std::vector<Match> readWhole(const std::vector<Set>& sets) {
         if (sets.empty()) return {};
         std::int64_t total = 0;
-        for (const auto& set : sets) total += set.length * std::int64_t(set.files.size());
+        for (const auto& set : sets) total += mostRead(set) * std::int64_t(set.files.size());
         std::atomic<std::int64_t> read = 0;
         const ChunkRead chunkRead = [&](std::int64_t bytes) {
             const auto now = read += bytes;

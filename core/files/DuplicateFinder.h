@@ -13,8 +13,10 @@
 
 // Finds sets of byte-identical files in the user's folders. Files of equal length are told
 // apart by their first 4 KiB, large ones then by head and tail (64 KiB each), and the files
-// that still match are read whole, side by side: each set found carries the SHA-256 of its
-// content.
+// that still match are read whole, side by side, and compared byte for byte, up to the first
+// difference. Each set found carries the SHA-256 of its content: the files of a set found
+// identical are compared once more while one of them is hashed (large sets of one length are
+// hashed file by file instead).
 namespace tidra::DuplicateFinder {
 
 // The folders are being listed; file entries seen so far.
@@ -29,8 +31,9 @@ struct Comparing {
     std::int64_t of = 0;
     bool operator==(const Comparing&) const = default;
 };
-// Files that still match are being read whole: bytes read so far, of all to read. Without it
-// two multi-gigabyte files would show no movement for minutes.
+// Files that still match are being read whole: bytes read so far, of the most there may be to
+// read (files that differ stop being read early). Without it two multi-gigabyte files would
+// show no movement for minutes.
 struct Confirming {
     std::int64_t bytesDone = 0;
     std::int64_t bytesOf = 0;
@@ -62,7 +65,8 @@ std::vector<std::string> defaultRoots(const std::string& home);
 // - Stages run Looking, then Comparing, then Confirming, each rising; a search that finds no
 //   two files of equal length reports no Comparing.
 // - Cancellation right after the listing gives an empty list; later, reading stops within one
-//   1 MiB chunk, and every group whose files were all compared is returned, ordered.
+//   read (ReadBuffer::chunk), and every group whose files were all compared is returned,
+//   ordered.
 // - The listing keeps each file's name and identity only (about 32 bytes a file besides its
 //   name); a grouped file's space, times and link count are read when its group is made, and
 //   a file gone by then leaves its group.
@@ -80,7 +84,7 @@ using ChunkRead = std::function<bool(std::int64_t bytes)>;
 // The SHA-256 of the file at `path` as 64 lower-case hexadecimal digits, or nothing when it
 // cannot be opened or read, or `chunkRead` stopped it. With `partial` and a `size` of 131,073
 // or more, only the first and the last 65,536 bytes of `size` are digested (never
-// overlapping); otherwise the whole current content, in 1 MiB reads.
+// overlapping); otherwise the whole current content, in reads of ReadBuffer::chunk.
 std::optional<std::string> digest(const std::string& path, std::int64_t size, bool partial,
                                   const ChunkRead& chunkRead = nullptr);
 

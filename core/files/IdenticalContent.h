@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-// Tells which of a few files have identical content by reading them side by side, so that
-// only one file of each identical set is hashed and the others are compared byte for byte:
-// half the hashing for a pair, and files that differ stop being read where they differ.
+// Tells which of a few files have identical content by reading them side by side and comparing
+// them byte for byte: files that differ stop being read where they differ, and files of 1 MiB
+// or more that differ in their first 16 MiB are never hashed. Only one file of each identical
+// set is hashed.
 namespace tidra::IdenticalContent {
 
-// The most files read side by side: each needs a read buffer of up to 1 MiB while the call runs.
+// The most files read side by side: each needs a read buffer of up to ReadBuffer::chunk while
+// the call runs.
 inline constexpr std::size_t maximumFiles = 8;
 
 struct Match {
@@ -24,6 +26,11 @@ struct Match {
 
 // Called after each round of chunks with the bytes read in it; false stops.
 using ChunkRead = std::function<bool(std::int64_t bytes)>;
+
+// The most bytes `split` reads of one file of `length` bytes: a file of 1 MiB or more has its
+// first 16 MiB read twice, once to be compared and, while it still has a twin, once more to be
+// hashed.
+std::int64_t mostRead(std::int64_t length);
 
 // The sets of two or more of `paths` (at most maximumFiles) whose whole current contents are
 // identical. `length` is the files' listed length: it only sizes the reads, so a file that

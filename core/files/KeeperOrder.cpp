@@ -39,6 +39,9 @@ bool endsWithNumberInParentheses(std::string_view text) {
 struct KeeperKey {
     bool inDownloads;
     bool copyLike;
+    // Moving a copy whose data another name keeps frees nothing, and the set comes back with
+    // that name at the next search: such a copy is the one to keep.
+    bool dataGoes;
     std::chrono::system_clock::time_point created;
     std::int64_t characters;
     std::string composedPath;
@@ -49,7 +52,7 @@ struct KeeperKey {
 };
 
 KeeperKey keyOf(const DuplicateFile& file, const std::string& downloads) {
-    return {file.path.starts_with(downloads), looksLikeACopy(file.name()), file.created,
+    return {file.path.starts_with(downloads), looksLikeACopy(file.name()), !file.otherLinks, file.created,
             UnicodeText::characterCount(file.path), UnicodeText::composed(file.path), file.path};
 }
 

@@ -19,9 +19,10 @@ bool looksLikeACopy(std::string_view name);
 
 // `files` sorted so that the one to keep comes first. Ascending by, the first difference
 // deciding: lying below home + "/Downloads/" (outside first), a copy-like name (no first),
-// creation time (earlier first), the path's length in user-perceived characters (shorter
-// first), the path in canonically composed code-point order. `home` serves the Downloads test
-// only; both tests are case-sensitive.
+// other links holding the data (yes first: moving such a copy frees nothing), creation time
+// (earlier first), the path's length in user-perceived characters (shorter first), the path in
+// canonically composed code-point order. `home` serves the Downloads test only; both tests are
+// case-sensitive.
 std::vector<DuplicateFile> keeperFirst(std::vector<DuplicateFile> files, const std::string& home);
 
 // `groups` sorted by what they give back, most first; equal amounts by hash, the greater

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <climits>
 #include <filesystem>
+#include <thread>
 
 using namespace tidra;
 using namespace std::chrono_literals;
@@ -83,6 +84,22 @@ struct RecordingDuplicates {
   TestScheduler scheduler;
   DuplicatesModel model;
   std::vector<CleanupRecord> records;
+};
+
+// A duplicates model over a real home with the live services, searched and ready, its records
+// kept in the home's history.
+struct LiveDuplicates {
+  explicit LiveDuplicates(const test::TempHome& home)
+      : model(FileServices::live(), std::make_shared<test::FakeThumbnailer>(), scheduler, home.root()),
+        history(home.root()) {
+    model.onTrashed = [this](const CleanupRecord& record) { history.append(record); };
+    model.find();
+    QTRY_VERIFY_WITH_TIMEOUT(model.phase() == FileSetsModel::Phase::ready, 30000);
+  }
+
+  TestScheduler scheduler;
+  DuplicatesModel model;
+  CleanupHistory history;
 };
 
 }  // namespace
@@ -373,12 +390,8 @@ private slots:
       home.text(path, content);
     home.text("Documents/other.bin", std::string(1'500'000, 'y'));
     home.text("Pictures/small.txt", "tiny");
-    TestScheduler scheduler;
-    DuplicatesModel model(FileServices::live(), std::make_shared<test::FakeThumbnailer>(), scheduler, home.root());
-    CleanupHistory history(home.root());
-    model.onTrashed = [&](const CleanupRecord& record) { history.append(record); };
-    model.find();
-    QTRY_VERIFY_WITH_TIMEOUT(model.phase() == FileSetsModel::Phase::ready, 30000);
+    LiveDuplicates live(home);
+    auto& model = live.model;
     QCOMPARE(model.groups().size(), size_t{1});
     QCOMPARE(model.groups()[0].files.size(), size_t{3});
     const auto keeper = model.groups()[0].files[0].path;
@@ -397,13 +410,39 @@ private slots:
       QVERIFY(std::filesystem::exists(trash + "/files/" + name));
       QVERIFY(std::filesystem::exists(trash + "/info/" + name + ".trashinfo"));
     }
-    const auto records = history.load();
+    const auto records = live.history.load();
     QCOMPARE(records.size(), size_t{1});
     QCOMPARE(records[0].source, std::string("Duplicates"));
     QCOMPARE(records[0].freedBytes, expectedBytes);
     QVERIFY(expectedBytes >= 3'000'000);
     QCOMPARE(records[0].items.size(), size_t{2});
     QVERIFY(model.failures().empty());
+  }
+
+  // A copy whose data another name keeps is the one kept: moving it would free nothing and
+  // bring its set back at the next search. Made last, so that creation time alone would pick
+  // another; run twice over fresh homes, the choice and the record must not change.
+  void extraCopiesLeaveTheCopyWhoseDataStays() {
+    for (int run = 0; run < 2; ++run) {
+      test::TempHome home;
+      for (const auto* path : {"Documents/a.bin", "Documents/b.bin"}) home.text(path, std::string(1'200'000, 'l'));
+      std::this_thread::sleep_for(30ms);
+      const auto linked = home.text("Documents/z.bin", std::string(1'200'000, 'l'));
+      home.hardlink(".backup/z.bin", "Documents/z.bin");
+      LiveDuplicates live(home);
+      auto& model = live.model;
+
+      model.selectExtraCopies();
+      const std::vector<std::string> moving{home.path("Documents/a.bin"), home.path("Documents/b.bin")};
+      QCOMPARE(pathsOf(model.selectedFiles()), moving);
+      const auto expectedBytes = SizeScanner::measure(moving, [] { return false; }).bytes;
+      model.moveToTrash();
+      QTRY_VERIFY_WITH_TIMEOUT(model.groups().empty(), 30000);
+      QVERIFY(std::filesystem::exists(linked));
+      const auto records = live.history.load();
+      QCOMPARE(records.size(), size_t{1});
+      QCOMPARE(records[0].freedBytes, expectedBytes);
+    }
   }
 
   // A keeper rewritten or deleted after the search would leave no copy at all.
@@ -417,10 +456,8 @@ private slots:
     test::TempHome home;
     for (const auto* path : {"Documents/a.bin", "Downloads/a.bin"}) home.text(path, std::string(1'500'000, 'a'));
     for (const auto* path : {"Documents/b.bin", "Downloads/b.bin"}) home.text(path, std::string(1'200'000, 'b'));
-    TestScheduler scheduler;
-    DuplicatesModel model(FileServices::live(), std::make_shared<test::FakeThumbnailer>(), scheduler, home.root());
-    model.find();
-    QTRY_VERIFY_WITH_TIMEOUT(model.phase() == FileSetsModel::Phase::ready, 30000);
+    LiveDuplicates live(home);
+    auto& model = live.model;
     QCOMPARE(model.groups().size(), size_t{2});
     const std::string changed = model.groups()[0].files[0].path;
     const std::string held = model.groups()[0].files[1].path;

@@ -3,6 +3,7 @@
 #include "files/UserFiles.h"
 
 #include "support/DeepTree.h"
+#include "support/Digest.h"
 #include "support/MountNamespace.h"
 #include "support/RunAsNobody.h"
 #include "support/FileProbe.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <openssl/evp.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -23,24 +23,13 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace tidra {
 namespace {
 
 using test::TempHome;
-
-std::string sha256(const std::string& data) {
-    unsigned char bytes[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), bytes, &length, EVP_sha256(), nullptr);
-    std::string hex;
-    char two[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(two, sizeof two, "%02x", bytes[i]);
-        hex += two;
-    }
-    return hex;
-}
+using test::sha256;
 
 // `size` bytes whose head and tail are fixed and whose middle carries `marker`.
 std::string content(std::size_t size, char marker) {
@@ -252,7 +241,9 @@ TEST(DuplicateFinder, StagesRunLookingComparingConfirming) {
     ASSERT_NE(confirming, stages.end());
     EXPECT_LT(comparing, confirming);
     EXPECT_TRUE(std::count(stages.begin(), stages.end(), DuplicateFinder::Stage{DuplicateFinder::Comparing{22, 22}}));
-    EXPECT_EQ(stages.back(), (DuplicateFinder::Stage{DuplicateFinder::Confirming{80'020'000, 80'020'000}}));
+    // The pair's first 16 MiB are read twice: compared first, then again while one is hashed.
+    const std::int64_t read = 2 * (40'000'000 + (16 << 20)) + 20'000;
+    EXPECT_EQ(stages.back(), (DuplicateFinder::Stage{DuplicateFinder::Confirming{read, read}}));
     // The small files are read whole too. Reading 80 MB shows movement on the way, not only at the end.
     EXPECT_GT(std::count_if(stages.begin(), stages.end(), [](const auto& s) { return s.index() == 2; }), 2);
 }
@@ -426,6 +417,26 @@ TEST(DuplicateFinder, KeeperFirstWithinGroups) {
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].files[0].path, home.path("Documents/report.pdf"));
     EXPECT_EQ(groups[0].files[2].path, home.path("Downloads/report.pdf"));
+}
+
+// Moving a copy whose data another name keeps frees nothing, and its set comes back with that
+// name at the next search: that copy is kept, on every run alike, and what the set frees counts
+// only the copies whose data goes. Birth times cannot be set: the linked copy is made a few
+// clock ticks after the others, so that creation time alone would pick another.
+TEST(DuplicateFinder, KeepsTheCopyWhoseDataAnotherNameHolds) {
+    for (int run = 0; run < 3; ++run) {
+        TempHome home;
+        for (const auto* name : {"Documents/a.bin", "Documents/b.bin"}) home.text(name, content(300'000, 'd'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        home.text("Documents/z.bin", content(300'000, 'd'));
+        home.hardlink(".backup/z.bin", "Documents/z.bin");
+        const auto groups = findIn(home);
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].files[0].path, home.path("Documents/z.bin")) << "run " << run;
+        EXPECT_EQ(groups[0].reclaimable(),
+                  test::allocated(home.path("Documents/a.bin")) + test::allocated(home.path("Documents/b.bin")))
+            << "run " << run;
+    }
 }
 
 TEST(DuplicateFinder, DefaultRoots) {

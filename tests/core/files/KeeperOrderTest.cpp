@@ -24,6 +24,12 @@ DuplicateFile fileAt(const std::string& path, int createdYear) {
     return {path, 100, created, created, CloneID::ownIdentity(1, std::hash<std::string>()(path))};
 }
 
+// A file whose data another name, outside the set, keeps too.
+DuplicateFile linked(DuplicateFile file) {
+    file.otherLinks = true;
+    return file;
+}
+
 std::vector<std::string> keeperOrder(const std::vector<DuplicateFile>& files) {
     std::vector<std::string> paths;
     for (const auto& file : DuplicateFinder::keeperFirst(files, "/home/me")) paths.push_back(file.path);
@@ -48,6 +54,17 @@ TEST(KeeperOrder, FirstDifferenceDecides) {
         {"copy names after originals even when older",
          {fileAt("/home/me/d/a copy.pdf", 2019), fileAt("/home/me/d/x (1).txt", 2018), fileAt("/home/me/d/a.pdf", 2024)},
          {"/home/me/d/a.pdf", "/home/me/d/x (1).txt", "/home/me/d/a copy.pdf"}},
+        {"a copy whose data another name keeps first, even when newer and longer",
+         {fileAt("/home/me/d/a.pdf", 2019), linked(fileAt("/home/me/d/zz-linked.pdf", 2024)),
+          fileAt("/home/me/d/b.pdf", 2019)},
+         {"/home/me/d/zz-linked.pdf", "/home/me/d/a.pdf", "/home/me/d/b.pdf"}},
+        {"Downloads and copy names outrank other links",
+         {linked(fileAt("/home/me/Downloads/a.pdf", 2019)), linked(fileAt("/home/me/d/a copy.pdf", 2019)),
+          fileAt("/home/me/d/a.pdf", 2024)},
+         {"/home/me/d/a.pdf", "/home/me/d/a copy.pdf", "/home/me/Downloads/a.pdf"}},
+        {"between linked copies, older first",
+         {linked(fileAt("/home/me/d/a.pdf", 2024)), linked(fileAt("/home/me/d/b.pdf", 2019))},
+         {"/home/me/d/b.pdf", "/home/me/d/a.pdf"}},
         {"older first",
          {fileAt("/home/me/d/newer.pdf", 2024), fileAt("/home/me/d/a-much-longer-name.pdf", 2020)},
          {"/home/me/d/a-much-longer-name.pdf", "/home/me/d/newer.pdf"}},

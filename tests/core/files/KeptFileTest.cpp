@@ -1,7 +1,7 @@
 #include "files/KeptFile.h"
 
-#include "files/Sha256.h"
 #include "platform/FileDetails.h"
+#include "support/Digest.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +12,6 @@
 
 namespace tidra {
 namespace {
-
-std::string hashOf(const std::string& content) {
-    Sha256 digest;
-    digest.feed(reinterpret_cast<const unsigned char*>(content.data()), std::int64_t(content.size()));
-    return digest.hex().value();
-}
 
 // The photo as a search would have recorded it now.
 SimilarPhoto found(const std::string& path) {
@@ -60,7 +54,7 @@ TEST(KeptFileTest, AKeeperOfIdenticalFilesStandsOnlyWithTheSameLengthAndContent)
         test::TempHome home;
         home.text("keep", content);
         c.change(home);
-        EXPECT_EQ(KeptFile::hasContent(home.path("keep"), std::int64_t(content.size()), hashOf(content)), c.stands)
+        EXPECT_EQ(KeptFile::hasContent(home.path("keep"), std::int64_t(content.size()), test::sha256(content)), c.stands)
             << c.what;
     }
 }
