@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <optional>
 
 namespace tidra::CommandLine {
@@ -23,15 +24,27 @@ const QStringList& flags() {
   return names;
 }
 
-// Qt's own options that take the next argument; its other single-dash options stand alone.
+// Qt's own options (QGuiApplication, QApplication and the X11 platform's) that take the next
+// argument.
 const QStringList& qtValueOptions() {
   static const QStringList names{
       QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
       QStringLiteral("-plugin"),   QStringLiteral("-qwindowgeometry"),    QStringLiteral("-geometry"),
-      QStringLiteral("-qwindowicon"), QStringLiteral("-qwindowtitle"),    QStringLiteral("-title"),
-      QStringLiteral("-display"),  QStringLiteral("-name"),               QStringLiteral("-style"),
-      QStringLiteral("-stylesheet"), QStringLiteral("-session")};
+      QStringLiteral("-qwindowicon"), QStringLiteral("-icon"),            QStringLiteral("-qwindowtitle"),
+      QStringLiteral("-title"),    QStringLiteral("-display"),            QStringLiteral("-name"),
+      QStringLiteral("-visual"),   QStringLiteral("-style"),              QStringLiteral("-stylesheet"),
+      QStringLiteral("-session")};
   return names;
+}
+
+// Qt's own options that stand alone, whole or with their value after "=".
+bool isQtFlag(const QString& argument) {
+  static const QStringList names{QStringLiteral("-reverse"), QStringLiteral("-testability"),
+                                 QStringLiteral("-widgetcount"), QStringLiteral("-nograb"), QStringLiteral("-dograb")};
+  static const QStringList withValue{QStringLiteral("-style="), QStringLiteral("-stylesheet="),
+                                     QStringLiteral("-qmljsdebugger=")};
+  return names.contains(argument) ||
+         std::any_of(withValue.begin(), withValue.end(), [&](const QString& prefix) { return argument.startsWith(prefix); });
 }
 
 Verdict refuse(const QString& error) { return {Verdict::Action::refuse, {}, error}; }
@@ -73,9 +86,9 @@ Verdict read(const QStringList& arguments, const Surroundings& surroundings) {
       continue;
     }
     const bool ours = valueOptions().contains(argument);
-    if (!ours && argument.startsWith(QLatin1String("--"))) return refuse(QStringLiteral("unknown option %1").arg(argument));
+    if (!ours && isQtFlag(argument)) continue;
     if (!ours && !argument.startsWith(QLatin1Char('-'))) return refuse(QStringLiteral("unexpected argument \"%1\"").arg(argument));
-    if (!ours && !qtValueOptions().contains(argument)) continue;
+    if (!ours && !qtValueOptions().contains(argument)) return refuse(QStringLiteral("unknown option %1").arg(argument));
     if (i + 1 == arguments.size()) return refuse(QStringLiteral("%1 needs a value").arg(argument));
     QString value = arguments[++i];
     if (ours)

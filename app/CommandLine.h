@@ -27,7 +27,7 @@ struct Surroundings {
 };
 
 // `arguments` as the process got them, program first. Qt's own single-dash options pass
-// through untouched.
+// through untouched; any other option is refused.
 Verdict read(const QStringList& arguments, const Surroundings& surroundings);
 
 // The options with a line each, for `--help` and after a refusal.

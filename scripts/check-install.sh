@@ -13,7 +13,8 @@ entry=$prefix/share/applications/$id.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 
 [ -x "$prefix/bin/tidra" ] || { echo "no program at $prefix/bin/tidra"; exit 1; }
-desktop-file-validate "$entry"
+# Its hints count too: a second main category, for one, lists the program twice in some menus.
+hints=$(desktop-file-validate "$entry") && [ -z "$hints" ] || { echo "$hints"; exit 1; }
 grep -qx "Exec=\"$prefix/bin/tidra\"" "$entry" || { echo "the entry does not start $prefix/bin/tidra:"; cat "$entry"; exit 1; }
 appstreamcli validate --no-net --explain "$metainfo"
 icons=$prefix/share/icons/hicolor

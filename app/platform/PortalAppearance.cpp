@@ -17,6 +17,9 @@ constexpr uint preferDark = 1;
 }  // namespace
 
 PortalAppearance::PortalAppearance(QDBusConnection bus, QObject* parent) : QObject(parent), bus(std::move(bus)) {
+  // The match is added only for a slot whose argument types Qt knows by name, and nothing else
+  // in the program may have named QDBusVariant yet: without this no change would ever arrive.
+  qRegisterMetaType<QDBusVariant>();
   this->bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                     SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }

@@ -29,11 +29,18 @@ QImage neutralGlyph(QStringView symbol, QSize pixels) {
   return image;
 }
 
+// What the icon draws at that size; nothing for a file no picture decoder reads, which still
+// makes an icon that is not null.
+std::optional<QImage> drawn(const QIcon& icon, QSize pixels) {
+  QImage image = icon.pixmap(pixels).toImage();
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
 std::optional<QImage> themed(const QStringList& names, QSize pixels) {
   for (const auto& name : names) {
     if (name.isEmpty() || name == blankSheet) continue;
-    const QIcon icon = QIcon::fromTheme(name);
-    if (!icon.isNull()) return icon.pixmap(pixels).toImage();
+    if (auto image = drawn(QIcon::fromTheme(name), pixels)) return image;
   }
   return std::nullopt;
 }
@@ -66,11 +73,10 @@ public:
   }
 
   QImage appIcon(const std::string& bundleID, QSize pixels) const override {
-    if (bundleID.starts_with('/')) {
-      const QIcon file(localPath(bundleID));
-      if (!file.isNull() && !file.availableSizes().isEmpty()) return file.pixmap(pixels).toImage();
-    }
-    return themed({QString::fromStdString(bundleID), "application-x-executable"}, pixels)
+    const bool file = bundleID.starts_with('/');
+    if (file)
+      if (auto image = drawn(QIcon(localPath(bundleID)), pixels)) return *image;
+    return themed({file ? QString() : QString::fromStdString(bundleID), "application-x-executable"}, pixels)
         .value_or(neutralGlyph(u"square.grid.2x2", pixels));
   }
 };

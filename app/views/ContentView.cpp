@@ -72,7 +72,7 @@ QWidget* ContentView::makeScreen(std::optional<Section> section) {
       return new duplicates::DuplicatesView(model.duplicates(), model.similarPhotos(), model, revealer,
                                             model.desktop().thumbnailer);
     case Section::applications:
-      return new applications::ApplicationsView(model.applications(), model, model.scheduler(), revealer,
+      return new applications::ApplicationsView(model.applications(), model, revealer,
                                                 [this] { model.setSection(Section::cleanup); });
     case Section::performance:
       return new performance::PerformanceView(model, model.scheduler(), revealer, &monitor);

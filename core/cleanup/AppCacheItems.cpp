@@ -36,10 +36,11 @@ std::vector<std::string> unclaimedParts(const Builder& b, const std::string& pat
 
 bool isAppCache(const std::string& name) { return !name.starts_with("com.apple.") && !name.starts_with('.'); }
 
-// Entries of ~/.cache that are no app's cache: file indexers' live databases, and Hugging
-// Face's models, which take hours to download again.
+// Entries of ~/.cache that are no app's cache: file indexers' live databases, and the model
+// hubs' downloads, which take hours to fetch again: Hugging Face's and Kaggle's (kagglehub's
+// README: models and datasets go to ~/.cache/kagglehub unless KAGGLEHUB_CACHE says otherwise).
 const std::set<std::string>& notCaches() {
-    static const std::set<std::string> names{"tracker", "tracker3", "huggingface"};
+    static const std::set<std::string> names{"tracker", "tracker3", "huggingface", "kagglehub"};
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "performance/ProcessSampler.h"
 
 #include "performance/ProcessClock.h"
+#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
 #include "platform/ProcReader.h"
 #include "platform/ProcStatFiles.h"
@@ -44,9 +45,11 @@ std::string homeOf(uid_t owner) {
 }
 
 ProcessSampler::Options withDefaults(ProcessSampler::Options options) {
+    // Our own processes are named from the home the rest of Tidra uses, $HOME first, so a row
+    // and the Developer Tools list write the same folder the same way.
+    if (!options.home) options.home = options.owner ? homeOf(*options.owner) : sys::homeFolder();
     if (!options.owner) options.owner = ::geteuid();
     if (!options.monotonicNanoseconds) options.monotonicNanoseconds = monotonicNow;
-    if (!options.home) options.home = homeOf(*options.owner);
     if (!options.session)
         options.session = options.procRoot == "/proc" ? SessionProcesses::Facts::live() : SessionProcesses::Facts{};
     return options;

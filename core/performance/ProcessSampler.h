@@ -36,8 +36,9 @@ public:
         std::optional<uid_t> owner;
         // Monotonic time in nanoseconds; the elapsed time of CPU percentages.
         std::function<std::uint64_t()> monotonicNanoseconds;
-        // The owner's home folder, for the "~" in program names; absent means the owner's
-        // home from the password database.
+        // The owner's home folder, for the "~" in program names; absent means the caller's
+        // home (sys::homeFolder: $HOME first) when no owner is given, else the owner's home from
+        // the password database.
         std::optional<std::string> home;
         // What the running session tells about itself; absent means the live facts when the
         // proc folder is "/proc", and none for a fixture.

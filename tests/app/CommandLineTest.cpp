@@ -40,9 +40,13 @@ private slots:
                         << run
                         << program({"--demo", "no", "--section", "cleanup", "--appearance", "dark", "--snapshot",
                                     "/tmp/shots", "--snapshot-sections", "overview,,nothing", "--snapshot-extras"});
-    row("Qt's own options pass") << QStringList{"-platform", "offscreen", "-reverse", "--demo", "yes"} << run
-                                 << program({"-platform", "offscreen", "-reverse", "--demo", "yes"});
+    row("Qt's own options pass") << QStringList{"-platform", "offscreen", "-reverse", "-style=Fusion", "--demo", "yes"}
+                                 << run << program({"-platform", "offscreen", "-reverse", "-style=Fusion", "--demo", "yes"});
     row("unknown option") << QStringList{"--demo", "yes", "--bogus"} << refuse << QStringList{"unknown option --bogus"};
+    row("unknown short option") << QStringList{"-v"} << refuse << QStringList{"unknown option -v"};
+    row("a lone dash") << QStringList{"-"} << refuse << QStringList{"unknown option -"};
+    // Only the exact "no" turns the demo off; any other word asks for it, as "yes" does.
+    row("demo with another word") << QStringList{"--demo", "maybe"} << run << program({"--demo", "maybe"});
     row("option with =") << QStringList{"--home=/srv/home"} << refuse << QStringList{"unknown option --home=/srv/home"};
     row("stray word") << QStringList{"cleanup"} << refuse << QStringList{"unexpected argument \"cleanup\""};
     row("value missing") << QStringList{"--section"} << refuse << QStringList{"--section needs a value"};

@@ -28,12 +28,6 @@ QString removingStatus(const std::optional<QString>& name) {
   return QStringLiteral("Uninstalling %1…").arg(name.value_or(QString()));
 }
 
-QString lastOpened(const std::optional<Date>& date, Date now) {
-  return date ? Formats::relativeDate(*date, now) : QStringLiteral("Unknown");
-}
-
-QString lastOpenedUnknownHelp() { return QStringLiteral("Nothing records when it was last opened."); }
-
 // Apps come from several places here (AppImages, desktop entries, Flatpaks), not one folder.
 QString noAppsDescription() { return QStringLiteral("Apps you install appear here."); }
 

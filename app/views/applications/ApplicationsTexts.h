@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,17 +13,12 @@
 // show, as pure functions of the model's values.
 namespace tidra::ApplicationsTexts {
 
-using Date = std::chrono::system_clock::time_point;
-
 // The footer status: "Looking for apps…" until apps are listed, then "Measuring 3 of 12…".
 QString scanningStatus(int apps, int measured);
 QString readyStatus(int apps, std::int64_t bytes);
 // "Uninstalling Slack…"; an unknown name leaves the blank.
 QString removingStatus(const std::optional<QString>& name);
 
-// The "Last Opened" cell: a relative date, or "Unknown".
-QString lastOpened(const std::optional<Date>& date, Date now);
-QString lastOpenedUnknownHelp();
 // The empty list's description.
 QString noAppsDescription();
 // The notice's detail while the home folder cannot be read, so apps' containers are left out.

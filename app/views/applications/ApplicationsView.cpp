@@ -3,7 +3,6 @@
 #include "models/AppModel.h"
 #include "platform/FileAccess.h"
 #include "platform/FileRevealer.h"
-#include "runtime/Scheduler.h"
 #include "views/Formats.h"
 #include "views/applications/AppIcon.h"
 #include "views/applications/ApplicationsTexts.h"
@@ -15,6 +14,7 @@
 #include "views/design/ActionBar.h"
 #include "views/design/Banner.h"
 #include "views/design/Button.h"
+#include "views/design/ElidedLabel.h"
 #include "views/design/EmptyState.h"
 #include "views/design/GlassCard.h"
 #include "views/design/SegmentedControl.h"
@@ -35,7 +35,8 @@ namespace {
 using Order = ApplicationsModel::Order;
 using Phase = ApplicationsModel::Phase;
 
-constexpr Order orders[] = {Order::size, Order::lastOpened, Order::name};
+// Nothing here records when an app was last opened, so no list is offered in that order.
+constexpr Order orders[] = {Order::size, Order::name};
 
 QWidget* nameCell(const InstalledApp& app, const ApplicationsModel& model) {
   auto* cell = new QWidget;
@@ -67,12 +68,11 @@ QWidget* sizeSpinner() {
 
 }  // namespace
 
-ApplicationsView::ApplicationsView(ApplicationsModel& model, const AppModel& app, Scheduler& scheduler,
-                                   FileRevealer& revealer, std::function<void()> openCleanup, QWidget* parent)
+ApplicationsView::ApplicationsView(ApplicationsModel& model, const AppModel& app, FileRevealer& revealer,
+                                   std::function<void()> openCleanup, QWidget* parent)
     : QWidget(parent),
       model(model),
       app(app),
-      scheduler(scheduler),
       revealer(revealer),
       openCleanup(std::move(openCleanup)) {
   setObjectName(QStringLiteral("applicationsView"));
@@ -139,14 +139,12 @@ QWidget* ApplicationsView::makeListArea() {
   accessNotice->setObjectName(QStringLiteral("accessNotice"));
   column->addWidget(accessNotice);
 
-  table = new RowTable({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Last Opened")});
+  table = new RowTable({QStringLiteral("Name"), QStringLiteral("Size")});
   table->setObjectName(QStringLiteral("appTable"));
   table->header()->setStretchLastSection(false);
   table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   table->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-  table->header()->setSectionResizeMode(2, QHeaderView::Fixed);
   table->header()->resizeSection(1, 100);
-  table->header()->resizeSection(2, 130);
   table->onSelectionEdited = [this](const RowTable::Ids& ids) { model.setSelection(ids); };
   table->makeMenu = [this](const RowTable::Ids& rows) { return menuFor(rows); };
   table->onActivated = [this](const RowTable::Ids& rows) { reveal(rows); };
@@ -157,10 +155,13 @@ QWidget* ApplicationsView::makeListArea() {
 void ApplicationsView::makeFooter() {
   footer = new ActionBar(this);
   statusSpinner = new Spinner(Spinner::Size::small, footer);
-  statusText = new StyledLabel({}, Theme::TextStyle::body, Theme::Role::secondaryLabel);
+  // At the smallest window, with a selection's total beside them, the status gives way and
+  // the link keeps its words.
+  statusText = new ElidedLabel({}, Theme::TextStyle::body, Theme::Role::secondaryLabel);
   statusText->setObjectName(QStringLiteral("footerStatus"));
   cleanupLink = new Button(Button::Look::link, QStringLiteral("Leftovers of deleted apps are in Cleanup"), footer);
   cleanupLink->setObjectName(QStringLiteral("cleanupLink"));
+  cleanupLink->setSizePolicy(QSizePolicy::Fixed, cleanupLink->sizePolicy().verticalPolicy());
   connect(cleanupLink, &QPushButton::clicked, this, [this] {
     if (openCleanup) openCleanup();
   });
@@ -192,10 +193,10 @@ void ApplicationsView::scheduleRefresh() {
 
 void ApplicationsView::refresh() {
   const auto phase = model.phase();
-  const int orderIndex = static_cast<int>(std::find(std::begin(orders), std::end(orders), model.order()) - orders);
-  {
+  // An order the picker does not offer (the screenshot run's pick by last use) leaves it alone.
+  if (const auto* chosen = std::find(std::begin(orders), std::end(orders), model.order()); chosen != std::end(orders)) {
     const QSignalBlocker quiet(sortBy);
-    sortBy->setCurrentIndex(orderIndex);
+    sortBy->setCurrentIndex(static_cast<int>(chosen - orders));
   }
   rescan->setEnabled(phase == Phase::idle || phase == Phase::ready);
   if (model.apps().empty() && !model.summary())
@@ -217,7 +218,6 @@ void ApplicationsView::fillTable() {
   std::vector<std::string> ids;
   const auto sorted = model.sortedApps();
   for (const auto& app : sorted) ids.push_back(app.path);
-  const auto now = scheduler.now();
   std::size_t next = 0;
   table->setRows(ids, [&](QTreeWidgetItem& item, const std::string&) {
     const auto& app = sorted[next++];
@@ -226,11 +226,6 @@ void ApplicationsView::fillTable() {
       item.setText(1, Formats::bytes(*bytes));
     else
       table->setItemWidget(&item, 1, sizeSpinner());
-    item.setText(2, ApplicationsTexts::lastOpened(app.lastOpened, now));
-    if (!app.lastOpened) {
-      item.setForeground(2, Theme::color(Theme::Role::tertiaryLabel, this));
-      item.setToolTip(2, ApplicationsTexts::lastOpenedUnknownHelp());
-    }
   });
 }
 

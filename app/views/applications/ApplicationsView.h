@@ -18,7 +18,6 @@ class AppModel;
 class Button;
 class FileRevealer;
 class RowTable;
-class Scheduler;
 class SegmentedControl;
 class StyledLabel;
 }  // namespace tidra
@@ -27,15 +26,15 @@ namespace tidra::applications {
 
 class UninstallBanner;
 
-// The Applications screen: the installed apps with their footprint and last use, sorted by
-// the toolbar's choice; "Uninstall…" opens the sheet, and the last result stays on top until
+// The Applications screen: the installed apps with their footprint, sorted by size or name as
+// the toolbar chooses; "Uninstall…" opens the sheet, and the last result stays on top until
 // dismissed, orange while `app` could not add a removal to the history. Keeps no state of its
 // own: everything is recomputed from the models once per event-loop turn after they change.
 // The first showing starts the model's scan when it has never run.
 class ApplicationsView : public QWidget {
 public:
   // `openCleanup` switches the window to the Cleanup section.
-  ApplicationsView(ApplicationsModel& model, const AppModel& app, Scheduler& scheduler, FileRevealer& revealer,
+  ApplicationsView(ApplicationsModel& model, const AppModel& app, FileRevealer& revealer,
                    std::function<void()> openCleanup, QWidget* parent = nullptr);
 
   void refresh();
@@ -61,7 +60,6 @@ private:
 
   ApplicationsModel& model;
   const AppModel& app;
-  Scheduler& scheduler;
   FileRevealer& revealer;
   std::function<void()> openCleanup;
   bool refreshQueued = false;

@@ -10,6 +10,7 @@
 #include "views/design/ClearScroll.h"
 #include "views/design/KeyedRowList.h"
 
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tidra {
@@ -75,6 +76,9 @@ void CleanupList::refreshSummary() {
   if (!model.cleanSummary()) return;
   summary = new SummaryBanner(model, *model.cleanSummary(), model.environment().home, widget());
   column->insertWidget(0, summary);
+  // A clean often starts from far down the list, where the Trash was ticked: the result heads
+  // the list, so the list goes back to its head to show it.
+  verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
 }  // namespace tidra

@@ -28,7 +28,8 @@ public:
   CleanupList(AppModel& model, UrlOpener& opener, DockerFinder findDocker, QWidget* parent = nullptr);
 
   void refresh();
-  // The banner is rebuilt only when the summary is replaced, so an open failures list stays open.
+  // The banner is rebuilt only when the summary is replaced, so an open failures list stays open;
+  // a new banner is scrolled into view.
   void summaryChanged() { summaryStale = true; }
 
   KeyedRowList* sections() const { return categories; }

@@ -1,5 +1,6 @@
 #include "views/design/CheckRow.h"
 
+#include "views/design/ElidedLabel.h"
 #include "views/design/StyledLabel.h"
 #include "views/design/SymbolView.h"
 
@@ -13,7 +14,7 @@ CheckRow::CheckRow(QWidget* parent)
     : QWidget(parent),
       check(new QCheckBox(this)),
       lock(new SymbolView(QStringLiteral("lock"), Theme::Role::secondaryLabel, 14, this)),
-      title(new StyledLabel({}, Theme::TextStyle::body, Theme::Role::label, -1, this)),
+      title(new ElidedLabel({}, Theme::TextStyle::body, Theme::Role::label, Qt::ElideMiddle, -1, this)),
       row(new QHBoxLayout(this)),
       heading(new QHBoxLayout),
       lines(new QVBoxLayout) {
@@ -24,7 +25,6 @@ CheckRow::CheckRow(QWidget* parent)
   row->addWidget(lock, 0, Qt::AlignTop);
   lines->setSpacing(2);
   heading->setSpacing(6);
-  title->setTextFormat(Qt::PlainText);
   heading->addWidget(title);
   heading->addStretch(1);
   lines->addLayout(heading);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/design/ElidedLabel.h"
+
 #include <QWidget>
 
 class QBoxLayout;
@@ -12,7 +14,8 @@ class SymbolView;
 
 // A row of a list whose entries are chosen by ticking them: the checkbox (a lock where the
 // entry cannot be chosen), the title followed by its badges, lines under the title, and
-// trailing parts such as the size, aligned to the top.
+// trailing parts such as the size, aligned to the top. A title longer than the row's room is
+// shortened with an ellipsis, so a long name never widens the list.
 class CheckRow : public QWidget {
 public:
   explicit CheckRow(QWidget* parent = nullptr);
@@ -27,7 +30,7 @@ protected:
 
   QCheckBox* const check;
   SymbolView* const lock;
-  StyledLabel* const title;
+  ElidedLabel* const title;
 
 private:
   QBoxLayout* row;

@@ -19,6 +19,11 @@ ElidedLabel::ElidedLabel(const QString& text, Theme::TextStyle style, Theme::Rol
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void ElidedLabel::setHelp(const QString& text) {
+  help = text;
+  update();
+}
+
 QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text(), mode, contentsRect().width()); }
 
 QSize ElidedLabel::sizeHint() const {
@@ -36,8 +41,9 @@ QSize ElidedLabel::minimumSizeHint() const {
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
   const QString shown = shownText();
-  // The tooltip is this label's own: the whole text, only while it is shortened.
-  if (const QString tip = shown == text() ? QString() : text(); toolTip() != tip) setToolTip(tip);
+  // The tooltip is this label's own: the whole text while it is shortened, and the help.
+  const QString whole = help.isEmpty() ? text() : text() + QLatin1Char('\n') + help;
+  if (const QString tip = shown == text() ? help : whole; toolTip() != tip) setToolTip(tip);
   QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));
   painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, shown);

@@ -1,6 +1,7 @@
 #include "views/duplicates/SetsFooter.h"
 
 #include "views/design/Button.h"
+#include "views/design/ElidedLabel.h"
 #include "views/design/StyledLabel.h"
 
 #include <QHBoxLayout>
@@ -10,9 +11,11 @@ namespace tidra::duplicates {
 SetsFooter::SetsFooter(const QString& selectTitle, const QString& summaryHelp, const QString& selectHelp,
                        QWidget* parent)
     : ActionBar(parent) {
-  summary = new StyledLabel({}, Theme::TextStyle::body, Theme::Role::secondaryLabel);
+  // At the smallest window, with a selection beside it, the summary is what gives way.
+  auto* shortened = new ElidedLabel({}, Theme::TextStyle::body, Theme::Role::secondaryLabel);
+  shortened->setHelp(summaryHelp);
+  summary = shortened;
   summary->setObjectName(QStringLiteral("footerSummary"));
-  summary->setToolTip(summaryHelp);
   select = new Button(Button::Look::secondary, selectTitle, this);
   select->setObjectName(QStringLiteral("selectDefault"));
   select->setToolTip(selectHelp);

@@ -3,6 +3,8 @@
 #include "files/FileExtension.h"
 #include "views/Formats.h"
 
+#include <algorithm>
+
 namespace tidra::LargeFilesTexts {
 
 const std::array<Threshold, 3>& thresholds() {
@@ -32,13 +34,6 @@ std::int64_t totalBytes(const std::vector<LargeFile>& files) {
   return total;
 }
 
-std::int64_t freedBytes(const std::vector<LargeFile>& files) {
-  std::int64_t total = 0;
-  for (const auto& file : files)
-    if (!file.otherLinks) total += file.bytes;
-  return total;
-}
-
 std::optional<QString> linksNote(const LargeFile& file) { return Formats::otherLinks(file.otherLinks); }
 
 QString progress(int filesExamined) {
@@ -53,19 +48,30 @@ QString listSummary(const std::vector<LargeFile>& listed) {
 
 std::optional<QString> selectionSummary(const std::vector<LargeFile>& selected) {
   if (selected.empty()) return std::nullopt;
-  return QStringLiteral("%1 selected, %2").arg(selected.size()).arg(Formats::bytes(freedBytes(selected)));
+  return QStringLiteral("%1 selected, %2").arg(selected.size()).arg(Formats::bytes(totalBytes(selected)));
 }
 
 QString trashQuestion(const std::vector<LargeFile>& selected) {
-  const auto size = Formats::bytes(freedBytes(selected));
+  const auto size = Formats::bytes(totalBytes(selected));
   if (selected.size() == 1)
     return QStringLiteral("Move \"%1\" (%2) to the Trash?").arg(Formats::fileName(selected.front().name()), size);
   return QStringLiteral("Move %1 files (%2) to the Trash?").arg(QString::number(selected.size()), size);
 }
 
-QString trashMessage(std::size_t count) {
-  if (count == 1) return QStringLiteral("You can put it back from the Trash. The space is freed when you empty it.");
-  return QStringLiteral("You can put them back from the Trash. The space is freed when you empty it.");
+QString trashMessage(const std::vector<LargeFile>& selected) {
+  const auto kept = std::count_if(selected.begin(), selected.end(), [](const LargeFile& file) { return file.otherLinks; });
+  const bool one = selected.size() == 1;
+  const QString back = one ? QStringLiteral("You can put it back from the Trash.")
+                           : QStringLiteral("You can put them back from the Trash.");
+  if (kept == 0) return back + QStringLiteral(" The space is freed when you empty it.");
+  if (std::size_t(kept) == selected.size())
+    return back + (one ? QStringLiteral(" Its data stays on the disk because another link keeps it.")
+                       : QStringLiteral(" Their data stays on the disk because other links keep it."));
+  return back + (kept == 1 ? QStringLiteral(" The space is freed when you empty it, except for 1 file whose data "
+                                            "another link keeps.")
+                           : QStringLiteral(" The space is freed when you empty it, except for %1 files whose data "
+                                            "other links keep.")
+                                 .arg(kept));
 }
 
 // What keeps Tidra out on this desktop is a folder it cannot read, not a privacy setting.

@@ -28,21 +28,21 @@ const std::array<Threshold, 3>& thresholds();
 std::vector<LargeFile> listed(const std::vector<LargeFile>& files, std::int64_t minimum);
 // The listed files whose path is selected: a selected file that is not listed counts for nothing.
 std::vector<LargeFile> selectedFiles(const std::vector<LargeFile>& listed, const std::set<std::string>& selection);
+// What the files hold, each at its own size: one that other links keep is still that large.
 std::int64_t totalBytes(const std::vector<LargeFile>& files);
-// What moving `files` frees: a file with other links frees nothing.
-std::int64_t freedBytes(const std::vector<LargeFile>& files);
 // The row's note for a file with other links, shown as the tooltip of its size.
 std::optional<QString> linksNote(const LargeFile& file);
 
 // "Searching your home folder…", then with the grouped count of files examined.
 QString progress(int filesExamined);
 QString listSummary(const std::vector<LargeFile>& listed);
-// What the selection frees; nothing when no file is selected.
+// The selection's count and size; nothing when no file is selected.
 std::optional<QString> selectionSummary(const std::vector<LargeFile>& selected);
-// The confirmation's title: the file's name for one, else the count; always with what it frees.
+// The confirmation's title: the file's name for one, else the count; always with their size.
 QString trashQuestion(const std::vector<LargeFile>& selected);
-// The confirmation's message: "it" for one file, "them" for more.
-QString trashMessage(std::size_t count);
+// The confirmation's message: "it" for one file, "them" for more, and when the space comes
+// back. Emptying the Trash frees nothing of a file another link keeps, and the message says so.
+QString trashMessage(const std::vector<LargeFile>& selected);
 // The footer's note while the home folder cannot be read, so other apps' data is left out.
 QString accessNote();
 

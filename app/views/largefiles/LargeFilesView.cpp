@@ -328,7 +328,7 @@ void LargeFilesView::confirmTrash() {
   const auto files = selectedFiles();
   if (files.empty() || confirming) return;
   confirming = true;
-  auto* dialog = new ConfirmationDialog(LargeFilesTexts::trashQuestion(files), LargeFilesTexts::trashMessage(files.size()),
+  auto* dialog = new ConfirmationDialog(LargeFilesTexts::trashQuestion(files), LargeFilesTexts::trashMessage(files),
                                         QStringLiteral("Move to Trash"), true, this);
   dialog->setObjectName(QStringLiteral("trashConfirmation"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);

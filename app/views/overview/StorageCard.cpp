@@ -19,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace tidra {
 
 namespace {
@@ -177,6 +179,19 @@ void StorageCard::refresh() {
   if (!known) return;
   refreshStorage();
   refreshCleanup();
+  fitFigures();
+}
+
+void StorageCard::fitFigures() {
+  // New figures and names can be wider (more free after a clean, a larger total to review): the
+  // cleanup summary moves under them when they no longer fit beside it. The layouts would pass
+  // the new widths up only on later turns of the event loop, and deciding on both sides' old
+  // widths cut the figures, so the size hints are brought up to date first.
+  std::vector<QWidget*> changed{availableOf, review};
+  for (QWidget* row : candidateRows->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) changed.push_back(row);
+  for (QWidget* leaf : changed)
+    for (QWidget* part = leaf; part != storage; part = part->parentWidget()) part->updateGeometry();
+  fitCleanup();
 }
 
 void StorageCard::refreshStorage() {
@@ -188,11 +203,6 @@ void StorageCard::refreshStorage() {
   safe->setValue(Formats::bytes(figures.safe));
   safe->setVisible(figures.safe > 0);
   available->setValue(Formats::bytes(figures.available));
-  // New figures can be wider (more free after a clean): the cleanup summary moves under them
-  // when they no longer fit beside it. The layouts would pass the new widths up only on later
-  // turns of the event loop, so the summary's size hint is brought up to date first.
-  for (QWidget* part = availableOf; part != storage; part = part->parentWidget()) part->updateGeometry();
-  fitCleanup();
 }
 
 void StorageCard::refreshCleanup() {

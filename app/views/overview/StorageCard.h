@@ -35,6 +35,8 @@ private:
 
   int besideWidth() const;
   void fitCleanup();
+  // After new figures: the cleanup summary beside the storage figures or under them.
+  void fitFigures();
   QWidget* makeRing();
   QWidget* makeLegend();
   QWidget* makeCleanup();

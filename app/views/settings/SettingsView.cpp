@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -50,6 +51,10 @@ SettingsView::SettingsView(Preferences& preferences, BackgroundMonitor& monitor,
   if (desktop.updates) column->addWidget(makeUpdates());
   connect(&monitor, &BackgroundMonitor::isCheckingWeeklyChanged, this, &SettingsView::refreshWeekly);
   refreshWeekly();
+  // A window of its own, closed as dialogs are: Escape, and the desktop's close key (Ctrl+W).
+  // Every binding of the close key, not only its first (Ctrl+F4 on this desktop).
+  for (auto* shortcut : {new QShortcut(QKeySequence(Qt::Key_Escape), this), new QShortcut(QKeySequence::Close, this)})
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
 }
 
 QCheckBox* SettingsView::toggle(const QString& key, bool fallback, const QString& name, bool asksForAlerts) {

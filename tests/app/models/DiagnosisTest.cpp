@@ -221,7 +221,7 @@ private slots:
     fake.machine->settingsPanels = {battery};
     check(fake);
     QCOMPARE(lowPowerFix(diagnosis),
-             std::pair(std::optional<Fix>(Fix::OpenSettings{battery}), std::optional<std::string>("Open Battery Settings")));
+             std::pair(std::optional<Fix>(Fix::OpenSettings{battery}), std::optional<std::string>("Open Power Settings")));
 
     fake.machine->panelsOpen = false;
     diagnosis.apply(findingWith("lowpower", Fix::OpenSettings{battery}), model);

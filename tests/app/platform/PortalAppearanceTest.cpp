@@ -27,6 +27,8 @@ class PortalAppearanceTest : public QObject {
   std::unique_ptr<FakePortal> portal;
   std::unique_ptr<PortalAppearance> appearance;
   std::vector<Scheme> applied;
+  // Whether anything in this process had named QDBusVariant before Tidra's part was made.
+  bool variantNamedBefore = false;
 
   void startPortal(const QVariant& colorScheme) {
     portal = std::make_unique<FakePortal>(bus->connect(QStringLiteral("portal")), colorScheme);
@@ -40,6 +42,7 @@ private slots:
   void init() {
     bus = std::make_unique<PrivateSessionBus>();
     QVERIFY2(bus->isRunning(), qPrintable(bus->error()));
+    variantNamedBefore = QMetaType::fromName("QDBusVariant").isValid();
     appearance = std::make_unique<PortalAppearance>(bus->connect(QStringLiteral("tidra")));
     applied.clear();
   }
@@ -47,6 +50,17 @@ private slots:
     appearance.reset();
     portal.reset();
     bus.reset();
+  }
+
+  // Qt adds the signal's match only for a slot whose argument types it knows by name. In the
+  // program nothing else names QDBusVariant first, so this runs first in a process of its own,
+  // before any fake portal or earlier test has named it.
+  void aChangeArrivesInAProcessThatNamedNoDBusTypes() {
+    QVERIFY2(!variantNamedBefore, "QDBusVariant was named before: this must run first in its process");
+    startPortal(2u);
+    follow();
+    portal->change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1u);
+    QTRY_COMPARE(applied, (std::vector{Scheme::light, Scheme::dark}));
   }
 
   void theStartingAppearanceIsThePortals_data() {

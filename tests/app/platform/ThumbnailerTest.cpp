@@ -35,6 +35,20 @@ private slots:
     QVERIFY(!thumbnailer->typeIcon("/nowhere/file", size).isNull());
     QVERIFY(!thumbnailer->appIcon("org.example.Unknown", size).isNull());
   }
+
+  // A desktop entry's Icon= may name a file of the home that no picture decoder reads.
+  void anAppIconFileThatIsNoPictureGivesTheFallback() {
+    test::TempHome home;
+    const auto thumbnailer = Thumbnailer::live();
+    QImage drawn(32, 32, QImage::Format_ARGB32);
+    drawn.fill(Qt::red);
+    const std::string good = home.path("good.png");
+    QVERIFY(drawn.save(QString::fromStdString(good)));
+    QCOMPARE(QColor(thumbnailer->appIcon(good, QSize(32, 32)).pixel(16, 16)), QColor(Qt::red));
+    for (const auto& broken : {home.text("icon.png", "\x89PNG\r\n\x1a\nnot a picture"), home.text("icon.svg", "<svg"),
+                               home.text("icon.xpm", "plain text"), home.path("missing.png")})
+      QVERIFY2(!thumbnailer->appIcon(broken, QSize(32, 32)).isNull(), broken.c_str());
+  }
 };
 
 TIDRA_TEST_MAIN(ThumbnailerTest)

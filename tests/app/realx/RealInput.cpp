@@ -35,7 +35,7 @@ const QPoint firstLargeFile{300, 138};
 const QRect duplicatesList{210, 195, 735, 390};
 const QPoint similarPhotos{642, 81}, duplicatesThumb{955, 280};
 const QRect duplicatesPane{210, 100, 760, 500};
-const QPoint byName{814, 45}, bySize{603, 45};
+const QPoint byName{836, 45}, bySize{771, 45};
 const QRect applicationsList{215, 115, 500, 340};
 const QPoint developerTools{585, 249}, whySlow{840, 100};
 const QRect performanceList{210, 275, 760, 370};
@@ -203,6 +203,20 @@ private slots:
     QVERIFY2(x.until([&] { return x.shot(whole) != before; }), "the confirmation's first Tab stop shows no focus");
     x.key("Escape");
     QVERIFY(x.until([&] { return x.visibleWindows() == windows; }, XSession::startPatience));
+  }
+
+  // Settings closes as dialogs do, with Escape and with Ctrl+W.
+  void escapeAndCtrlWCloseSettings() {
+    open(Row::overview);
+    const int windows = x.visibleWindows();
+    for (const char* key : {"Escape", "ctrl+w"}) {
+      x.key("ctrl+comma");
+      QVERIFY2(x.until([&] { return x.visibleWindows() == windows + 1; }, XSession::startPatience),
+               "Ctrl+, did not open Settings");
+      QVERIFY(x.settled(whole));
+      x.key(QString::fromLatin1(key));
+      QVERIFY2(x.until([&] { return x.visibleWindows() == windows; }, XSession::startPatience), key);
+    }
   }
 
   // Ctrl+, opens Settings. Its last stop, "Send Feedback…", pressed with Return, finds no web

@@ -33,8 +33,6 @@ private slots:
     QTest::newRow("startup caption") << PerformanceTexts::startupCaption()
                                      << "Background items the system starts by itself. Turn off the ones you do not "
                                         "need in Startup Applications.";
-    QTest::newRow("last opened") << ApplicationsTexts::lastOpenedUnknownHelp()
-                                 << "Nothing records when it was last opened.";
     // What keeps Tidra out here is a folder it cannot read, not a privacy setting.
     QTest::newRow("trash notice") << CleanupTexts::trashHiddenDetail()
                                   << "Tidra cannot read your home folder, which holds the Trash.";

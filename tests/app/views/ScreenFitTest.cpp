@@ -12,6 +12,9 @@
 #include "support/RecordingNotifications.h"
 #include "views/ContentView.h"
 #include "views/Sidebar.h"
+#include "views/largefiles/LargeFilesView.h"
+#include "models/ApplicationsModel.h"
+#include "models/SimilarPhotosModel.h"
 #include "views/design/ElidedLabel.h"
 #include "views/design/Theme.h"
 
@@ -29,11 +32,13 @@ namespace {
 
 using Tab = AppModel::PerformanceTab;
 
-// One screen as the person sees it: a section, and for the screens with tabs or modes, which.
+// One screen as the person sees it: a section, and for the screens with tabs or modes, which;
+// whether everything it offers for removal is selected.
 struct View {
   Section section;
   std::optional<Tab> tab;
   DuplicatesModel::Mode mode = DuplicatesModel::Mode::identical;
+  bool selected = false;
 };
 
 }  // namespace
@@ -51,10 +56,14 @@ void makeLong(PerformanceModel& fake) {
     made.title = title;
     return made;
   };
+  // Installers in Downloads are titled with their file names.
   const std::pair<CleanupItem, std::int64_t> items[] = {
       {item("playwright", "Playwright browser downloads"), 128'400'000'000},
       {item("gradle", "Gradle caches and downloaded distributions"), 99'100'000'000},
-      {item("derived", "Build data (DerivedData) of every project"), 87'900'000'000}};
+      {item("derived", "Build data (DerivedData) of every project"), 87'900'000'000},
+      {item("installer", "JetBrains.Toolbox-2.5.2.35332-with-the-bundled-runtime-for-x86_64-linux-and-every-plugin-"
+                         "preinstalled.tar.gz"),
+       2'100'000'000}};
   for (const auto& [made, bytes] : items) {
     fake.disk->catalog.push_back(made);
     for (const auto& path : made.action.paths()) fake.disk->bytes[path] = bytes;
@@ -115,6 +124,37 @@ struct DemoWindow {
     run(20s);
     for (auto pool : {Pool::user, Pool::utility}) threadPool(pool).waitForDone(5000);
     run(2s);
+    if (!view.selected) return;
+    selectAll(view);
+    run(2s);
+  }
+  // Everything the screen offers, so the footers show their longest totals.
+  void selectAll(const View& view) {
+    switch (view.section) {
+      case Section::cleanup: {
+        std::set<std::string> ids;
+        for (const auto& item : model.visibleItems()) ids.insert(item.id);
+        model.setSelection(ids);
+        break;
+      }
+      case Section::largeFiles: {
+        std::set<std::string> paths;
+        for (const auto& file : model.largeFiles()) paths.insert(file.path);
+        dynamic_cast<LargeFilesView&>(*window.findChild<QWidget*>(QStringLiteral("largeFilesView"))).setSelection(paths);
+        break;
+      }
+      case Section::duplicates:
+        if (view.mode == DuplicatesModel::Mode::identical) model.duplicates().selectExtraCopies();
+        else model.similarPhotos().selectAllButTheBest();
+        break;
+      case Section::applications: {
+        std::set<std::string> paths;
+        for (const auto& app : model.applications().apps()) paths.insert(app.path);
+        model.applications().setSelection(paths);
+        break;
+      }
+      default: break;  // the projects scan selects its own; the other screens select nothing
+    }
   }
 };
 
@@ -201,6 +241,11 @@ private:
         {"identical files", {Section::duplicates, {}}},
         {"similar photos", {Section::duplicates, {}, DuplicatesModel::Mode::similar}},
         {"applications", {Section::applications, {}}},
+        {"cleanup, all selected", {Section::cleanup, {}, {}, true}},
+        {"large files, all selected", {Section::largeFiles, {}, {}, true}},
+        {"identical files, all selected", {Section::duplicates, {}, DuplicatesModel::Mode::identical, true}},
+        {"similar photos, all selected", {Section::duplicates, {}, DuplicatesModel::Mode::similar, true}},
+        {"applications, all selected", {Section::applications, {}, {}, true}},
         {"apps tab", {Section::performance, Tab::apps}},
         {"developer tools tab", {Section::performance, Tab::developerTools}},
         {"startup items tab", {Section::performance, Tab::startup}},

@@ -38,7 +38,7 @@ private slots:
                                          << "1 file, 2 GB in total";
     QTest::newRow("duplicates: progress") << DuplicatesTexts::identicalProgress(DuplicateFinder::Looking{1})
                                           << "Looking through your folders… 1 file so far";
-    QTest::newRow("large files: confirmation") << LargeFilesTexts::trashMessage(1)
+    QTest::newRow("large files: confirmation") << LargeFilesTexts::trashMessage({LargeFile{"/h/a.iso", 2'000'000'000, {}}})
                                                << "You can put it back from the Trash. The space is freed when you empty it.";
     QTest::newRow("duplicates: footer") << DuplicatesTexts::setsSummary(1, 3'400'000'000) << "1 set, 3.4 GB in extra copies";
     QTest::newRow("duplicates: confirmation") << DuplicatesTexts::trashMessage(10'000'000, 0, "file", 1)

@@ -103,7 +103,7 @@ struct RemovalMachine {
         return new duplicates::DuplicatesView(model->duplicates(), model->similarPhotos(), *model, revealer,
                                               model->desktop().thumbnailer);
       case RemovingScreen::applications:
-        return new applications::ApplicationsView(model->applications(), *model, scheduler, revealer, [] {});
+        return new applications::ApplicationsView(model->applications(), *model, revealer, [] {});
     }
     return nullptr;
   }

@@ -108,8 +108,8 @@ TEST(AppCacheItemsTest, FoldersTheUserCannotRemoveNeedAdmin) {
 // its Flatpak or snap folder, are one item; models and live indexes are no caches.
 TEST(AppCacheItemsTest, LinuxCachesJoinTheDesignedOnes) {
     test::TempHome home;
-    for (const char* folder : {"Library/Caches/tool", ".cache/tool", ".cache/huggingface/hub", ".cache/tracker3/files",
-                               ".cache/.hidden", ".var/app/tool/cache", "snap/other/common/.cache"})
+    for (const char* folder : {"Library/Caches/tool", ".cache/tool", ".cache/huggingface/hub", ".cache/kagglehub/datasets",
+                               ".cache/tracker3/files", ".cache/.hidden", ".var/app/tool/cache", "snap/other/common/.cache"})
         home.dir(folder);
     const auto items = test::runStep(CleanupCatalog::appCaches, test::quietEnvironment(home.root())).items;
     EXPECT_EQ(test::idsOf(items), (Paths{"cache.other", "cache.tool"}));
@@ -145,9 +145,36 @@ TEST(AppCacheItemsTest, WeightsFilesByNameAndLargeBinBySize) {
         bool weights;
     } cases[] = {{"model.pt", 0, true},           {"model.PTH", 0, true},       {"last.ckpt", 0, true},
                  {"x.safetensors", 0, true},      {"llama.gguf", 0, true},      {"enc.onnx", 0, true},
-                 {"pytorch_model.bin", 50'000'000, true}, {"shader.bin", 49'999'999, false},
-                 {"notes.txt", 900'000'000, false}, {"pt", 0, false}};
+                 {"tf_model.h5", 0, true},        {"classifier.keras", 0, true}, {"detect.tflite", 0, true},
+                 {"weights.NPZ", 0, true},        {"saved_model.pb", 0, true},  {"saved_model.pbtxt", 0, true},
+                 {"variables.data-00000-of-00001", 0, true}, {"ckpt-3.data-00001-of-00002", 0, true},
+                 {"pytorch_model.bin", 0, true},  {"ggml-tiny.en-q5_1.bin", 0, true},
+                 {"weights.bin", 32'505'856, true}, {"shader.bin", 10'000'000, true}, {"shader.bin", 9'999'999, false},
+                 {"notes.txt", 900'000'000, false}, {"pt", 0, false},       {"graph.pb", 0, false},
+                 {"index.data-x-of-1", 0, false}, {"data-00000-of-00001", 0, false}};
     for (const auto& c : cases) EXPECT_EQ(ModelWeights::isWeightsFile(c.name, c.bytes), c.weights) << c.name;
+}
+
+// The shapes model downloads take besides a single checkpoint: a TensorFlow SavedModel folder,
+// and a hub's checkpoint names that are links to hashed blobs. A link to a folder elsewhere is
+// not followed: removing the cache removes the link, not what it leads to.
+TEST(AppCacheItemsTest, SavedModelsAndLinkedWeightsAreFound) {
+    test::TempHome home;
+    home.file(".cache/tfhub/models/m/1/saved_model.pb", 10'000);
+    home.file(".cache/tfhub/models/m/1/variables/variables.index", 10'000);
+    home.file(".cache/hub/blobs/3f2a9c", 10'000);
+    home.symlink(".cache/hub/snapshots/main/model.safetensors", "../../blobs/3f2a9c");
+    home.file(".cache/linked/blobs/77e1", 12'000'000);
+    home.symlink(".cache/linked/snapshots/main/weights.bin", "../../blobs/77e1");
+    home.file("elsewhere/model.pt", 10'000);
+    home.symlink(".cache/pointer/models", home.path("elsewhere"));
+    home.file(".cache/plain/blobs/a1b2", 10'000);
+    home.symlink(".cache/plain/latest.bin", "blobs/a1b2");
+    const auto items = test::runStep(CleanupCatalog::appCaches, test::quietEnvironment(home.root())).items;
+    EXPECT_EQ(test::idsOf(items), (Paths{"cache.hub", "cache.linked", "cache.plain", "cache.pointer", "cache.tfhub"}));
+    for (const auto& item : items)
+        EXPECT_EQ(item.safety, item.id == "cache.plain" || item.id == "cache.pointer" ? Safety::safe : Safety::review)
+            << item.id;
 }
 
 // An Electron app's Chromium caches in its ~/.config folder join its other caches; its

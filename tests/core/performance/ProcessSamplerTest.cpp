@@ -2,6 +2,7 @@
 
 #include "platform/ProcReader.h"
 #include "support/FakeProc.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,18 @@ TEST_F(ProcessSamplerTest, ReadsTheOwnersProcesses) {
     ASSERT_EQ(sample.groups.size(), 3u);
     EXPECT_EQ(sample.groups.front().id, "program:100");
     EXPECT_EQ(sample.groups.front().name, "node server.js — in ~/code/webshop") << "the sampler's home names the folder";
+}
+
+// Our own processes are named from $HOME, as every other screen names folders, also when the
+// password database gives the account another home.
+TEST_F(ProcessSamplerTest, OurOwnProcessesAreNamedFromHome) {
+    const test::ScopedVariable homeVariable{"HOME", "/work/me/"};
+    proc.add({.pid = 100, .comm = "node", .uid = ::geteuid(), .exe = "/usr/bin/node", .cwd = "/work/me/code/webshop",
+              .cmdline = std::string("node\0server.js\0", 15)});
+    ProcessSampler s({proc.root(), {}, [this] { return now; }, {}, facts});
+    const ProcessSample sample = s.sample();
+    ASSERT_EQ(sample.groups.size(), 1u);
+    EXPECT_EQ(sample.groups.front().name, "node server.js — in ~/code/webshop");
 }
 
 TEST_F(ProcessSamplerTest, MeasuresCpuSinceThePreviousSample) {

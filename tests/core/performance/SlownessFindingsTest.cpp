@@ -261,8 +261,8 @@ const Case cases[] = {
          in.timeMachineRunning = true;
          in.lowPowerMode = true;
      },
-     {line("lowpower", Level::notable, "battery.25percent", "Low Power Mode is on", kLowPower, kBatteryFix,
-           "Open Battery Settings"),
+     {line("lowpower", Level::notable, "battery.25percent", "Power saver is on", kLowPower, kBatteryFix,
+           "Open Power Settings"),
       line("timemachine", Level::info, "clock.arrow.circlepath", "A backup is running", kTimeMachine)}},
     {"the display server at 40 %", [](auto& in) { in.systemCPU = {{"WindowServer", 40}}; }, {kDisplayLine}},
     {"this desktop's display servers count by the busiest",
@@ -281,8 +281,8 @@ const Case cases[] = {
      },
      {heat(""), disk(Level::serious, "Only 4 GB" + kDiskDetail, "Open Cleanup"),
       memory(Level::notable, kCalmMemory, "quit Firefox", "Quit Firefox"), kSpotlightLine,
-      line("lowpower", Level::notable, "battery.25percent", "Low Power Mode is on", kLowPower, kBatteryFix,
-           "Open Battery Settings"),
+      line("lowpower", Level::notable, "battery.25percent", "Power saver is on", kLowPower, kBatteryFix,
+           "Open Power Settings"),
       line("timemachine", Level::info, "clock.arrow.circlepath", "A backup is running", kTimeMachine),
       kDisplayLine}},
     // Quitting these ends the desktop session (and every unsaved document) or ourselves.

@@ -27,12 +27,6 @@ private slots:
     QCOMPARE(ApplicationsTexts::removingStatus(std::nullopt), "Uninstalling …");
   }
 
-  void lastOpened() {
-    const auto now = std::chrono::system_clock::time_point{std::chrono::hours{24 * 1000}};
-    QCOMPARE(ApplicationsTexts::lastOpened(std::nullopt, now), "Unknown");
-    QCOMPARE(ApplicationsTexts::lastOpened(now - std::chrono::hours{24}, now), "yesterday");
-  }
-
   void confirmationTitleAndMessage() {
     QCOMPARE(ApplicationsTexts::confirmationTitle({named("Slack")}), "Uninstall Slack?");
     QCOMPARE(ApplicationsTexts::confirmationTitle({named("A"), named("B"), named("C")}), "Uninstall 3 apps?");

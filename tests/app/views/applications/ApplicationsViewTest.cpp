@@ -36,7 +36,7 @@ struct ApplicationsScreen {
   ApplicationsScreen()
       : model(ApplicationServices{}, std::make_shared<test::FakeRunningApps>(), std::make_shared<test::FakeThumbnailer>(),
               scheduler, "/home/demo"),
-        view(model, app.make(), scheduler, revealer, [this] { ++cleanupOpened; }) {
+        view(model, app.make(), revealer, [this] { ++cleanupOpened; }) {
     view.resize(980, 660);
     view.show();
     runUntil(ApplicationsModel::Phase::ready);
@@ -103,6 +103,12 @@ private slots:
     screen.find<QPushButton>("cleanupLink")->click();
     QCOMPARE(screen.cleanupOpened, 1);
 
+    // Nothing on this desktop records when an app was last opened: no column and no order for it.
+    auto* table = screen.find<RowTable>("appTable");
+    QCOMPARE(table->columnCount(), 2);
+    QCOMPARE(table->headerItem()->text(1), "Size");
+    screen.find<SegmentedControl>("sortBy")->setCurrentIndex(1);
+    QCOMPARE(screen.model.order(), ApplicationsModel::Order::name);
     screen.find<SegmentedControl>("sortBy")->setCurrentIndex(2);
     QCOMPARE(screen.model.order(), ApplicationsModel::Order::name);
     screen.find<QPushButton>("rescan")->click();

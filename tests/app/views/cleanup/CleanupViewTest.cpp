@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QClipboard>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace tidra;
@@ -232,6 +233,37 @@ private slots:
     QVERIFY(!banner->failuresList()->isVisible());
     banner->failuresToggle()->click();
     QVERIFY(banner->failuresList()->isVisible());
+  }
+
+  // Whoever scrolled down the list to tick an item sees the result of the clean: it heads the
+  // list, and the list goes back to its head. A title longer than the row elides instead of
+  // widening the list.
+  void theResultOfACleanIsBroughtIntoView_andLongTitlesElide() {
+    CleanupScreen screen;
+    std::vector<std::pair<CleanupItem, std::int64_t>> offered;
+    for (int index = 0; index < 30; ++index) offered.push_back({fakeItem("item" + std::to_string(index)), 1000 + index});
+    offered.front().first.title = "ubuntu-24.04.1-desktop-amd64-with-every-language-pack-and-the-proprietary-drivers-"
+                                  "preinstalled-for-offline-use.iso";
+    screen.fake.offer(offered);
+    screen.make();
+    QTRY_COMPARE(screen.model().cleanupPhase(), Phase::ready);
+    screen.view->resize(680, 460);
+    screen.settle();
+    auto* list = screen.view->list();
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QVERIFY(list->widget()->width() <= list->viewport()->width());
+    auto* bar = list->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    screen.model().setSelection({"item29"});
+    screen.model().clean();
+    QTRY_VERIFY(screen.model().cleanSummary().has_value());
+    screen.settle();
+    auto* banner = screen.find<SummaryBanner>("summaryBanner");
+    QVERIFY(banner && banner->isVisible());
+    const QRect shown(banner->mapTo(list->viewport(), QPoint(0, 0)), banner->size());
+    QVERIFY2(list->viewport()->rect().contains(shown), qPrintable(QStringLiteral("banner at %1 of %2")
+                                                                    .arg(shown.top()).arg(list->viewport()->height())));
   }
 
   // Two installers whose names are not UTF-8 and read alike once decoded: each has its own

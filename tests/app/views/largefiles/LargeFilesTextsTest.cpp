@@ -38,19 +38,50 @@ private slots:
     QCOMPARE(LargeFilesTexts::listSummary({}), "0 files, 0 bytes in total");
   }
 
-  // A file with other links frees nothing when moved: what the selection frees leaves it out,
-  // while the list's own total still shows what the files hold.
-  void filesWithOtherLinksFreeNothing() {
-    auto linked = file("linked.mkv", 110'000'000);
+  // A file with other links is as large as its row says, and the footer and the confirmation
+  // say so; what they must not say is that emptying the Trash frees its space.
+  void filesWithOtherLinksShowTheirSize() {
+    auto linked = file("linked.mkv", 420'000'000);
     linked.otherLinks = true;
     const std::vector<LargeFile> selected{file("a.mkv", 600'000'000), linked};
-    QCOMPARE(LargeFilesTexts::freedBytes(selected), 600'000'000);
-    QCOMPARE(LargeFilesTexts::selectionSummary(selected).value_or(""), "2 selected, 600 MB");
-    QCOMPARE(LargeFilesTexts::trashQuestion(selected), "Move 2 files (600 MB) to the Trash?");
-    QCOMPARE(LargeFilesTexts::trashQuestion({linked}), "Move \"linked.mkv\" (0 bytes) to the Trash?");
-    QCOMPARE(LargeFilesTexts::listSummary(selected), "2 files, 710 MB in total");
+    QCOMPARE(LargeFilesTexts::selectionSummary({linked}).value_or(""), "1 selected, 420 MB");
+    QCOMPARE(LargeFilesTexts::selectionSummary(selected).value_or(""), "2 selected, 1.02 GB");
+    QCOMPARE(LargeFilesTexts::trashQuestion(selected), "Move 2 files (1.02 GB) to the Trash?");
+    QCOMPARE(LargeFilesTexts::trashQuestion({linked}), "Move \"linked.mkv\" (420 MB) to the Trash?");
+    QCOMPARE(LargeFilesTexts::listSummary(selected), "2 files, 1.02 GB in total");
     QCOMPARE(LargeFilesTexts::linksNote(linked).value_or(""), "other links keep its data");
     QVERIFY(!LargeFilesTexts::linksNote(selected.front()).has_value());
+  }
+
+  void trashMessageSaysWhenTheSpaceComesBack_data() {
+    QTest::addColumn<int>("plain");
+    QTest::addColumn<int>("linked");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one") << 1 << 0 << "You can put it back from the Trash. The space is freed when you empty it.";
+    QTest::newRow("two") << 2 << 0 << "You can put them back from the Trash. The space is freed when you empty it.";
+    QTest::newRow("one linked") << 0 << 1
+                                << "You can put it back from the Trash. Its data stays on the disk because another link "
+                                   "keeps it.";
+    QTest::newRow("two linked") << 0 << 2
+                                << "You can put them back from the Trash. Their data stays on the disk because other "
+                                   "links keep it.";
+    QTest::newRow("one of two linked") << 1 << 1
+                                       << "You can put them back from the Trash. The space is freed when you empty it, "
+                                          "except for 1 file whose data another link keeps.";
+    QTest::newRow("two of three linked") << 1 << 2
+                                         << "You can put them back from the Trash. The space is freed when you empty "
+                                            "it, except for 2 files whose data other links keep.";
+  }
+  void trashMessageSaysWhenTheSpaceComesBack() {
+    QFETCH(int, plain);
+    QFETCH(int, linked);
+    QFETCH(QString, expected);
+    std::vector<LargeFile> selected;
+    for (int index = 0; index < plain + linked; ++index) {
+      selected.push_back(file("clip" + std::to_string(index) + ".mov", 1'000'000'000));
+      selected.back().otherLinks = index >= plain;
+    }
+    QCOMPARE(LargeFilesTexts::trashMessage(selected), expected);
   }
 
   void trashQuestion_data() {

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -364,9 +365,9 @@ private slots:
     QCOMPARE(screen.moves->taken().front(), std::vector<std::string>{moved});
   }
 
-  // A file whose data another name outside the search keeps says so on its size, and what the
-  // selection frees leaves it out.
-  void fileWithOtherLinksSaysItFreesNothing() {
+  // A file whose data another name outside the search keeps says so on its size; the footer and
+  // the confirmation show it at that size, and the confirmation says its data stays.
+  void fileWithOtherLinksShowsItsSize_andSaysItsDataStays() {
     Demo::decide(false);
     test::TempHome home, outside;
     home.file("Movies/lone.mkv", 101'000'000);
@@ -383,9 +384,22 @@ private slots:
     screen.view->setSelection({linked, home.path("Movies/lone.mkv")});
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    QCOMPARE(screen.view->findChild<StyledLabel*>("selectionSummary")->text(), "2 selected, 101 MB");
+    QCOMPARE(screen.view->findChild<StyledLabel*>("selectionSummary")->text(), "2 selected, 202 MB");
     screen.view->resize(980, 400);
     QVERIFY(test::drewSomething(*screen.view, QStringLiteral("largefiles-links")));
+
+    screen.view->setSelection({linked});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(screen.view->findChild<StyledLabel*>("selectionSummary")->text(), "1 selected, 101 MB");
+    screen.view->findChild<QPushButton*>("trash")->click();
+    auto* dialog = screen.view->findChild<ConfirmationDialog*>("trashConfirmation");
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), "Move \"linked.mkv\" (101 MB) to the Trash?");
+    QStringList said;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) said << label->text();
+    QVERIFY2(said.contains("You can put it back from the Trash. Its data stays on the disk because another link keeps it."),
+             qPrintable(said.join(" | ")));
   }
 
   // The list with a selection and a failure, and the trash confirmation, draw in both appearances

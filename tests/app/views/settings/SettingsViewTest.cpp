@@ -77,6 +77,18 @@ private slots:
     QCOMPARE(settings.view->width(), 460);
   }
 
+  // The settings window closes as dialogs do, from the keyboard.
+  void escapeAndCtrlWCloseTheWindow() {
+    SettingsRig settings;
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QStringLiteral("Ctrl+W"))}) {
+      settings.view->show();
+      settings.view->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(settings.view.get()));
+      QTest::keySequence(settings.find("showInMenuBar"), key);
+      QTRY_VERIFY2(!settings.view->isVisible(), qPrintable(key.toString()));
+    }
+  }
+
   void clickingASwitchsLabelTogglesTheSwitch() {
     SettingsRig settings;
     auto* box = settings.find("showInMenuBar");
