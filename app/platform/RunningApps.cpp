@@ -2,6 +2,7 @@
 
 #include "performance/DeveloperTools.h"
 #include "performance/ProcessClock.h"
+#include "platform/PathText.h"
 #include "platform/ProcReader.h"
 
 #include <unistd.h>
@@ -13,6 +14,8 @@
 namespace tidra {
 
 namespace {
+
+using sys::PathText::isInside;
 
 class LiveRunningApps final : public RunningApps {
 public:
@@ -40,10 +43,6 @@ public:
   }
 
 private:
-  static bool isInside(const std::string& path, const std::string& folder) {
-    return !folder.empty() && path.starts_with(folder + "/");
-  }
-
   // One variable of the process's environment; nothing when unset or unreadable.
   std::optional<std::string> variable(pid_t pid, const std::string& name) const {
     const std::string environment = '\0' + reader.file(std::to_string(pid) + "/environ").value_or("");

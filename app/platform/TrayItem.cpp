@@ -59,8 +59,6 @@ QString TrayItem::toolTipFor(const std::optional<DiskUsage>& disk) {
   return free.isEmpty() ? QStringLiteral("Tidra") : QStringLiteral("Tidra — %1 available").arg(free);
 }
 
-QString TrayItem::toolTip() const { return icon->toolTip(); }
-
 void TrayItem::setVisible(bool visible) {
   icon->setVisible(visible);
   if (!visible && openPanel) openPanel->close();

@@ -48,7 +48,6 @@ public:
   QWidget* panel() const { return openPanel; }
 
   QString symbol() const { return shownSymbol; }
-  QString toolTip() const;
   QMenu* menu() const { return contextMenu.get(); }
 
 protected:

@@ -55,13 +55,4 @@ void LivePreferences::store(const QString& key, const QVariant& value) {
   settings->sync();
 }
 
-void LivePreferences::erase(const QString& key) {
-  if (!settings) {
-    unsaved.remove(key);
-    return;
-  }
-  settings->remove(key);
-  settings->sync();
-}
-
 }  // namespace tidra

@@ -2,12 +2,11 @@
 
 #include "apps/NaturalOrder.h"
 #include "platform/FileAccess.h"
+#include "platform/PathText.h"
 
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -127,26 +126,20 @@ bool isTidras(const std::string& name) { return lowered(name) == "tidra"; }
 
 bool isCounted(const std::string& name) { return !sharedEntries().contains(name) && !isTidras(name); }
 
-std::string realPath(const std::string& path) {
-    char buffer[PATH_MAX];
-    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
-bool isWithin(const std::string& path, const std::string& folder) {
-    return !folder.empty() && path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 // An installed command called like the entry (as written, or in lower case, as commands are
 // mostly named) that is not one of the app's own files.
 bool isOtherCommand(const std::string& entry, const Rivals& rivals) {
     std::vector<std::string> own;
-    for (const auto& path : rivals.ownPaths) own.push_back(realPath(path));
+    for (const auto& path : rivals.ownPaths)
+        if (auto real = sys::realPath(path)) own.push_back(std::move(*real));
     for (const auto& name : {entry, lowered(entry)})
         for (const auto& folder : rivals.commandFolders) {
             const std::string command = folder + "/" + name;
             if (!sys::isExecutableFile(command)) continue;
-            const std::string real = realPath(command);
-            if (std::none_of(own.begin(), own.end(), [&](const std::string& o) { return isWithin(real, o); })) return true;
+            const std::string real = sys::realPath(command).value_or("");
+            if (std::none_of(own.begin(), own.end(),
+                             [&](const std::string& o) { return sys::PathText::isAtOrInside(real, o); }))
+                return true;
         }
     return false;
 }

@@ -2,24 +2,14 @@
 
 #include "apps/AppFootprint.h"
 #include "platform/FileAccess.h"
+#include "platform/PathText.h"
 #include "platform/SearchPath.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <set>
 
 namespace tidra::AppParts {
 namespace {
-
-std::string resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
-bool isAtOrIn(const std::string& path, const std::string& folder) {
-    return !folder.empty() && path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-}
 
 bool isUserKind(AppKind kind) {
     return kind == AppKind::appImage || kind == AppKind::program || kind == AppKind::flatpak;
@@ -33,13 +23,15 @@ std::vector<std::string> sortedEntries(const std::string& folder) {
 
 // Links a user or an integration tool made to the app ("~/.local/bin/zettlr" to its AppImage).
 void addCommandLinks(const InstalledApp& app, const std::string& home, std::vector<std::string>& found) {
-    const std::string target = resolved(app.mainPath());
-    if (target.empty()) return;
+    const auto target = sys::realPath(app.mainPath());
+    if (!target) return;
     for (const char* relative : {"/.local/bin", "/bin"}) {
         const std::string folder = home + relative;
         for (const auto& name : sortedEntries(folder)) {
             const std::string link = folder + "/" + name;
-            if (sys::isSymbolicLink(link) && isAtOrIn(resolved(link), target)) found.push_back(link);
+            if (!sys::isSymbolicLink(link)) continue;
+            if (const auto real = sys::realPath(link); real && sys::PathText::isAtOrInside(*real, *target))
+                found.push_back(link);
         }
     }
 }

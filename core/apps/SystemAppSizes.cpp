@@ -1,6 +1,7 @@
 #include "apps/SystemAppSizes.h"
 
 #include "fs/SizeScanner.h"
+#include "platform/FileAccess.h"
 #include "platform/PathText.h"
 
 #include <sys/stat.h>
@@ -8,7 +9,6 @@
 
 #include <charconv>
 #include <climits>
-#include <cstdlib>
 
 namespace tidra::SystemAppSizes {
 namespace {
@@ -68,9 +68,9 @@ std::optional<std::int64_t> snapBytes(const InstalledApp& app, const Places& pla
 }
 
 std::optional<std::int64_t> flatpakBytes(const InstalledApp& app) {
-    char active[PATH_MAX];
-    if (!::realpath((app.path + "/current/active").c_str(), active)) return std::nullopt;
-    const auto measured = SizeScanner::measure({active}, [] { return false; });
+    const auto active = sys::realPath(app.path + "/current/active");
+    if (!active) return std::nullopt;
+    const auto measured = SizeScanner::measure({*active}, [] { return false; });
     return measured.bytes > 0 ? std::optional(measured.bytes) : std::nullopt;
 }
 

@@ -92,29 +92,47 @@ struct StopCase {
     const char* name;
     std::string script;
     int status;
-    const char* output;
 };
+
+// A run stopped before its script had printed says nothing about stopping (on a loaded machine
+// the shell may take longer than the limit to start): the script prints once it is in the state
+// the case is about, and a run that ends without that line is tried again with twice the limit.
+struct StoppedRun {
+    ProcessRunner::Result result;
+    std::chrono::milliseconds limit;
+    double elapsed;
+};
+
+std::optional<StoppedRun> runUntilPrinted(const std::string& script) {
+    for (std::chrono::milliseconds limit = 500ms; limit <= 16s; limit *= 2) {
+        const auto start = Clock::now();
+        auto result = ProcessRunner::run(shell(script, limit, 1s));
+        const double elapsed = secondsSince(start);
+        if (!result) return std::nullopt;
+        if (!result->standardOutput.empty()) return StoppedRun{std::move(*result), limit, elapsed};
+    }
+    return std::nullopt;
+}
 
 TEST(ProcessRunnerTest, StopsAtTheLimitWithinTheGracePeriod) {
     const StopCase cases[] = {
-        {"plain sleeper", "echo started; exec sleep 30", 15, "started\n"},
-        {"ignores SIGTERM", "trap '' TERM; echo started; sleep 30; echo late", 9, "started\n"},
-        // The tool itself has exited; its background child still holds both streams.
-        {"background grandchild", "sleep 30 & echo started", 0, "started\n"},
+        {"plain sleeper", "echo started; exec sleep 300", 15},
+        {"ignores SIGTERM", "trap '' TERM; echo started; sleep 300; echo late", 9},
+        // The tool itself exits; its background child still holds both streams. The tool ignores
+        // the limit's signal once it has printed, so that it ends by itself however late it ran.
+        {"background grandchild", "sleep 300 & trap '' TERM; echo started", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto start = Clock::now();
-        const auto result = ProcessRunner::run(shell(c.script, 500ms, 1s));
-        const double elapsed = secondsSince(start);
-        ASSERT_TRUE(result);
-        EXPECT_TRUE(result->timedOut);
-        EXPECT_EQ(result->status, c.status);
-        EXPECT_EQ(result->standardOutput, c.output);
-        EXPECT_GE(elapsed, 0.45);
-        // The status tells which signal ended it; the bound only says the 30 s were not awaited,
+        const auto run = runUntilPrinted(c.script);
+        ASSERT_TRUE(run) << "the script never printed before its limit";
+        EXPECT_TRUE(run->result.timedOut);
+        EXPECT_EQ(run->result.status, c.status);
+        EXPECT_EQ(run->result.standardOutput, "started\n");
+        EXPECT_GE(run->elapsed, 0.9 * std::chrono::duration<double>(run->limit).count());
+        // The status tells which signal ended it; the bound only says the 300 s were not awaited,
         // with room for a loaded machine.
-        EXPECT_LT(elapsed, 20);
+        EXPECT_LT(run->elapsed, std::chrono::duration<double>(run->limit).count() + 30);
     }
 }
 

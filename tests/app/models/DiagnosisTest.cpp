@@ -97,6 +97,16 @@ std::uint64_t cpuTicks(pid_t pid) {
   return user + system;
 }
 
+// Sleeps until `busy` has used `ticks` clock ticks of processor time, 20 s at most. Each sleep
+// lasts as long as the processor time still missing, which the script cannot use any faster, so
+// this process takes no core from it.
+void awaitTicks(pid_t busy, std::uint64_t ticks) {
+  const auto tick = std::chrono::nanoseconds(1'000'000'000 / ::sysconf(_SC_CLK_TCK));
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  for (std::uint64_t used = 0; (used = cpuTicks(busy)) < ticks && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(tick * (ticks - used));
+}
+
 // This test's own machine: the live sampler over this process and the programs it started, so
 // the compilers of other work on the machine do not take the busy findings. Its clock runs with
 // the busy script's processor time, so the script reads fully busy however loaded the machine
@@ -108,11 +118,7 @@ PerformanceServices::Sample ownMachine(std::set<pid_t> started, pid_t busy) {
   auto sampler = std::make_shared<ProcessSampler>(std::move(options));
   auto previous = std::make_shared<std::optional<std::uint64_t>>();
   return [=] {
-    if (*previous) {
-      const auto deadline = std::chrono::steady_clock::now() + 20s;
-      while (cpuTicks(busy) < **previous + 33 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    }
+    if (*previous) awaitTicks(busy, **previous + 33);
     *previous = cpuTicks(busy);
     auto processes = sampler->sample().processes;
     std::erase_if(processes, [&](const ProcessSnapshot& p) { return p.pid != ::getpid() && !started.contains(p.pid); });
@@ -297,8 +303,7 @@ private slots:
     check(fake);
 
     const auto findings = model.diagnosis().phase().findings;
-    // This process spins while it waits for the script, so on a loaded machine it can read as
-    // busy too; it is never offered to quit, and the script's finding is the one to apply.
+    // The script's finding is the one to apply, whatever else reads as busy.
     const auto cpu = std::find_if(findings.begin(), findings.end(), [](const auto& f) {
       return f.id.starts_with("cpu.") && f.title.starts_with("node busy.js");
     });

@@ -77,8 +77,8 @@ private slots:
     else QVERIFY(static_cast<InMemoryPreferences&>(preferences).storedValues().isEmpty());
   }
 
-  void aStoredValueWinsUntilRemoved_data() { addSubjects(); }
-  void aStoredValueWinsUntilRemoved() {
+  void aStoredValueWins_data() { addSubjects(); }
+  void aStoredValueWins() {
     QFETCH(bool, live);
     Subject subject(live);
     Preference::registerDefaults(*subject.preferences);
@@ -88,9 +88,6 @@ private slots:
     QCOMPARE(fresh.boolValue(Preference::showInMenuBar), false);
     QCOMPARE(fresh.intValue(Preference::devServerIdleHours), 6);
     QCOMPARE(fresh.boolValue(Preference::weeklyReport), true);
-
-    subject.preferences->remove(Preference::showInMenuBar);
-    QCOMPARE(subject.reread().boolValue(Preference::showInMenuBar), true);
   }
 
   void datesRoundTrip_data() { addSubjects(); }

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
@@ -60,11 +61,12 @@ private slots:
       ++panels;
       return new QWidget(nullptr, Qt::Popup);
     });
+    const auto toolTip = [&] { return tray.findChild<QSystemTrayIcon*>()->toolTip(); };
     QCOMPARE(tray.symbol(), QString("sparkles"));
-    QCOMPARE(tray.toolTip(), QString("Tidra"));
+    QCOMPARE(toolTip(), QString("Tidra"));
     tray.setReadings(under(Pressure::critical), DiskUsage{500'000'000'000, 31'740'000'000});
     QCOMPARE(tray.symbol(), QString("exclamationmark.triangle.fill"));
-    QCOMPARE(tray.toolTip(), QString("Tidra — 31.74 GB available"));
+    QCOMPARE(toolTip(), QString("Tidra — 31.74 GB available"));
 
     tray.togglePanel();
     QVERIFY(tray.panel()->isVisible());

@@ -6,6 +6,7 @@
 #include "platform/FileRevealer.h"
 #include "views/design/KeyedRowList.h"
 #include "views/design/MeterBar.h"
+#include "views/design/Spring.h"
 #include "views/design/StyledLabel.h"
 #include "views/design/Theme.h"
 #include "views/performance/PerformanceTexts.h"
@@ -113,6 +114,12 @@ struct MovingMeter {
     const QByteArray old = qgetenv("TIDRA_REDUCE_MOTION");
     qputenv("TIDRA_REDUCE_MOTION", "0");
     return old;
+  }
+
+  // Until the move under way has ended, however long a loaded machine takes to draw it.
+  bool still() const {
+    const auto* spring = meter.findChild<Spring*>();
+    return spring && QTest::qWaitFor([&] { return !spring->isRunning(); }, 10'000);
   }
 
   const QByteArray reduced = motionOn();
@@ -311,13 +318,15 @@ private slots:
       bool moves;
     } steps[] = {{0.52, false}, {0.505, false}, {0.6, true}, {0.3, true}};
     for (const auto& step : steps) {
-      QTest::qWait(1000);  // the last move's end
+      QVERIFY(moving.still());
       recorder.settleAndReset();
       meter.setFraction(step.fraction);
       if (step.moves) {
         QVERIFY(QTest::qWaitFor([&] { return recorder.paints(&meter) > 1; }, 5000));
       } else {
-        QTest::qWait(150);
+        // No move starts: the one redraw is all there is.
+        QVERIFY(moving.still());
+        PaintRecorder::settle();
         QCOMPARE(recorder.paints(&meter), 1);
       }
     }
@@ -333,7 +342,7 @@ private slots:
     recorder.settleAndReset();
     meter.setFraction(0.54);
     QVERIFY(QTest::qWaitFor([&] { return recorder.paints(&meter) > 0; }, 5000));
-    QTest::qWait(1000);  // longer than the spring takes to settle
+    QVERIFY(moving.still());
     PaintRecorder::settle();
     QVERIFY2(recorder.paints(&meter) <= 9, qPrintable(QString::number(recorder.paints(&meter))));
     const QImage image = meter.grab().toImage();

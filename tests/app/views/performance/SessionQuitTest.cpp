@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,41 +38,54 @@ public:
   void reveal(const std::string&) override {}
 };
 
-// Starts the display server, waits for its socket, starts the window manager, then runs the
-// inside half of this test as the session's program, and ends what it started.
-constexpr const char* kSessionScript = R"(display=$1
-Xvfb ":$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+// Starts the display server on a display it picks itself (it writes the number once it takes
+// clients), starts the window manager and waits for it to announce itself, then runs the inside
+// half of this test as the session's program, and ends what it started.
+constexpr const char* kSessionScript = R"(ready=$1/display
+mkfifo "$ready" || exit 1
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
 server=$!
-tries=0
-while [ ! -S "/tmp/.X11-unix/X$display" ] && [ $tries -lt 400 ]; do sleep 0.05; tries=$((tries + 1)); done
+if ! read -r display <"$ready"; then echo "Xvfb gave no display"; exit 1; fi
 DISPLAY=":$display" openbox >/dev/null 2>&1 &
 manager=$!
+tries=0
+until xprop -display ":$display" -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || [ $tries -ge 600 ]; do
+  sleep 0.1; tries=$((tries + 1))
+done
 DISPLAY=":$display" TIDRA_INSIDE_SESSION=1 "$2" SessionQuitTest insideSession
 status=$?
 kill $manager $server
 exit $status
 )";
 
-int freeDisplay() {
-  for (int display = 180; display < 400; ++display)
-    if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) &&
-        !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-      return display;
-  return -1;
-}
-
-// The session's processes as this program sees them: itself and its ancestors (the session
-// script and dbus-run-session among them), the display server, the window manager, the bus.
+// The session's processes as this program sees them: itself and its ancestors, and what the
+// session script and dbus-run-session (among the ancestors) started: the display server, the
+// window manager and the bus. Those of other sessions on the machine are not its own.
 std::set<pid_t> sessionOf(const ProcessSample& sample) {
   std::map<pid_t, const ProcessSnapshot*> byPid;
   for (const auto& p : sample.processes) byPid[p.pid] = &p;
+  std::vector<pid_t> ancestors;
   std::set<pid_t> session;
-  for (pid_t pid = ::getpid(); byPid.contains(pid) && session.insert(pid).second;) pid = byPid[pid]->parentPID;
+  for (pid_t pid = ::getpid(); byPid.contains(pid) && session.insert(pid).second;) {
+    ancestors.push_back(pid);
+    pid = byPid[pid]->parentPID;
+  }
+  const auto launcher = std::find_if(ancestors.begin(), ancestors.end(),
+                                     [&](pid_t pid) { return byPid[pid]->name == "dbus-run-session"; });
+  if (launcher == ancestors.end()) return session;
+  const std::set<pid_t> starters(ancestors.begin() + 1, launcher + 1);
   for (const auto& p : sample.processes)
-    if (p.name == "Xvfb" || p.name == "openbox" || p.name == "dbus-daemon" || p.name == "dbus-run-session")
-      session.insert(p.pid);
+    if (starters.contains(p.parentPID)) session.insert(p.pid);
   return session;
 }
+
+// How many of the `pids` run under `name`.
+long countNamed(const ProcessSample& sample, const std::set<pid_t>& pids, const std::string& name) {
+  return std::count_if(sample.processes.begin(), sample.processes.end(),
+                       [&](const ProcessSnapshot& p) { return p.name == name && pids.contains(p.pid); });
+}
+
+constexpr const char* kStarted[] = {"Xvfb", "openbox", "dbus-daemon"};
 
 bool holdsAny(const ProcessGroup& group, const std::set<pid_t>& pids) {
   return std::any_of(group.pids.begin(), group.pids.end(), [&](pid_t pid) { return pids.contains(pid); });
@@ -91,18 +106,35 @@ private slots:
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(kSessionScript);
     file.close();
-    const int display = freeDisplay();
-    QVERIFY(display > 0);
+    // A display server of another session, which is none of this one's.
+    const QString other = dir.filePath(QStringLiteral("Xvfb"));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), other));
+    QProcess otherServer;
+    otherServer.start(other, {QStringLiteral("300")});
+    QVERIFY(otherServer.waitForStarted());
+    const auto endOther = qScopeGuard([&] {
+      otherServer.kill();
+      otherServer.waitForFinished();
+    });
+    // The session's home is its own: the window manager writes its log below it.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    for (const auto& [name, folder] : {std::pair{"XDG_CACHE_HOME", ".cache"}, std::pair{"XDG_CONFIG_HOME", ".config"},
+                                       std::pair{"XDG_DATA_HOME", ".local/share"}, std::pair{"XDG_STATE_HOME", ".local/state"}})
+      environment.insert(QLatin1String(name), home + QLatin1Char('/') + QLatin1String(folder));
 
     QProcess session;
+    session.setProcessEnvironment(environment);
     session.setProcessChannelMode(QProcess::MergedChannels);
-    session.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), script,
-                                                       QString::number(display), QCoreApplication::applicationFilePath()});
+    session.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), script, dir.path(),
+                                                       QCoreApplication::applicationFilePath()});
     QVERIFY(session.waitForStarted());
     QVERIFY(session.waitForFinished(240'000));
     const QByteArray output = session.readAll();
     QVERIFY2(session.exitStatus() == QProcess::NormalExit && session.exitCode() == 0, output.constData());
     QVERIFY2(output.contains("PASS   : SessionQuitTest::insideSession()"), output.constData());
+    QVERIFY(QFileInfo::exists(home + QStringLiteral("/.cache/openbox")));
   }
 
   // Runs only as the session's program, started by the test above.
@@ -118,17 +150,22 @@ private slots:
     performance::PerformanceView view(model, fake.scheduler, revealer);
     view.show();
 
-    // The window manager may still be starting.
+    // The model may not list them all yet.
+    ProcessSample sample;
     std::set<pid_t> session;
     const auto ready = [&] {
-      session = sessionOf(ProcessSampler().sample());
+      sample = ProcessSampler().sample();
+      session = sessionOf(sample);
+      const bool started = std::all_of(std::begin(kStarted), std::end(kStarted),
+                                       [&](const char* name) { return countNamed(sample, session, name) > 0; });
       const auto groups = model.processes();
       const bool listed = std::all_of(session.begin(), session.end(), [&](pid_t pid) {
         return std::any_of(groups.begin(), groups.end(), [&](const auto& g) { return holdsAny(g, {pid}); });
       });
-      return (session.size() >= 7 && listed) || (fake.scheduler.advance(3s), false);
+      return (started && listed) || (fake.scheduler.advance(3s), false);
     };
     QVERIFY2(QTest::qWaitFor(ready, 60'000), "the session's processes are listed");
+    for (const char* name : kStarted) QCOMPARE(countNamed(sample, session, name), 1L);
     // The list redraws on a queued refresh, which may not have run since the reading that made
     // the wait end: the rows are checked against that very reading.
     view.refresh();
