@@ -1,7 +1,9 @@
 #include "apps/AppParts.h"
 
 #include "apps/AppFootprint.h"
+#include "apps/LinuxApps.h"
 #include "platform/FileAccess.h"
+#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
 #include "platform/SearchPath.h"
 
@@ -53,15 +55,17 @@ std::string stem(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// What the freedesktop icon theme and the shared MIME database keep per user.
+// What the freedesktop icon theme and the shared MIME database keep per user, in the user's
+// data folder.
 void addDesktopFiles(const std::set<std::string>& names, const std::string& home, std::vector<std::string>& found) {
-    const std::string hicolor = home + "/.local/share/icons/hicolor";
+    const std::string data = LinuxAppPlaces::dataFolder(home, home == sys::homeFolder());
+    const std::string hicolor = data + "/icons/hicolor";
     for (const auto& size : sortedEntries(hicolor)) {
         const std::string folder = hicolor + "/" + size + "/apps";
         for (const auto& name : sortedEntries(folder))
             if (names.contains(stem(name))) found.push_back(folder + "/" + name);
     }
-    const std::string packages = home + "/.local/share/mime/packages";
+    const std::string packages = data + "/mime/packages";
     for (const auto& name : sortedEntries(packages))
         if (name.ends_with(".xml") && names.contains(stem(name))) found.push_back(packages + "/" + name);
 }

@@ -16,9 +16,9 @@ namespace tidra::AppParts {
 //   rivals for what only the name finds;
 // - for the kinds a user installs (AppImage, program, Flatpak): the links in ~/.local/bin and
 //   ~/bin that lead to the app or into its folder; the icons in
-//   ~/.local/share/icons/hicolor/<size>/apps/ and the MIME packages in
-//   ~/.local/share/mime/packages/ named exactly by the app's identifier or its icon name,
-//   unless another listed app goes by that name too;
+//   <data>/icons/hicolor/<size>/apps/ and the MIME packages in <data>/mime/packages/ named
+//   exactly by the app's identifier or its icon name, unless another listed app goes by that
+//   name too (<data> is LinuxAppPlaces::dataFolder: $XDG_DATA_HOME for the user's own home);
 // - the app's launchers.
 std::vector<std::string> of(const InstalledApp& app, const std::vector<InstalledApp>& listed, const std::string& home,
                             bool includeContainers, const std::vector<std::string>& commandFolders);

@@ -226,8 +226,12 @@ void sortByName(std::vector<InstalledApp>& apps) {
 
 } // namespace
 
+std::string LinuxAppPlaces::dataFolder(const std::string& home, bool ownHome) {
+    return ownHome ? environmentOr("XDG_DATA_HOME", home + "/.local/share") : home + "/.local/share";
+}
+
 LinuxAppPlaces LinuxAppPlaces::live(const std::string& home, bool withSystem) {
-    const std::string data = withSystem ? environmentOr("XDG_DATA_HOME", home + "/.local/share") : home + "/.local/share";
+    const std::string data = dataFolder(home, withSystem);
     const std::string config = withSystem ? environmentOr("XDG_CONFIG_HOME", home + "/.config") : home + "/.config";
     LinuxAppPlaces places;
     places.home = home;

@@ -37,6 +37,9 @@ struct LinuxAppPlaces {
 
     // The places for `home`; the system ones only when `withSystem` (the user's own home).
     static LinuxAppPlaces live(const std::string& home, bool withSystem);
+    // The user's data folder: $XDG_DATA_HOME for the user's own home when it is set to an
+    // absolute path, else home + "/.local/share".
+    static std::string dataFolder(const std::string& home, bool ownHome);
 };
 
 // Lists what a Linux user installed: AppImages, programs in the home folder started by the

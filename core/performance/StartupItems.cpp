@@ -294,16 +294,21 @@ std::vector<std::string_view> lines(std::string_view text) {
     return found;
 }
 
-// What systemctl says of the links it removed or made on the way.
-bool isLinkNews(std::string_view line) { return line.starts_with("Removed ") || line.starts_with("Created symlink "); }
+// What systemctl says besides a refusal: the links it removed or made on the way, and where to
+// look for details.
+bool isNews(std::string_view line) {
+    return line.starts_with("Removed ") || line.starts_with("Created symlink ") || line.starts_with("See ");
+}
 
-// systemctl reached no user service manager (an ssh or container session), or the manager has
-// no such unit loaded: nothing of the unit runs to be stopped. With $XDG_CONFIG_HOME elsewhere
-// it does not know the unit file at all: nothing enables it either.
+// systemctl reached no user service manager (an ssh or container session, or a session bus
+// that cannot start one), or the manager has no such unit loaded: nothing of the unit runs to
+// be stopped. With $XDG_CONFIG_HOME elsewhere it does not know the unit file at all: nothing
+// enables it either.
 bool isNothingToStop(std::string_view line) {
     const bool noBus = line.starts_with("Failed to connect to") && line.find("bus") != std::string_view::npos;
+    const bool noManager = line.starts_with("Failed to stop ") && line.find("org.freedesktop.systemd1") != std::string_view::npos;
     const bool unknownFile = line.starts_with("Failed to disable unit") && line.ends_with(" does not exist.");
-    return noBus || unknownFile || line.starts_with("Failed to get D-Bus connection") ||
+    return noBus || noManager || unknownFile || line.starts_with("Failed to get D-Bus connection") ||
            line.find(" not loaded") != std::string_view::npos;
 }
 
@@ -317,7 +322,7 @@ std::optional<std::string> disable(const std::string& name, const Machine& machi
     if (output->timedOut) return "systemctl did not stop and disable it: it did not finish in time";
     const std::string said = output->errorText();
     std::vector<std::string_view> refusals = lines(said);
-    std::erase_if(refusals, isLinkNews);
+    std::erase_if(refusals, isNews);
     if (!refusals.empty() && std::all_of(refusals.begin(), refusals.end(), isNothingToStop)) return std::nullopt;
     return "systemctl did not stop and disable it: " +
            (refusals.empty() ? "exit code " + std::to_string(output->status) : std::string(refusals.back()));

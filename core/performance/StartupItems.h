@@ -61,7 +61,8 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine = 
 // the program looked for again first. For a service in `machine.ownHome`,
 // `systemctl --user disable --now -- <name>` runs first (at most 30 seconds; a service that was
 // not enabled is fine, and a machine without systemctl has no session to stop it in; a session
-// without a user service manager, or a manager that has not loaded the unit, has nothing to
+// without a user service manager (or with a session bus that cannot start one), or a manager
+// that has not loaded the unit, has nothing to
 // stop, and a unit file systemctl does not find ($XDG_CONFIG_HOME elsewhere) nothing to
 // disable: systemctl's failing only there is fine too); then the
 // unit file and every "*.wants" link to it still there go to the Trash. For any other home
@@ -74,7 +75,7 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine = 
 //   "The startup file can no longer be read." / "Its program is there again, so it is no
 //     longer a leftover." when the new look disagrees with the item; nothing is run or moved,
 //   "systemctl did not stop and disable it: <its last words>" (the line of its refusal, without
-//     its news of removed links; or "…: exit code N", "…: it did not finish in time") when
+//     its news of removed links or its hint; or "…: exit code N", "…: it did not finish in time") when
 //     systemctl refused; nothing is moved,
 //   or the Trash's reason (the service has already been disabled).
 std::optional<std::string> removeLeftover(const StartupItem& item, const std::string& home,

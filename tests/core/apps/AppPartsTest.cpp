@@ -2,6 +2,7 @@
 #include "apps/AppParts.h"
 
 #include "support/LinuxAppsHome.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,28 @@ TEST(AppPartsTest, TheLinksIconsAndMimePackagesAnAppImageInstalledLeaveWithIt) {
     EXPECT_EQ(f.partsOf(zettlr, {zettlr, twin}),
               (Strings{f.home + "/.cache/Zettlr", f.home + "/.config/Zettlr", f.home + "/.local/bin/zettlr",
                        share + "applications/zettlr.desktop"}));
+}
+
+// The person's own home keeps its icons and MIME packages where $XDG_DATA_HOME says; any other
+// home is read at its usual places.
+TEST(AppPartsTest, IconsAndMimePackagesAreLookedForInTheUsersDataFolder) {
+    CollidingHome f;
+    const std::string data = f.temp.path("data");
+    f.temp.file("data/mime/packages/zettlr.xml", 10);
+    f.temp.file("data/icons/hicolor/64x64/apps/zettlr.png", 10);
+    const auto zettlr = f.image("Apps/Zettlr-3.0.AppImage", "Zettlr", "zettlr", "zettlr");
+    const test::ScopedVariable dataHome("XDG_DATA_HOME", data);
+    const auto desktopFiles = [&] {
+        Strings found;
+        for (const auto& path : f.partsOf(zettlr, {zettlr}))
+            if (path.ends_with(".xml") || path.ends_with(".png") || path.ends_with(".svg")) found.push_back(path);
+        return found;
+    };
+    const std::string share = f.home + "/.local/share/";
+    EXPECT_EQ(desktopFiles(), (Strings{share + "icons/hicolor/256x256/apps/zettlr.png",
+                                       share + "icons/hicolor/scalable/apps/zettlr.svg", share + "mime/packages/zettlr.xml"}));
+    const test::ScopedVariable own("HOME", f.home);
+    EXPECT_EQ(desktopFiles(), (Strings{data + "/icons/hicolor/64x64/apps/zettlr.png", data + "/mime/packages/zettlr.xml"}));
 }
 
 TEST(AppPartsTest, SettingsFoundByNameAloneAreAGuess) {

@@ -168,13 +168,14 @@ TEST(StartupItemsTest, RemovesALeftoverServiceAfterDisablingIt) {
 }
 
 // A unit named like an option stays a name; what systemctl refuses is said in one line, without
-// its news of the links it removed, and nothing moves.
+// its news of the links it removed or its hint, and nothing moves.
 TEST(StartupItemsTest, ReportsWhatSystemctlRefused) {
     Removal r;
     r.home.text(".config/systemd/user/-Hx.service", service("", r.gone));
     test::FakeTool refusing(r.machine.systemctl,
                             test::reply("", 1, "Removed \"/x/default.target.wants/-Hx.service\".\n"
-                                               "Failed to disable unit: Access denied\n"));
+                                               "Failed to disable unit: Access denied\n"
+                                               "See user logs and 'systemctl --user status -Hx.service' for details.\n"));
     EXPECT_EQ(r.remove(r.item(r.units + "/-Hx.service")), "systemctl did not stop and disable it: Failed to disable unit: Access denied");
     EXPECT_EQ(refusing.calls(), (std::vector<std::vector<std::string>>{{"--user", "disable", "--now", "--", "-Hx.service"}}));
     test::FakeTool silent(r.machine.systemctl, test::reply("", 3));
@@ -193,6 +194,10 @@ TEST(StartupItemsTest, AServiceNoManagerRunsIsDisabledAndMoved) {
                              "$XDG_RUNTIME_DIR not defined (consider using --machine=<user>@.host --user to connect "
                              "to bus of other user)\n",
                              "Failed to stop gone.service: Unit gone.service not loaded.\n",
+                             // A session bus that cannot start a manager.
+                             "Removed \"/h/.config/systemd/user/default.target.wants/gone.service\".\n"
+                             "Failed to stop gone.service: Process org.freedesktop.systemd1 exited with status 1\n"
+                             "See user logs and 'systemctl --user status gone.service' for details.\n",
                              // $XDG_CONFIG_HOME elsewhere: the unit file is not where systemctl looks.
                              "Failed to disable unit, unit gone.service does not exist.\n"
                              "Failed to connect to bus: No medium found\n"}) {
