@@ -344,10 +344,12 @@ TEST(DuplicateFinder, KeepsNoMemoryOnceItReturns) {
                 for (int i = 0; i < 12; ++i)
                     home.text("big/f" + std::to_string(i), content(3'000'000, char('a' + i % 3)));
                 tbb::parallel_for(0, 1000, [](int) {});
+                // The hashing library sets itself up once per process, for good.
+                DuplicateFinder::digest(home.path("big/f0"), 3'000'000, true);
                 const auto before = heapInUse();
                 const auto groups = findIn(home);
-                // The groups take a few kilobytes; a 1 MiB read buffer kept by any thread would show.
-                kept = groups.size() != 3 || heapInUse() - before >= 256 * 1024;
+                // The groups take a few kilobytes; a read buffer (128 KiB) kept by any thread would show.
+                kept = groups.size() != 3 || heapInUse() - before >= 64 * 1024;
             }
             std::exit(kept ? 1 : 0);
         },
