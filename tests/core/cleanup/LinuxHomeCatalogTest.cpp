@@ -58,8 +58,9 @@ struct LinuxHome {
               ".var/app/org.gone.Notes/data", ".var/app/org.kept.Player/cache/covers",
               "snap/spotify/common/.cache/spotify"})
             home.dir(folder);
-        home.file(".local/share/Trash/files/old.txt", 10);
-        home.file(".local/share/Trash/info/old.txt.trashinfo", 10);
+        // The user's Trash is in $XDG_DATA_HOME.
+        home.file("data/Trash/files/old.txt", 10);
+        home.file("data/Trash/info/old.txt.trashinfo", 10);
         home.file("Downloads/tool_1.0_amd64.deb", 10);
         home.file("Downloads/Editor-1.0.AppImage", 10);
         home.file("Downloads/notes.txt", 10);
@@ -107,7 +108,7 @@ TEST(LinuxHomeCatalogTest, EachToolsDataAtItsLinuxPlace) {
         {"leftover.Windsurf", Kind::remove, {".windsurf", ".config/Windsurf"}, Safety::review},
         {"leftover.app.org.gone.Notes", Kind::trash, {".var/app/org.gone.Notes"}, Safety::review},
         {"download.tool_1.0_amd64.deb", Kind::trash, {"Downloads/tool_1.0_amd64.deb"}, Safety::review},
-        {"trash", Kind::removeContents, {".local/share/Trash/files", ".local/share/Trash/info"}, Safety::review},
+        {"trash", Kind::removeContents, {"data/Trash/files", "data/Trash/info"}, Safety::review},
     };
     ASSERT_EQ(items.size(), std::size(expected)) << ::testing::PrintToString(test::idsOf(items));
     for (std::size_t i = 0; i < items.size(); ++i) {

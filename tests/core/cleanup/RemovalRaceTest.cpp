@@ -200,7 +200,9 @@ TEST_F(TrashRaceTest, NothingOutsideTheTrashGoesWhoeverRaces) {
 
 // One folder the home's user keeps swapping, worked through descriptors of the real folders
 // around it: whatever links the swaps leave in place, the user's own moves never follow one,
-// so anything of theirs that goes, the cleaner took.
+// so anything of theirs that goes, the cleaner took. (Racers that move by path, through the
+// links they left, carry ~/.ssh's own folders into the paths shown; only a removal pinned to
+// what was measured can refuse those, as the Trash's is.)
 struct FolderSwap {
     std::string parent;     // the folder holding it
     std::string name;
