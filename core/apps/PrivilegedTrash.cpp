@@ -1,6 +1,7 @@
 #include "apps/PrivilegedTrash.h"
 
 #include "platform/FileAccess.h"
+#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
 #include "platform/Trash.h"
 
@@ -82,8 +83,11 @@ std::optional<std::string> runMoves(const std::vector<Reserved>& reserved, const
 
 std::optional<std::string> move(const std::vector<std::string>& paths, const std::string& home, const Runner& run,
                                 const std::string& pkexec) {
-    const std::string trash = home + "/.local/share/Trash";
-    for (const auto& folder : {home + "/.local", home + "/.local/share", trash, trash + "/files", trash + "/info"})
+    const std::string data = sys::dataFolder(home);
+    const std::string trash = sys::homeTrash(home);
+    std::vector<std::string> folders = {data, trash, trash + "/files", trash + "/info"};
+    if (data == home + "/.local/share") folders.insert(folders.begin(), home + "/.local");
+    for (const auto& folder : folders)
         if (!makeFolder(folder)) return "the Trash cannot be made";
     const auto trashMount = sys::mountId(trash + "/files");
     if (!trashMount) return "the Trash cannot be made";

@@ -24,7 +24,7 @@ using Runner = std::function<std::optional<Shell::Output>(
 
 inline constexpr std::chrono::seconds limit{960};
 
-// Moves the (absolute, already judged) `paths` into home + "/.local/share/Trash". Nothing when
+// Moves the (absolute, already judged) `paths` into the home Trash, sys::homeTrash(home). Nothing when
 // every run succeeded, else the reason of the first that did not: "pkexec could not be
 // started", "The password prompt was cancelled.", pkexec's or mv's trimmed error text, or
 // "exit code N". Whether a bundle really left is for the caller to check on disk.

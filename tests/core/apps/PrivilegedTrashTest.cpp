@@ -4,6 +4,7 @@
 #include "support/FakeTool.h"
 #include "support/FileProbe.h"
 #include "support/MountNamespace.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,19 @@ TEST_F(PrivilegedTrashTest, MovesBundlesWithOurRecordsOneRunForFreeNames) {
         << record;
     EXPECT_EQ(test::readFile(trash("info/B.app.trashinfo")), "older");
     EXPECT_TRUE(test::exists(trash("info/B.app.2.trashinfo")));
+}
+
+// The person's Trash is where $XDG_DATA_HOME puts it, as for every other move to the Trash.
+TEST_F(PrivilegedTrashTest, MovesIntoTheTrashXdgDataHomeNames) {
+    const test::ScopedVariable user("HOME", home.root());
+    const test::ScopedVariable data("XDG_DATA_HOME", home.path("data"));
+    const std::string pkexec = home.text("bin/pkexec", "#!/bin/sh\nexec \"$@\"\n");
+    home.chmod("bin/pkexec", 0755);
+
+    EXPECT_EQ(PrivilegedTrash::move({app("A.app")}, home.root(), Shell::run, pkexec), std::nullopt);
+    EXPECT_TRUE(test::exists(home.path("data/Trash/files/A.app/Contents/Info.plist")));
+    EXPECT_TRUE(test::exists(home.path("data/Trash/info/A.app.trashinfo")));
+    EXPECT_FALSE(test::exists(home.path(".local/share/Trash")));
 }
 
 TEST_F(PrivilegedTrashTest, FailedRunsGiveTheirReasonAndLeaveNoRecords) {
