@@ -1,7 +1,6 @@
 #include "files/PhotoDetail.h"
 
 #include "files/ImageLibraries.h"
-#include "files/JpegWindow.h"
 #include "files/PhotoThumbnail.h"
 
 #include <vips/vips.h>
@@ -49,18 +48,38 @@ Image held(const Image& in, const std::function<int(VipsImage*, VipsImage**)>& o
     return lazy ? Image(vips_image_copy_memory(lazy.get())) : nullptr;
 }
 
-// `side` square of the picture, centred (decoding stops below it), held in memory; nothing
+// `side` square of the picture at `place` (decoding stops below it), held in memory; nothing
 // when the picture is smaller.
-Image window(const Image& image, int side) {
+Image window(const Image& image, int side, JpegWindow::Place place) {
     if (!image || side < 2 * tile || side > image->Xsize || side > image->Ysize) return nullptr;
     return held(image, [&](VipsImage* in, VipsImage** out) {
-        return vips_crop(in, out, (in->Xsize - side) / 2, (in->Ysize - side) / 2, side, side, nullptr);
+        return vips_crop(in, out, int(place.x * (in->Xsize - side)), int(place.y * (in->Ysize - side)), side, side,
+                         nullptr);
     });
+}
+
+// The place in the stored picture of `upright`, a place in the picture turned upright by the
+// EXIF orientation of `path`.
+JpegWindow::Place stored(const std::string& path, JpegWindow::Place upright) {
+    const Image header(vips_image_new_from_file(path.c_str(), nullptr));
+    int orientation = 1;
+    if (!header || vips_image_get_int(header.get(), VIPS_META_ORIENTATION, &orientation) != 0) orientation = 1;
+    const double u = std::clamp(upright.x, 0.0, 1.0), v = std::clamp(upright.y, 0.0, 1.0);
+    switch (orientation) {
+    case 2: return {1 - u, v};
+    case 3: return {1 - u, 1 - v};
+    case 4: return {u, 1 - v};
+    case 5: return {v, u};
+    case 6: return {v, 1 - u};
+    case 7: return {1 - v, 1 - u};
+    case 8: return {1 - v, u};
+    default: return {u, v};
+    }
 }
 
 // A JPEG's window read straight from the file into a held image, in the grey the library
 // path gives: the luminance in linear light, encoded back as sRGB.
-Image jpegWindow(const std::string& path, int side) {
+Image jpegWindow(const std::string& path, int side, JpegWindow::Place place) {
     Image grey(vips_image_new_memory());
     vips_image_init_fields(grey.get(), side, side, 1, VIPS_FORMAT_FLOAT, VIPS_CODING_NONE,
                            VIPS_INTERPRETATION_B_W, 1.0, 1.0);
@@ -74,7 +93,7 @@ Image jpegWindow(const std::string& path, int side) {
             vips_col_scRGB2BW_8(r, g, b, &level, &unclipped);
             values[x] = float(level);
         }
-    });
+    }, place);
     return read ? std::move(grey) : nullptr;
 }
 
@@ -117,10 +136,11 @@ std::optional<double> detailOf(const Image& picture) {
 
 } // namespace
 
-std::optional<Window> Window::of(const std::string& path, int side) {
+std::optional<Window> Window::of(const std::string& path, int side, JpegWindow::Place place) {
     ImageLibraries::start();
-    Image seen = side < 2 * tile ? nullptr : jpegWindow(path, side);
-    if (!seen) seen = window(grey(path), side);
+    if (place.x != 0.5 || place.y != 0.5) place = stored(path, place);
+    Image seen = side < 2 * tile ? nullptr : jpegWindow(path, side, place);
+    if (!seen) seen = window(grey(path), side, place);
     vips_error_clear();
     if (!seen) return std::nullopt;
     return Window(std::shared_ptr<VipsImage>(seen.release(), Unref{}));
