@@ -6,6 +6,8 @@
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -77,22 +79,51 @@ JpegWindow::Place stored(const std::string& path, JpegWindow::Place upright) {
     }
 }
 
+// The grey level the library's black-and-white conversion gives an sRGB pixel: its luminance
+// in linear light (weights 0.2, 0.7, 0.1), encoded back as 8-bit sRGB. Tabled once from the
+// library's own conversions, as calling them for each pixel of a window cost more than decoding
+// it; the table and the library differ by a level on a few pixels in a million.
+class GreyLevels {
+public:
+    GreyLevels() {
+        for (int v = 0; v < 256; ++v) {
+            float r = 0, g = 0, b = 0;
+            vips_col_sRGB2scRGB_8(v, v, v, &r, &g, &b);
+            linear[v] = r;
+        }
+        // The least luminance that reaches each level, found by halving.
+        for (int level = 1; level < 256; ++level) {
+            float low = 0, high = 1.5f;
+            for (int step = 0; step < 40; ++step) {
+                const float middle = (low + high) / 2;
+                int reached = 0, unclipped = 0;
+                vips_col_scRGB2BW_8(middle, middle, middle, &reached, &unclipped);
+                (reached >= level ? high : low) = middle;
+            }
+            starts[level - 1] = high;
+        }
+    }
+    float of(const std::uint8_t* rgb) const {
+        const float y = 0.2f * linear[rgb[0]] + 0.7f * linear[rgb[1]] + 0.1f * linear[rgb[2]];
+        return float(std::upper_bound(starts.begin(), starts.end(), y) - starts.begin());
+    }
+
+private:
+    std::array<float, 256> linear{};
+    std::array<float, 255> starts{};
+};
+
 // A JPEG's window read straight from the file into a held image, in the grey the library
-// path gives: the luminance in linear light, encoded back as sRGB.
+// path gives.
 Image jpegWindow(const std::string& path, int side, JpegWindow::Place place) {
+    static const GreyLevels greyLevels;
     Image grey(vips_image_new_memory());
     vips_image_init_fields(grey.get(), side, side, 1, VIPS_FORMAT_FLOAT, VIPS_CODING_NONE,
                            VIPS_INTERPRETATION_B_W, 1.0, 1.0);
     if (vips_image_write_prepare(grey.get()) != 0) return nullptr;
     const bool read = JpegWindow::read(path, side, [&](int y, const std::uint8_t* rgb) {
         auto* values = static_cast<float*>(static_cast<void*>(VIPS_IMAGE_ADDR(grey.get(), 0, y)));
-        for (int x = 0; x < side; ++x, rgb += 3) {
-            float r = 0, g = 0, b = 0;
-            int level = 0, unclipped = 0;
-            vips_col_sRGB2scRGB_8(rgb[0], rgb[1], rgb[2], &r, &g, &b);
-            vips_col_scRGB2BW_8(r, g, b, &level, &unclipped);
-            values[x] = float(level);
-        }
+        for (int x = 0; x < side; ++x, rgb += 3) values[x] = greyLevels.of(rgb);
     }, place);
     return read ? std::move(grey) : nullptr;
 }

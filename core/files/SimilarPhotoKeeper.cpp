@@ -179,9 +179,9 @@ bool sameFrame(const SimilarPhoto& a, const SimilarPhoto& b) {
 }
 
 // The photos `larger` could be an enlargement of: the smaller photos of the same frame that
-// look much like it and were not found enlarged themselves, largest first. Each is asked, as
-// the enlargement's source is not known: an enlargement compared with a sibling export made
-// from the same shot looks sound.
+// look much like it and were not found enlarged themselves, the likest of each size, largest
+// first. Each is asked, as the enlargement's source is not known: an enlargement compared with
+// a sibling export made from the same shot looks sound.
 std::vector<std::size_t> sourcesOf(std::size_t larger, const std::vector<SimilarPhoto>& photos,
                                    const std::vector<Judged>& judged, const Details& found) {
     std::vector<std::size_t> smaller;
@@ -193,7 +193,15 @@ std::vector<std::size_t> sourcesOf(std::size_t larger, const std::vector<Similar
     const auto apart = [&](std::size_t j) { return distance(judged[larger].look, judged[j].look); };
     const double likest = apart(*std::ranges::min_element(smaller, {}, apart));
     std::erase_if(smaller, [&](std::size_t j) { return apart(j) > likeSlack * likest + 0.5; });
-    std::ranges::stable_sort(smaller, std::greater<>(), [&](std::size_t j) { return photos[j].pixels(); });
+    // Of photos of one size, the likest speaks for the rest: copies of one size hold the same
+    // pixels, and each comparison decodes a window of both photos.
+    std::ranges::stable_sort(smaller, {}, [&](std::size_t j) {
+        return std::tuple(-photos[j].pixelWidth, -photos[j].pixelHeight, apart(j));
+    });
+    const auto repeated = std::ranges::unique(smaller, {}, [&](std::size_t j) {
+        return std::pair(photos[j].pixelWidth, photos[j].pixelHeight);
+    });
+    smaller.erase(repeated.begin(), repeated.end());
     return smaller;
 }
 
