@@ -14,6 +14,9 @@
 # SOURCES: "lomiri" (default) or "desktop", the desktop wallpapers of the UKUI and Plasma
 # packages, for a second corpus the order was never tuned on. ENLARGE: factors, default
 # "1.01 1.05 1.1 1.2 1.35 1.67 2"; empty for none.
+# KINDS: "edits" (default, the ten copies above) or "exports": the shot saved at quality 92 with
+# camera EXIF, its two-thirds and half-size exports at quality 80, and the enlargements, as a
+# person keeps a camera original beside the smaller copies made of it to share.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -22,6 +25,7 @@ megapixels=${MEGAPIXELS:-3}
 corpus=${CORPUS:-/tmp/tidra-keeper-corpus}
 source_set=${SOURCES:-lomiri}
 enlarge=${ENLARGE-1.01 1.05 1.1 1.2 1.35 1.67 2}
+kinds=${KINDS:-edits}
 
 case $source_set in
   lomiri) wallpapers=(lomiri-wallpapers-16.04 lomiri-wallpapers-20.04) ;;
@@ -43,6 +47,16 @@ sources() {
     find -L "/usr/share/wallpapers/$name/contents/images" -maxdepth 1 -name '*.jpg' 2>/dev/null | sort -V | tail -1
   done
 }
+
+# The enlarged copies of a shot, numbered from `first` (saved at quality 85, 90, 92 or 95 in turn).
+enlargements() {
+  local base=$1 name=$2 label=$3 n=$4 enlarge=$5 factor qualities=(85 90 92 95)
+  for factor in ${enlarge//,/ }; do
+    vips resize "$base" "${name}_${n}-enlarged${factor}.jpg[Q=${qualities[$(((label + n) % 4))]}]" "$factor"
+    n=$((n + 1))
+  done
+}
+export -f enlargements
 
 # One photo and its ten copies: g<label>_0.jpg is the shot, g<label>_<n>-<kind>.jpg the copies.
 make_set() {
@@ -78,11 +92,7 @@ make_set() {
   vips crop "$source" "$tmp/moved.v" $((tx * tw + mx + tw * 3 / 200)) $((ty * th + my)) $((tw - 2 * mx)) $((th - 2 * my))
   vips resize "$tmp/moved.v" "$tmp/moved2.v" "$scale"
   vips linear "$tmp/moved2.v" "${name}_10-burst.jpg[Q=92]" 0.97 0 --uchar
-  local n=11 factor qualities=(85 90 92 95)
-  for factor in ${enlarge//,/ }; do
-    vips resize "$tmp/base.v" "${name}_${n}-enlarged${factor}.jpg[Q=${qualities[$(((label + n) % 4))]}]" "$factor"
-    n=$((n + 1))
-  done
+  enlargements "$tmp/base.v" "$name" "$label" 11 "$enlarge"
   rm -rf "$tmp"
   local day; day=$(printf "2024:06:01 %02d:%02d:00" $(((label / 60) % 24)) $((label % 60)))
   exiv2 -q -M"set Exif.Image.Make Keeper" -M"set Exif.Image.Model Bench 2" \
@@ -90,7 +100,33 @@ make_set() {
 }
 export -f make_set
 
-settings="tiles=$tiles megapixels=$megapixels kinds=10 shot=reduced sources=$source_set enlarge=$enlarge"
+# One photo, its smaller exports and its enlargements, named as make_set names them.
+make_exports() {
+  local label=$1 source=$2 tx=$3 ty=$4 tiles=$5 megapixels=$6 out=$7 enlarge=$8
+  local w h tw th scale tmp name
+  w=$(vipsheader -f width "$source"); h=$(vipsheader -f height "$source")
+  tw=$((w / tiles)); th=$((h / tiles))
+  scale=$(awk -v mp="$megapixels" -v w="$tw" -v h="$th" 'BEGIN { s = sqrt(mp * 1e6 / (w * h)); printf "%.4f", s < 1 ? s : 1 }')
+  name=$out/g$(printf '%04d' "$label")
+  tmp=$(mktemp -d)
+  vips crop "$source" "$tmp/tile.v" $((tx * tw)) $((ty * th)) "$tw" "$th"
+  vips resize "$tmp/tile.v" "$tmp/base.v" "$scale"
+  vips copy "$tmp/base.v" "${name}_0.jpg[Q=92]"
+  vips resize "$tmp/base.v" "${name}_1-twothirds.jpg[Q=80]" 0.6667
+  vips resize "$tmp/base.v" "${name}_2-half.jpg[Q=80]" 0.5
+  enlargements "$tmp/base.v" "$name" "$label" 3 "$enlarge"
+  rm -rf "$tmp"
+  local day; day=$(printf "2024:06:01 %02d:%02d:00" $(((label / 60) % 24)) $((label % 60)))
+  exiv2 -q -M"set Exif.Image.Make Keeper" -M"set Exif.Image.Model Bench 2" -M"set Exif.Photo.ExposureTime 1/125" \
+        -M"set Exif.Photo.FNumber 28/10" -M"set Exif.Photo.DateTimeOriginal $day" "${name}"_*.jpg
+}
+export -f make_exports
+
+case $kinds in
+  edits) maker=make_set; settings="tiles=$tiles megapixels=$megapixels kinds=10 shot=reduced sources=$source_set enlarge=$enlarge" ;;
+  exports) maker=make_exports; settings="tiles=$tiles megapixels=$megapixels kinds=exports sources=$source_set enlarge=$enlarge" ;;
+  *) echo "KINDS is edits or exports" >&2; exit 2 ;;
+esac
 if [ "$(cat "$corpus/.settings" 2>/dev/null)" != "$settings" ]; then
   echo "building the corpus in $corpus ($settings)"
   rm -rf "$corpus"; mkdir -p "$corpus"
@@ -103,7 +139,7 @@ if [ "$(cat "$corpus/.settings" 2>/dev/null)" != "$settings" ]; then
     done
   done < <(sources)
   printf '%s\n' "${jobs[@]}" | xargs -P "$(nproc)" -L 1 bash -c \
-    'make_set "$0" "$1" "$2" "$3" '"$tiles $megapixels $corpus '${enlarge// /,}'" 2>/dev/null
+    "$maker"' "$0" "$1" "$2" "$3" '"$tiles $megapixels $corpus '${enlarge// /,}'" 2>/dev/null
   echo "$settings" > "$corpus/.settings"
 fi
 

@@ -3,10 +3,14 @@
 # session bus, over a home whose Pictures folder holds the given photos, driven by synthetic
 # clicks. It opens Duplicates (the identical-file search starts), then Similar Photos (the
 # photo search starts) and Large Files, and for each prints the resident size before, its peak
-# during and the resident size once the app has sat idle for a while after it.
+# during and the resident size once the app has sat idle for a while after it. With STALLS=1
+# it also prints, for the STALL_SECONDS (default 30) after each click, every time the window
+# left the display unanswered for more than 50 ms (bench/ui_stalls.py): the frozen window a
+# person sees while results are laid out.
 #
 # usage: bench/search_memory.sh PHOTO-FOLDER [COUNT] [--binary PATH]
-# COUNT photos (default 500) are copied from PHOTO-FOLDER into the home.
+# COUNT photos (default 500) are copied from PHOTO-FOLDER into the home. XVFB_DISPLAY=N runs the
+# X server as display :N rather than the first free one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +18,7 @@ source=${1:?usage: bench/search_memory.sh PHOTO-FOLDER [COUNT] [--binary PATH]}
 count=${2:-500}
 binary=build/app/app/tidra
 [ "${3:-}" = --binary ] && binary=${4:?}
-scripts/install-deps.sh xvfb dbus xdotool openbox procps
+scripts/install-deps.sh xvfb dbus xdotool openbox procps python3-xlib
 [ -x "$binary" ] || { echo "no $binary: build the app first (cmake --build build/app)" >&2; exit 1; }
 binary=$(realpath "$binary")
 
@@ -33,7 +37,12 @@ chmod 700 "$scratch/runtime"
 find "$source" -maxdepth 1 -name '*.jpg' | sort | head -n "$count" | xargs -r cp -t "$home/Pictures"
 echo "# $(ls "$home/Pictures" | wc -l) photos, $(du -sh "$home/Pictures" | cut -f1) in the home's Pictures"
 
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+if [ -n "${XVFB_DISPLAY:-}" ]; then
+  echo "$XVFB_DISPLAY" >"$scratch/display"
+  Xvfb ":$XVFB_DISPLAY" -screen 0 1440x900x24 -nolisten tcp 2>/dev/null &
+else
+  Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+fi
 pids+=($!)
 for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(tr -d '\n' <"$scratch/display")"
@@ -74,9 +83,16 @@ measure() {
   settle
   before=$(rss_mb)
   echo 5 >"/proc/$pid/clear_refs"  # restarts the peak
+  local probe=""
+  if [ "${STALLS:-0}" = 1 ]; then
+    /usr/bin/python3 bench/ui_stalls.py "$window" "${STALL_SECONDS:-30}" >"$scratch/stalls" &
+    probe=$!
+    sleep 0.2
+  fi
   click "$x" "$y"
   sleep 3
   settle
+  if [ -n "$probe" ]; then wait "$probe"; sed "s/^/  $name: /" "$scratch/stalls"; fi
   local peak
   peak=$(peak_mb)
   sleep 30

@@ -7,6 +7,8 @@
 # overall and per kind of copy. A shrink-on-load decode of the same files to 256 pixels
 # (vipsthumbnail) runs in the same rounds as the floor of the CPU a photo costs: the search
 # should spend at most twice its CPU, a vipsthumbnail/tidra CPU ratio of 0.5 or more.
+# findimagedupes runs twice: as installed, and on one thread (OMP_NUM_THREADS=1), as its
+# OpenMP build otherwise spins its idle threads, which counts as CPU it did not need.
 #
 #   bench/similar_photos.sh [build-dir]
 #
@@ -122,6 +124,7 @@ thumbnails=$(mktemp -d)
 trap 'rm -rf "$thumbnails"' EXIT
 "$build/bench/race" "${ROUNDS:-3}" -- tidra "$build/bench/similar_photos_bench" --once "$corpus" \
                                    -- findimagedupes findimagedupes -q "$corpus"/*.jpg \
+                                   -- findimagedupes-1-thread env OMP_NUM_THREADS=1 findimagedupes -q "$corpus"/*.jpg \
                                    -- vipsthumbnail vipsthumbnail --size 256 -o "$thumbnails/%s.jpg" "$corpus"/*.jpg |
   awk -v n="$count" '{ print } / ms CPU / { cpu[$1] = $4 }
     END { for (name in cpu) printf "  %-28s %10.1f ms CPU per photo\n", name, cpu[name] / n }'

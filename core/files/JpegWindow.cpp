@@ -9,7 +9,7 @@ namespace tidra::JpegWindow {
 namespace {
 
 // False on any fatal error.
-bool decode(JpegDecoder& d, int side, const Row& take, std::vector<JSAMPLE>& row) {
+bool decode(JpegDecoder& d, int side, Place place, const Row& take, std::vector<JSAMPLE>& row) {
     if (setjmp(d.fatal())) return false;
     jpeg_decompress_struct& info = d.info();
     jpeg_read_header(&info, TRUE);
@@ -18,7 +18,8 @@ bool decode(JpegDecoder& d, int side, const Row& take, std::vector<JSAMPLE>& row
     jpeg_start_decompress(&info);
     const int width = int(info.output_width), height = int(info.output_height);
     if (side < 1 || side > width || side > height || info.output_components != 3) return false;
-    const int left = (width - side) / 2, top = (height - side) / 2;
+    const auto corner = [&](double share, int length) { return int(std::clamp(share, 0.0, 1.0) * (length - side)); };
+    const int left = corner(place.x, width), top = corner(place.y, height);
     // Upsampled colour at the window's edges needs the pixels beyond them: the crop takes a
     // margin, and widens to whole blocks; the window's columns are found inside it.
     constexpr int margin = 16;
@@ -38,11 +39,11 @@ bool decode(JpegDecoder& d, int side, const Row& take, std::vector<JSAMPLE>& row
 
 } // namespace
 
-bool read(const std::string& path, int side, const Row& take) {
+bool read(const std::string& path, int side, const Row& take, Place place) {
     JpegDecoder decoder(path);
     if (!decoder.opened() || side < 1) return false;
     std::vector<JSAMPLE> row;
-    return decode(decoder, side, take, row);
+    return decode(decoder, side, place, take, row);
 }
 
 } // namespace tidra::JpegWindow

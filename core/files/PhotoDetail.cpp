@@ -1,12 +1,13 @@
 #include "files/PhotoDetail.h"
 
 #include "files/ImageLibraries.h"
-#include "files/JpegWindow.h"
 #include "files/PhotoThumbnail.h"
 
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -49,32 +50,81 @@ Image held(const Image& in, const std::function<int(VipsImage*, VipsImage**)>& o
     return lazy ? Image(vips_image_copy_memory(lazy.get())) : nullptr;
 }
 
-// `side` square of the picture, centred (decoding stops below it), held in memory; nothing
+// `side` square of the picture at `place` (decoding stops below it), held in memory; nothing
 // when the picture is smaller.
-Image window(const Image& image, int side) {
+Image window(const Image& image, int side, JpegWindow::Place place) {
     if (!image || side < 2 * tile || side > image->Xsize || side > image->Ysize) return nullptr;
     return held(image, [&](VipsImage* in, VipsImage** out) {
-        return vips_crop(in, out, (in->Xsize - side) / 2, (in->Ysize - side) / 2, side, side, nullptr);
+        return vips_crop(in, out, int(place.x * (in->Xsize - side)), int(place.y * (in->Ysize - side)), side, side,
+                         nullptr);
     });
 }
 
+// The place in the stored picture of `upright`, a place in the picture turned upright by the
+// EXIF orientation of `path`.
+JpegWindow::Place stored(const std::string& path, JpegWindow::Place upright) {
+    const Image header(vips_image_new_from_file(path.c_str(), nullptr));
+    int orientation = 1;
+    if (!header || vips_image_get_int(header.get(), VIPS_META_ORIENTATION, &orientation) != 0) orientation = 1;
+    const double u = std::clamp(upright.x, 0.0, 1.0), v = std::clamp(upright.y, 0.0, 1.0);
+    switch (orientation) {
+    case 2: return {1 - u, v};
+    case 3: return {1 - u, 1 - v};
+    case 4: return {u, 1 - v};
+    case 5: return {v, u};
+    case 6: return {v, 1 - u};
+    case 7: return {1 - v, 1 - u};
+    case 8: return {1 - v, u};
+    default: return {u, v};
+    }
+}
+
+// The grey level the library's black-and-white conversion gives an sRGB pixel: its luminance
+// in linear light (weights 0.2, 0.7, 0.1), encoded back as 8-bit sRGB. Tabled once from the
+// library's own conversions, as calling them for each pixel of a window cost more than decoding
+// it; the table and the library differ by a level on a few pixels in a million.
+class GreyLevels {
+public:
+    GreyLevels() {
+        for (int v = 0; v < 256; ++v) {
+            float r = 0, g = 0, b = 0;
+            vips_col_sRGB2scRGB_8(v, v, v, &r, &g, &b);
+            linear[v] = r;
+        }
+        // The least luminance that reaches each level, found by halving.
+        for (int level = 1; level < 256; ++level) {
+            float low = 0, high = 1.5f;
+            for (int step = 0; step < 40; ++step) {
+                const float middle = (low + high) / 2;
+                int reached = 0, unclipped = 0;
+                vips_col_scRGB2BW_8(middle, middle, middle, &reached, &unclipped);
+                (reached >= level ? high : low) = middle;
+            }
+            starts[level - 1] = high;
+        }
+    }
+    float of(const std::uint8_t* rgb) const {
+        const float y = 0.2f * linear[rgb[0]] + 0.7f * linear[rgb[1]] + 0.1f * linear[rgb[2]];
+        return float(std::upper_bound(starts.begin(), starts.end(), y) - starts.begin());
+    }
+
+private:
+    std::array<float, 256> linear{};
+    std::array<float, 255> starts{};
+};
+
 // A JPEG's window read straight from the file into a held image, in the grey the library
-// path gives: the luminance in linear light, encoded back as sRGB.
-Image jpegWindow(const std::string& path, int side) {
+// path gives.
+Image jpegWindow(const std::string& path, int side, JpegWindow::Place place) {
+    static const GreyLevels greyLevels;
     Image grey(vips_image_new_memory());
     vips_image_init_fields(grey.get(), side, side, 1, VIPS_FORMAT_FLOAT, VIPS_CODING_NONE,
                            VIPS_INTERPRETATION_B_W, 1.0, 1.0);
     if (vips_image_write_prepare(grey.get()) != 0) return nullptr;
     const bool read = JpegWindow::read(path, side, [&](int y, const std::uint8_t* rgb) {
         auto* values = static_cast<float*>(static_cast<void*>(VIPS_IMAGE_ADDR(grey.get(), 0, y)));
-        for (int x = 0; x < side; ++x, rgb += 3) {
-            float r = 0, g = 0, b = 0;
-            int level = 0, unclipped = 0;
-            vips_col_sRGB2scRGB_8(rgb[0], rgb[1], rgb[2], &r, &g, &b);
-            vips_col_scRGB2BW_8(r, g, b, &level, &unclipped);
-            values[x] = float(level);
-        }
-    });
+        for (int x = 0; x < side; ++x, rgb += 3) values[x] = greyLevels.of(rgb);
+    }, place);
     return read ? std::move(grey) : nullptr;
 }
 
@@ -117,10 +167,11 @@ std::optional<double> detailOf(const Image& picture) {
 
 } // namespace
 
-std::optional<Window> Window::of(const std::string& path, int side) {
+std::optional<Window> Window::of(const std::string& path, int side, JpegWindow::Place place) {
     ImageLibraries::start();
-    Image seen = side < 2 * tile ? nullptr : jpegWindow(path, side);
-    if (!seen) seen = window(grey(path), side);
+    if (place.x != 0.5 || place.y != 0.5) place = stored(path, place);
+    Image seen = side < 2 * tile ? nullptr : jpegWindow(path, side, place);
+    if (!seen) seen = window(grey(path), side, place);
     vips_error_clear();
     if (!seen) return std::nullopt;
     return Window(std::shared_ptr<VipsImage>(seen.release(), Unref{}));

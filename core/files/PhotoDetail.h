@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/JpegWindow.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,16 +10,17 @@ typedef struct _VipsImage VipsImage;
 
 namespace tidra::PhotoDetail {
 
-// A square of a photo at a fixed place (centred), held in grey as decoded, so that its detail
-// can be read at more than one scale without decoding the photo again. Windows of `side` and
-// `side` times f taken from two photos of one frame, f times as wide as each other, show the
-// same part of the picture.
+// A square of a photo, held in grey as decoded, so that its detail can be read at more than one
+// scale without decoding the photo again. Windows of `side` and `side` times f taken at one
+// place from two photos of one frame, f times as wide as each other, show the same part of the
+// picture.
 class Window {
 public:
-    // The window of `path`, `side` pixels square at the photo's own size. Decodes the photo
-    // only down to the window. Nothing when it cannot be decoded, is raw, or is smaller than
-    // the window. Safe from many threads.
-    static std::optional<Window> of(const std::string& path, int side);
+    // The window of `path`, `side` pixels square at the photo's own size, at `place` of the
+    // upright picture (turned by the photo's EXIF orientation). Decodes the photo only down to
+    // the window. Nothing when it cannot be decoded, is raw, or is smaller than the window.
+    // Safe from many threads.
+    static std::optional<Window> of(const std::string& path, int side, JpegWindow::Place place = {});
 
     int side() const;
     // The detail of the window resampled to `side` pixels square (its own side: as it is):

@@ -152,17 +152,19 @@ double qualityPenalty(const std::vector<Judged>& judged, std::size_t i) {
     return qualityWeight * std::clamp((best - *judged[i].quality - qualitySlack) / qualitySpan, 0.0, 1.0);
 }
 
-// A larger photo keeps its own pixels only when it shows both: at the smaller photo's scale,
-// at least this share of the smaller one's detail (an enlargement, resampled once more on the
-// way, loses some)...
-constexpr double keptShare = 0.93;
-// ...and at its own scale, this much more detail than the smaller photo enlarged to its size.
-constexpr double addedShare = 1.15;
-// Both within the grey levels of compression noise that either photo's encoding adds or takes.
-constexpr double noiseLevels = 2.0;
-// A photo saved at a JPEG quality this many points below the smaller one's shows compression
-// noise where detail would be.
-constexpr int noisyQualityGap = 15;
+// A larger photo goes after a smaller one of its frame only when it is shown to be an
+// enlargement of it: at the smaller photo's scale it holds less of the smaller one's detail
+// (resampled once more on the way, an enlargement loses some)...
+constexpr double keptShare = 0.95;
+// ...and at its own scale hardly more detail than the smaller photo enlarged to its size shows:
+// it is that enlargement, but for the noise of its own encoding, which weighs the more the
+// further the detail was spread. A camera original, soft as it may be, holds at least 15 % more
+// than its export enlarged back, and its export made at half its size some 30 %.
+constexpr double addedShare = 1.08;
+constexpr double addedShareByFactor = 0.15;
+// Grey levels of compression noise either photo's encoding adds or takes, beyond which both
+// must hold.
+constexpr double noiseLevels = 0.1;
 // Shapes within this share of each other frame the same picture.
 constexpr double sameShape = 0.01;
 // Smaller photos this much farther from a photo than the likest one (plus half a grey level)
@@ -176,113 +178,116 @@ bool sameFrame(const SimilarPhoto& a, const SimilarPhoto& b) {
     return std::abs(ra - rb) < sameShape * ra;
 }
 
-// The photo `larger` is compared with: among the smaller photos of the same frame that look
-// much like it and were not found enlarged, one whose pixels all count if there is one (an
-// enlargement compared with another enlargement would look sound), then the largest, then the
-// likest.
-std::optional<std::size_t> comparedWith(std::size_t larger, const std::vector<SimilarPhoto>& photos,
-                                        const std::vector<Judged>& judged, const Details& found) {
+// The photos `larger` could be an enlargement of: the smaller photos of the same frame that
+// look much like it and were not found enlarged themselves, the likest of each size, largest
+// first. Each is asked, as the enlargement's source is not known: an enlargement compared with
+// a sibling export made from the same shot looks sound.
+std::vector<std::size_t> sourcesOf(std::size_t larger, const std::vector<SimilarPhoto>& photos,
+                                   const std::vector<Judged>& judged, const Details& found) {
     std::vector<std::size_t> smaller;
-    for (std::size_t j = 0; j < photos.size(); ++j) {
-        const auto known = found.find(photos[j].path);
+    for (std::size_t j = 0; j < photos.size(); ++j)
         if (photos[j].pixelWidth < photos[larger].pixelWidth && sameFrame(photos[j], photos[larger]) &&
-            (known == found.end() || !known->second.enlarged))
+            !found.contains(photos[j].path))
             smaller.push_back(j);
-    }
-    if (smaller.empty()) return std::nullopt;
+    if (smaller.empty()) return smaller;
     const auto apart = [&](std::size_t j) { return distance(judged[larger].look, judged[j].look); };
     const double likest = apart(*std::ranges::min_element(smaller, {}, apart));
-    const auto preference = [&](std::size_t j) {
-        return std::tuple(!found.contains(photos[j].path), photos[j].pixels(), -apart(j));
-    };
-    std::optional<std::size_t> chosen;
-    for (const auto j : smaller)
-        if (apart(j) <= likeSlack * likest + 0.5 && (!chosen || preference(j) > preference(*chosen))) chosen = j;
-    return chosen;
+    std::erase_if(smaller, [&](std::size_t j) { return apart(j) > likeSlack * likest + 0.5; });
+    // Of photos of one size, the likest speaks for the rest: copies of one size hold the same
+    // pixels, and each comparison decodes a window of both photos.
+    std::ranges::stable_sort(smaller, {}, [&](std::size_t j) {
+        return std::tuple(-photos[j].pixelWidth, -photos[j].pixelHeight, apart(j));
+    });
+    const auto repeated = std::ranges::unique(smaller, {}, [&](std::size_t j) {
+        return std::pair(photos[j].pixelWidth, photos[j].pixelHeight);
+    });
+    smaller.erase(repeated.begin(), repeated.end());
+    return smaller;
 }
 
-// The window of a smaller photo and its detail at its own scale, read once however many
-// larger photos are compared with it.
+// Where the windows of a comparison lie: on the smaller photo's sharpest tile among those no
+// photo of the group departs in (a caption there would be crisper than any photo), as a flat
+// sky in the middle of a soft photo tells nothing.
+JpegWindow::Place placeFor(const Judged& smaller, const TileMask& left) {
+    std::optional<std::size_t> sharpest;
+    for (std::size_t t = 0; t < tileCount; ++t)
+        if (!left[t] && (!sharpest || smaller.rating.tiles[t] > smaller.rating.tiles[*sharpest])) sharpest = t;
+    if (!sharpest) return {};
+    const auto share = [](std::size_t index) { return (double(index) + 0.5) / sharpnessGrid; };
+    return {share(*sharpest % sharpnessGrid), share(*sharpest / sharpnessGrid)};
+}
+
+// The window of a smaller photo, where it lies, and its detail at its own scale, read once
+// however many larger photos are compared with it.
 struct Base {
+    JpegWindow::Place place;
     std::optional<PhotoDetail::Window> window;
     std::optional<double> detail;
     double contrast = 0;
 };
 
-Base baseOf(const std::string& path) {
-    auto window = PhotoDetail::Window::of(path, PhotoDetail::windowSide);
-    if (!window) return {};
+Base baseOf(const std::string& path, JpegWindow::Place place) {
+    auto window = PhotoDetail::Window::of(path, PhotoDetail::windowSide, place);
+    if (!window) return {place, std::nullopt, std::nullopt, 0};
     const auto detail = window->detailAt(PhotoDetail::windowSide);
     const double contrast = window->contrast();
-    return {std::move(window), detail, contrast};
+    return {place, std::move(window), detail, contrast};
 }
 
-// What a larger photo shows next to a smaller one of its frame.
-enum class Verdict {
-    moreDetail,  // detail the smaller one lacks: its extra pixels count
-    noMore,      // no detail beyond the smaller one's, or none that can be told apart
-    enlarged,    // less of the smaller one's detail at its scale: resampled from it once more
-};
-
-// The verdict on `larger`, `factor` times as wide as the photo `base` was read from, with the
-// JPEG qualities the two were saved at.
-Verdict verdict(const std::string& larger, double factor, const Base& base, std::optional<int> largerQuality,
-                std::optional<int> smallerQuality) {
-    if (largerQuality && smallerQuality && *largerQuality + noisyQualityGap < *smallerQuality) return Verdict::noMore;
-    if (!base.detail || *base.detail < PhotoDetail::leastDetail || base.contrast <= 0)
-        return Verdict::noMore;
-    const auto window = PhotoDetail::Window::of(larger, int(std::lround(PhotoDetail::windowSide * factor)));
-    if (!window) return Verdict::noMore;
+// Whether `larger`, `factor` times as wide as the photo `base` was read from, shows the
+// traces of an enlargement of it. Where either cannot be read, or the smaller one holds too
+// little detail to tell, it was not shown to be one.
+bool isEnlargement(const std::string& larger, double factor, const Base& base) {
+    if (!base.detail || *base.detail < PhotoDetail::leastDetail || base.contrast <= 0) return false;
+    const auto window =
+        PhotoDetail::Window::of(larger, int(std::lround(PhotoDetail::windowSide * factor)), base.place);
+    if (!window) return false;
     const auto atSmaller = window->detailAt(PhotoDetail::windowSide);
-    if (!atSmaller) return Verdict::noMore;
     // An edit that changed the contrast changed every detail by as much.
     const double contrast = window->contrast() / base.contrast;
-    if (*atSmaller + noiseLevels < keptShare * contrast * *base.detail) return Verdict::enlarged;
+    if (!atSmaller || *atSmaller + noiseLevels >= keptShare * contrast * *base.detail) return false;
     const auto atOwn = window->detailAt(window->side()), smallerEnlarged = base.window->detailAt(window->side());
-    if (!atOwn || !smallerEnlarged) return Verdict::noMore;
-    return *atOwn >= addedShare * contrast * *smallerEnlarged + noiseLevels ? Verdict::moreDetail : Verdict::noMore;
+    const double added = addedShare + addedShareByFactor * (factor - 1);
+    return atOwn && smallerEnlarged && *atOwn < added * contrast * *smallerEnlarged + noiseLevels;
 }
 
-// The pixels a photo's detail counts as so far.
-std::int64_t countedPixels(const SimilarPhoto& photo, const Details& found) {
-    const auto known = found.find(photo.path);
-    return known == found.end() ? photo.pixels() : known->second.pixels;
-}
-
-// Photos of one size hold the same pixels, and an edit (more contrast, a toning, a caption) can
-// hide or fake detail in one of them: the most detail any of them was shown to hold counts for
-// all. Whether each was found enlarged stays its own.
+// Photos of one size hold the same pixels: where one of them was found enlarged and another
+// was not, the most detail any of them holds counts for all. Whether each was found enlarged
+// stays its own.
 void shareAmongEqualSizes(const std::vector<SimilarPhoto>& photos, Details& found) {
+    const auto counted = [&](const SimilarPhoto& p) {
+        const auto known = found.find(p.path);
+        return known == found.end() ? p.pixels() : known->second.pixels;
+    };
     std::vector<std::int64_t> shared;
     for (const auto& p : photos) {
         std::int64_t most = 0;
         for (const auto& q : photos)
-            if (q.pixelWidth == p.pixelWidth && q.pixelHeight == p.pixelHeight) most = std::max(most, countedPixels(q, found));
+            if (q.pixelWidth == p.pixelWidth && q.pixelHeight == p.pixelHeight) most = std::max(most, counted(q));
         shared.push_back(most);
     }
     for (std::size_t i = 0; i < photos.size(); ++i)
         if (const auto known = found.find(photos[i].path); known != found.end()) known->second.pixels = shared[i];
 }
 
-// Each photo that has a smaller photo of the same frame is compared with one, smallest first,
-// so that a photo is compared only with photos already judged. It keeps its own pixels only
-// when it was shown to hold detail the smaller one lacks; otherwise it counts as the smaller
-// one, and the rest of the order (the group's agreement first) decides between them.
-Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged) {
+// Each photo that has smaller photos of the same frame is compared with them, smallest photo
+// first, so that a photo is compared only with photos already judged. Its pixels count as its
+// own unless it was shown to be an enlargement of one of them: then it counts as that one, and
+// goes after it.
+Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged, const TileMask& left) {
     std::vector<std::size_t> bySize(photos.size());
     for (std::size_t i = 0; i < bySize.size(); ++i) bySize[i] = i;
     std::ranges::stable_sort(bySize, {}, [&](std::size_t i) { return photos[i].pixels(); });
     Details found;
     std::map<std::size_t, Base> bases;
-    for (const auto i : bySize) {
-        const auto other = comparedWith(i, photos, judged, found);
-        if (!other) continue;
-        if (!bases.contains(*other)) bases[*other] = baseOf(photos[*other].path);
-        const double factor = double(photos[i].pixelWidth) / photos[*other].pixelWidth;
-        const auto seen = verdict(photos[i].path, factor, bases[*other], judged[i].quality, judged[*other].quality);
-        if (seen != Verdict::moreDetail)
-            found[photos[i].path] = {countedPixels(photos[*other], found), seen == Verdict::enlarged};
-    }
+    for (const auto i : bySize)
+        for (const auto other : sourcesOf(i, photos, judged, found)) {
+            if (!bases.contains(other)) bases[other] = baseOf(photos[other].path, placeFor(judged[other], left));
+            const double factor = double(photos[i].pixelWidth) / photos[other].pixelWidth;
+            if (!isEnlargement(photos[i].path, factor, bases[other])) continue;
+            found[photos[i].path] = {photos[other].pixels(), true};
+            break;
+        }
     shareAmongEqualSizes(photos, found);
     return found;
 }
@@ -311,7 +316,7 @@ std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto
         photos[i].score = float(SimilarPhotoFinder::scoreOver(judged[i].rating, left) -
                                 apartWeight * (apart[i] - nearest) - qualityPenalty(judged, i) -
                                 (overlaid[i] ? overlayPenalty : 0.0));
-    return details(photos, judged);
+    return details(photos, judged, left);
 }
 
 } // namespace tidra::SimilarPhotoKeeper

@@ -29,8 +29,8 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail);
 // resemble), less a penalty for marks laid over the shot (a region where it departs from the
 // others and is far crisper than they are there, as a caption is) and less a penalty for being
 // saved at a clearly lower JPEG quality than the best of the group.
-// The result names the photos whose extra pixels were not shown to hold detail beyond a
-// smaller photo of the group, and those found enlarged from one.
+// The result names the photos shown to be enlargements of a smaller photo of the group: a
+// larger photo keeps its own pixels unless its detail bears the traces of that enlargement.
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,
                                                         const std::vector<Judged>& judged);
 

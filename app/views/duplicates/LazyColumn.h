@@ -4,16 +4,25 @@
 
 #include <QScrollArea>
 
+#include <functional>
+
 namespace tidra::duplicates {
 
 // A scrolling column of keyed rows that makes its rows only as they come near the visible part:
 // it starts with one batch and adds the next whenever the view is scrolled close to the end, so
-// a list of thousands of sets costs the widgets of a screenful or two.
+// a list of thousands of sets costs the widgets of a screenful or two. Rows are made a few at a
+// time: each turn of the event loop makes new rows up to `budget` of their weight (at least one
+// row) and leaves the rest of the batch to the following turns, so that the window keeps
+// drawing while a long list arrives.
 class LazyColumn : public QScrollArea {
 public:
-  LazyColumn(KeyedRowList::MakeRow makeRow, int spacing, QWidget* parent = nullptr);
+  // What making the row of an id costs, in the units of the budget.
+  using Weigh = std::function<int(const QString& id)>;
 
-  // The full list; rows already made stay, and as many rows are made as before (at least a batch).
+  LazyColumn(KeyedRowList::MakeRow makeRow, int spacing, QWidget* parent = nullptr, Weigh weigh = {},
+             int budget = batch);
+
+  // The full list; rows already made stay, and as many rows are wanted as before (at least a batch).
   void setKeys(const QStringList& ids);
   // Only rows already made.
   QWidget* row(const QString& id) const { return rows->row(id); }
@@ -26,11 +35,16 @@ protected:
 
 private:
   void extendIfNearEnd();
-  void showMade();
+  // Makes new rows up to `allowance` of their weight, and queues the next turn while more are wanted.
+  void grow(int allowance);
 
   KeyedRowList* rows;
+  Weigh weigh;
+  int budget;
   QStringList all;
+  int wanted = 0;
   int made = 0;
+  bool growQueued = false;
 };
 
 }  // namespace tidra::duplicates

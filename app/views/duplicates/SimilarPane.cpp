@@ -29,11 +29,15 @@ SimilarPane::SimilarPane(SimilarPhotosModel& photos, DuplicatesModel& duplicates
   column = new LazyColumn(
       [this](const QString& id) -> QWidget* {
         auto* made = new SimilarSetCard(this->photos, this->revealer, this->open);
-        for (const auto& group : this->photos.groups())
-          if (RowKeys::of(group.id()) == id) made->display(group);
+        if (const auto* group = groupOf(id)) made->display(*group);
         return made;
       },
-      14);
+      14, nullptr,
+      [this](const QString& id) {
+        const auto* group = groupOf(id);
+        return group ? static_cast<int>(group->photos.size()) : 1;
+      },
+      cellsPerTurn);
   column->setObjectName(QStringLiteral("similarList"));
   // Room on the right, so the cards' corners and shadows end clear of the scroll bar.
   column->widget()->setContentsMargins(0, 0, cardGutter, 8);
@@ -79,6 +83,12 @@ void SimilarPane::refresh() {
   column->setKeys(keys);
   for (const auto& group : photos.groups())
     if (auto* made = card(group.id())) made->display(group);
+}
+
+const SimilarPhotoGroup* SimilarPane::groupOf(const QString& key) const {
+  for (const auto& group : photos.groups())
+    if (RowKeys::of(group.id()) == key) return &group;
+  return nullptr;
 }
 
 SimilarSetCard* SimilarPane::card(const std::string& id) const {

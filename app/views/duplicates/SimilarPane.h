@@ -21,6 +21,9 @@ class SimilarPane : public SetsPane {
 public:
   // The space between the cards' right edge and the list's scroll bar.
   static constexpr int cardGutter = 12;
+  // Photo cells made in one turn of the event loop, a screenful or so: hundreds of photos
+  // arriving at once would hold the window still for as long as their cells take to make.
+  static constexpr int cellsPerTurn = 24;
 
   SimilarPane(SimilarPhotosModel& photos, DuplicatesModel& duplicates, FileRevealer& revealer, PhotoCell::Open open,
               QWidget* parent = nullptr);
@@ -32,6 +35,8 @@ public:
 
 private:
   QWidget* makeExplanation();
+  // The set whose row key is `key`, or null.
+  const SimilarPhotoGroup* groupOf(const QString& key) const;
   EmptyState* makeNoPhotosState();
 
   SimilarPhotosModel& photos;

@@ -16,13 +16,14 @@ namespace {
 using Pixels = std::vector<std::uint8_t>;
 
 // The window as the library's whole decode shows it: the square at the same corner.
-Pixels decodedWhole(const std::string& path, int side) {
+Pixels decodedWhole(const std::string& path, int side, JpegWindow::Place place = {}) {
     VipsImage* image = vips_image_new_from_file(path.c_str(), nullptr);
     VipsImage* rgb = nullptr;
     VipsImage* square = nullptr;
     Pixels pixels;
     if (vips_colourspace(image, &rgb, VIPS_INTERPRETATION_sRGB, nullptr) == 0 &&
-        vips_crop(rgb, &square, (rgb->Xsize - side) / 2, (rgb->Ysize - side) / 2, side, side, nullptr) == 0) {
+        vips_crop(rgb, &square, int(place.x * (rgb->Xsize - side)), int(place.y * (rgb->Ysize - side)), side, side,
+                  nullptr) == 0) {
         std::size_t size = 0;
         auto* bytes = static_cast<std::uint8_t*>(vips_image_write_to_memory(square, &size));
         pixels.assign(bytes, bytes + size);
@@ -33,13 +34,13 @@ Pixels decodedWhole(const std::string& path, int side) {
     return pixels;
 }
 
-std::optional<Pixels> readWindow(const std::string& path, int side) {
+std::optional<Pixels> readWindow(const std::string& path, int side, JpegWindow::Place place = {}) {
     Pixels pixels(std::size_t(side) * std::size_t(side) * 3);
     int next = 0;
     const bool read = JpegWindow::read(path, side, [&](int y, const std::uint8_t* rgb) {
         EXPECT_EQ(y, next++);
         std::copy_n(rgb, std::size_t(side) * 3, pixels.begin() + std::ptrdiff_t(y) * side * 3);
-    });
+    }, place);
     if (!read) return std::nullopt;
     EXPECT_EQ(next, side);
     return pixels;
@@ -62,6 +63,7 @@ TEST(JpegWindowTest, TheWindowIsWhatAWholeDecodeShowsThere) {
         bool greyscale;
         const char* options;
         int side;
+        JpegWindow::Place place = {};
     };
     const Case cases[] = {
         {"baseline 4:2:0", 1200, 900, false, "Q=90", 384},
@@ -70,6 +72,9 @@ TEST(JpegWindowTest, TheWindowIsWhatAWholeDecodeShowsThere) {
         {"grey", 1200, 900, true, "Q=90", 384},
         {"odd sizes and side", 1001, 757, false, "Q=90", 97},
         {"as wide as the photo", 640, 480, false, "Q=90", 480},
+        {"top left corner", 1200, 900, false, "Q=90", 384, {0.0, 0.0}},
+        {"bottom right corner", 1001, 757, false, "Q=90", 200, {1.0, 1.0}},
+        {"off the middle", 1200, 900, false, "Q=90", 256, {0.25, 0.75}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,9 +83,9 @@ TEST(JpegWindowTest, TheWindowIsWhatAWholeDecodeShowsThere) {
                                   test::PhotoFixture::Variant{.greyscale = c.greyscale});
         const auto path = home.path(std::string(c.name) + ".jpg");
         saveJpeg(source, path, c.options);
-        const auto window = readWindow(path, c.side);
+        const auto window = readWindow(path, c.side, c.place);
         ASSERT_TRUE(window);
-        const auto whole = decodedWhole(path, c.side);
+        const auto whole = decodedWhole(path, c.side, c.place);
         ASSERT_EQ(window->size(), whole.size());
         int worst = 0;
         for (std::size_t i = 0; i < whole.size(); ++i) worst = std::max(worst, std::abs(int((*window)[i]) - int(whole[i])));

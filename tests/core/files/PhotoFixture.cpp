@@ -83,6 +83,53 @@ Image page(int width, int height, int seed) {
     return drawn;
 }
 
+Image blurred(const Image& image, double sigma) {
+    VipsImage* out = nullptr;
+    return check(vips_gaussblur(image.get(), &out, sigma, nullptr), &out);
+}
+
+// The scene seen through fog: pale, of low contrast, its texture half gone.
+Image fog(int width, int height, int seed) {
+    Image hazy = blurred(scene(width, height, seed), width / 800.0);
+    VipsImage* out = nullptr;
+    return check(vips_linear1(hazy.get(), &out, 0.45, 130.0, "uchar", TRUE, nullptr), &out);
+}
+
+// A sky: broad blue gradients, faint clouds, and the sensor's faint grain.
+Image sky(int width, int height, int seed) {
+    Image bands[3];
+    const double gains[3] = {0.5, 0.7, 0.9}, offsets[3] = {60, 100, 150};
+    Image grain = perlin(width, height, 2, seed + 2000);
+    for (int b = 0; b < 3; ++b) {
+        Image clouds = perlin(width, height, std::max(width, height) / 3, seed * 3 + b);
+        VipsImage* out = nullptr;
+        Image lit = check(vips_linear1(clouds.get(), &out, gains[b] * 0.5, offsets[b], nullptr), &out);
+        Image grained = check(vips_linear1(grain.get(), &out, 0.04, -5.0, nullptr), &out);
+        Image sum = check(vips_add(lit.get(), grained.get(), &out, nullptr), &out);
+        bands[b] = check(vips_cast_uchar(sum.get(), &out, nullptr), &out);
+    }
+    VipsImage* in[3] = {bands[0].get(), bands[1].get(), bands[2].get()};
+    VipsImage* out = nullptr;
+    Image joined = check(vips_bandjoin(in, &out, 3, nullptr), &out);
+    return check(vips_copy(joined.get(), &out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), &out);
+}
+
+// A shallow depth of field: a sharp band across the middle third, the rest well out of focus.
+Image shallowFocus(int width, int height, int seed) {
+    Image sharp = scene(width, height, seed);
+    Image background = blurred(sharp, width / 250.0);
+    VipsImage* out = nullptr;
+    Image band = check(vips_crop(sharp.get(), &out, 0, height / 3, width, height / 3, nullptr), &out);
+    return check(vips_insert(background.get(), band.get(), &out, 0, height / 3, nullptr), &out);
+}
+
+// A phone's noise reduction: the fine texture smeared into flat patches, the edges kept.
+Image noiseReduced(int width, int height, int seed) {
+    Image smeared = blurred(scene(width, height, seed), 1.2);
+    VipsImage* out = nullptr;
+    return check(vips_median(smeared.get(), &out, 5, nullptr), &out);
+}
+
 Image flat(int width, int height) {
     VipsImage* out = nullptr;
     Image black = check(vips_black(&out, width, height, "bands", 3, nullptr), &out);
@@ -178,6 +225,10 @@ void write(const std::string& path, int width, int height, int seed, const Exif&
                   : content == Content::soft  ? soft(width, height, seed)
                   : content == Content::vivid ? vivid(width, height, seed)
                   : content == Content::page  ? page(width, height, seed)
+                  : content == Content::fog   ? fog(width, height, seed)
+                  : content == Content::sky   ? sky(width, height, seed)
+                  : content == Content::shallowFocus ? shallowFocus(width, height, seed)
+                  : content == Content::noiseReduced ? noiseReduced(width, height, seed)
                                               : flat(width, height);
     image = apply(std::move(image), variant);
     const std::string target = path.ends_with(".jpg") ? path + "[Q=" + std::to_string(variant.quality) + "]" : path;
@@ -188,13 +239,13 @@ void write(const std::string& path, int width, int height, int seed, const Exif&
         writeExif(path, exif);
 }
 
-void resave(const std::string& from, const std::string& to, double size) {
+void resave(const std::string& from, const std::string& to, double size, int quality) {
     ImageLibraries::start();
     VipsImage* loaded = vips_image_new_from_file(from.c_str(), nullptr);
     Image image = check(loaded ? 0 : -1, &loaded);
     VipsImage* out = nullptr;
     image = check(vips_resize(image.get(), &out, size, nullptr), &out);
-    const std::string target = to + "[Q=90]";
+    const std::string target = to + "[Q=" + std::to_string(quality) + "]";
     if (vips_image_write_to_file(image.get(), target.c_str(), nullptr) != 0)
         throw std::runtime_error(std::string("vips save: ") + vips_error_buffer());
 }

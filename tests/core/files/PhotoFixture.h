@@ -35,8 +35,10 @@ struct Variant {
 };
 
 // Kinds of content: a scene of muted colours, the same scene out of focus, one of strong
-// colours, a page of text, grey.
-enum class Content { scene, soft, vivid, page, flat };
+// colours, a page of text, grey; and the soft photographs a camera takes: the scene in fog
+// (pale, low contrast, little texture), a sky (broad gradients and faint cloud), a shallow focus
+// (a sharp band across a blurred scene) and a phone's noise reduction (texture smeared flat).
+enum class Content { scene, soft, vivid, page, flat, fog, sky, shallowFocus, noiseReduced };
 
 // Writes a synthetic picture (format by extension: jpg, png, webp, tif) with the EXIF tags
 // given. The same `seed` gives the same scene; different seeds give unrelated scenes.
@@ -44,8 +46,8 @@ enum class Content { scene, soft, vivid, page, flat };
 void write(const std::string& path, int width, int height, int seed, const Exif& exif = camera(),
            const Variant& variant = {}, Content content = Content::scene);
 
-// Saves the picture at `from` again at `to` as a JPEG of quality 90, `size` times as wide and
+// Saves the picture at `from` again at `to` as a JPEG of `quality`, `size` times as wide and
 // high, keeping its EXIF tags. Throws on failure.
-void resave(const std::string& from, const std::string& to, double size);
+void resave(const std::string& from, const std::string& to, double size, int quality = 90);
 
 } // namespace tidra::test::PhotoFixture

@@ -57,6 +57,43 @@ TEST(SimilarPhotoKeeperTest, TheUntouchedShotComesBeforeItsEditedCopies) {
     EXPECT_EQ(groups[0].photos[0].name(), "shot.jpg");
 }
 
+// A camera original, soft as fog, sky, a shallow focus or a phone's noise reduction leave it,
+// beside the two-thirds and half-size exports made of it to share, saved at a lower quality:
+// their pixels are all in the original, and nothing shows them to be more, so the original is
+// the one to keep, in every set.
+TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeItsSmallerExports) {
+    test::TempHome home;
+    using test::PhotoFixture::Content;
+    const std::pair<const char*, Content> scenes[] = {
+        {"fog", Content::fog},
+        {"sky", Content::sky},
+        {"shallow", Content::shallowFocus},
+        {"smoothed", Content::noiseReduced},
+        {"soft", Content::soft},
+    };
+    auto exif = test::PhotoFixture::camera();
+    exif.exposureTime = "1/250";
+    exif.fNumber = "18/10";
+    std::vector<Finder::File> files;
+    int seed = 90;
+    for (const auto& [name, content] : scenes) {
+        const auto original = home.path(std::string(name) + "-original.jpg");
+        test::PhotoFixture::write(original, 1800, 1200, seed++, exif, Variant{.quality = 92}, content);
+        files.push_back(listedOnOneDay(original));
+        for (const auto& [export_, size] : {std::pair{"-twothirds.jpg", 2.0 / 3}, std::pair{"-half.jpg", 0.5}}) {
+            const auto exported = home.path(std::string(name) + export_);
+            test::PhotoFixture::resave(original, exported, size, 80);
+            files.push_back(listedOnOneDay(exported));
+        }
+    }
+    const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
+    ASSERT_EQ(groups.size(), std::size(scenes));
+    for (const auto& g : groups) {
+        ASSERT_EQ(g.photos.size(), 3u) << g.photos[0].name();
+        EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
+    }
+}
+
 // Two photos alone, so that no other copy's size can speak for either: the one holding the
 // detail comes first, whichever is larger and however the other was saved. A caption is
 // crisper than the photo under it, far crisper than one in soft focus, and no detail of it.

@@ -562,6 +562,34 @@ private slots:
     window->reject();
   }
 
+  // Hundreds of photos arriving at once do not hold the window still while all their cells are
+  // made: each turn of the event loop makes a screenful (a card over at most), and the turns
+  // after it make the rest of the sets' cards.
+  void manyPhotoSetsArriveAFewCardsATurn() {
+    QTemporaryDir folder;
+    std::vector<SimilarPhotoGroup> groups;
+    for (int i = 0; i < 30; ++i) {
+      std::vector<std::string> paths;
+      for (int k = 0; k < 16; ++k) paths.push_back(folder.filePath(QStringLiteral("%1-%2.jpg").arg(i).arg(k)).toStdString());
+      groups.push_back(test::similar(paths));
+    }
+    DuplicatesScreen screen(false, {}, groups);
+    // The search starts with the mode; every turn from then on is counted.
+    screen.find<SegmentedControl>("modePicker")->setCurrentIndex(1);
+    auto* list = screen.view.similarPane()->list();
+    const auto cellsMade = [&] { return static_cast<int>(list->madeKeys().size()) * 16; };
+    int most = 0;
+    const auto sets = static_cast<qsizetype>(groups.size());
+    for (int turn = 0; turn < 200 && list->madeKeys().size() < sets; ++turn) {
+      const int before = cellsMade();
+      screen.scheduler.advance(100ms);
+      QCoreApplication::processEvents();
+      most = std::max(most, cellsMade() - before);
+    }
+    QCOMPARE(list->madeKeys().size(), sets);
+    QVERIFY2(most <= SimilarPane::cellsPerTurn + 16, qPrintable(QStringLiteral("%1 cells in one turn").arg(most)));
+  }
+
   // Thousands of sets make widgets a batch at a time and decode pictures only on workers.
   void longListDecodesOffTheGuiThread() {
     QTemporaryDir folder;
