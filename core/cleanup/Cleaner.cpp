@@ -111,6 +111,29 @@ void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& r
     }
 }
 
+void Cleaner::emptyMeasured(const std::string& folder, const PinnedFolder& measured, CleanReport& report) const {
+    const std::string judged = PathGuard::normalize(folder);
+    if (judged.empty()) {
+        report.failures.push_back({folder, guardian_.checkDelete(folder).reason()});
+        return;
+    }
+    // Whatever stands there now was never measured, nor shown.
+    if (!measured.identity.known()) return;
+    const MeasuredFolder opened(guardian_.home(), judged);
+    if (opened.folder.missing()) return;
+    if (auto refusal = opened.refusal(measured.identity); !refusal.empty()) {
+        report.failures.push_back({folder, std::move(refusal)});
+        return;
+    }
+    for (const auto& [name, entry] : measured.entries) {
+        const std::string shown = folder + "/" + name;
+        if (const auto verdict = guardian_.checkDelete(judged + "/" + name); !verdict.isAllowed())
+            report.failures.push_back({shown, verdict.reason()});
+        else if (counted(shown, opened.folder.remove(name, entry.device, entry.inode), report))
+            ++report.removed;
+    }
+}
+
 void Cleaner::deleteContents(const std::string& folder, CleanReport& report) const {
     const std::string resolved = PathGuard::normalize(folder);
     if (resolved.empty()) {
@@ -160,7 +183,10 @@ CleanReport Cleaner::perform(const CleanupAction& action) const {
     } else if (a) {
         for (const auto& path : a->paths)
             if (handle(path, Mode::remove, report)) ++report.removed;
-    } else if (const auto* a = std::get_if<CleanupAction::DeleteContents>(&action.value)) {
+    } else if (const auto* a = std::get_if<CleanupAction::DeleteContents>(&action.value); a && !a->measured.empty()) {
+        for (std::size_t i = 0; i < a->paths.size(); ++i)
+            emptyMeasured(a->paths[i], i < a->measured.size() ? a->measured[i] : PinnedFolder{}, report);
+    } else if (a) {
         for (const auto& folder : a->paths) deleteContents(folder, report);
     } else if (const auto* a = std::get_if<CleanupAction::Trash>(&action.value)) {
         for (const auto& path : a->paths)

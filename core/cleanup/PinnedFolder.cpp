@@ -15,9 +15,9 @@ std::optional<PinnedFolder> PinnedFolder::read(const std::string& home, const st
     return pinned;
 }
 
-CleanupAction::Identity PinnedFolder::of(const std::string& name) const {
+EntryIdentity PinnedFolder::of(const std::string& name) const {
     const auto found = entries.find(name);
-    return found == entries.end() ? CleanupAction::Identity{} : found->second;
+    return found == entries.end() ? EntryIdentity{} : found->second;
 }
 
 } // namespace tidra
