@@ -2,7 +2,7 @@
 # The removal races at length: a root-run cleaner against the home's own user swapping the
 # folders being removed for links to ~/.ssh and to a root-owned tree, and the removal of a git
 # worktree and the emptying of the Trash against a process of the same user exchanging the
-# folder with a link (the suite runs the same tests with 200, 30 and 100 rounds). Prints each
+# folder with a link (the suite runs the same tests with 150 a racer kind, 30 and 100 rounds). Prints each
 # run's result and time per test, then how many runs lost a file.
 #
 #   sudo bench/removal_race.sh [build-dir]
@@ -22,7 +22,7 @@ lost=0
 for test in RemovalRaceTest WorktreeRaceTest TrashRaceTest; do
   for run in $(seq "$runs"); do
     start=$(date +%s%N)
-    if TIDRA_RACE_ROUNDS=$rounds "$build/tests/test_cleanup" --gtest_filter="$test.*" >/tmp/tidra-race-$$.log 2>&1; then
+    if TIDRA_RACE_ROUNDS=$rounds "$build/tests/test_cleanup" --gtest_filter="*$test.*" >/tmp/tidra-race-$$.log 2>&1; then
       result="held"
     else
       result="LOST A FILE ($(grep -o 'round [0-9]* of [0-9]*' /tmp/tidra-race-$$.log | head -1))"
