@@ -50,9 +50,9 @@ CleanupItem narrowed(const CleanupItem& item, const CleanupAction& pinned) {
     for (const auto& [name, identity] : filesPin.entries) {
       const auto record = name + ".trashinfo";
       erase.paths.push_back(*files + "/" + name);
-      erase.measured.push_back({filesPin.identity, identity});
+      erase.measured.push_back({filesPin.identity, identity, false, filesPin.readAt});
       erase.paths.push_back(info + "/" + record);
-      erase.measured.push_back({infoPin.identity, infoPin.of(record), true});
+      erase.measured.push_back({infoPin.identity, infoPin.of(record), true, infoPin.readAt});
     }
   }
   erasing.action = std::move(erase);

@@ -98,7 +98,7 @@ void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& r
                 report.failures.push_back({std::string(sys::PathText::parentFolder(path)), std::move(refusal)});
             return false;
         }
-        const auto outcome = folder->folder.remove(name, measured.entry.device, measured.entry.inode);
+        const auto outcome = folder->folder.remove(name, measured.entry.device, measured.entry.inode, measured.pinnedAt);
         if (counted(path, outcome, report)) ++report.removed;
         return outcome.status != sys::Outcome::Status::failed;
     };
@@ -129,7 +129,7 @@ void Cleaner::emptyMeasured(const std::string& folder, const PinnedFolder& measu
         const std::string shown = folder + "/" + name;
         if (const auto verdict = guardian_.checkDelete(judged + "/" + name); !verdict.isAllowed())
             report.failures.push_back({shown, verdict.reason()});
-        else if (counted(shown, opened.folder.remove(name, entry.device, entry.inode), report))
+        else if (counted(shown, opened.folder.remove(name, entry.device, entry.inode, measured.readAt), report))
             ++report.removed;
     }
 }

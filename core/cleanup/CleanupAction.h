@@ -20,6 +20,9 @@ struct CleanupAction {
         // The path is the record of the path before it (a Trash entry's ".trashinfo"): it goes
         // only once that entry is gone, so an entry that stays keeps what restores it.
         bool recordOfPrevious = false;
+        // When its folder was read (PinnedFolder::readAt); not 0: a folder below the entry
+        // changed since (moved in from elsewhere, say) was never shown, and stays with all it holds.
+        std::int64_t pinnedAt = 0;
         bool operator==(const Measured&) const = default;
     };
     // Absolute paths removed whole.
@@ -36,7 +39,8 @@ struct CleanupAction {
         std::vector<std::string> paths;
         // Empty, or one per folder. Each folder is then reached from the home folder without
         // following a link and emptied only while it is the one measured, of the entries
-        // measured in it, each while it is the one measured; a folder that was not there when
+        // measured in it, each while it is the one measured, and of the folders below those only
+        // what was unchanged since the folder was read; a folder that was not there when
         // measured is left alone, and so is an entry that came later.
         std::vector<PinnedFolder> measured = {};
         bool operator==(const DeleteContents&) const = default;

@@ -29,7 +29,8 @@ CleanupAction of(const CleanupAction& action, const std::string& home, const Rea
         auto pinned = *erase;
         for (const auto& path : erase->paths) {
             const auto& parent = folder(std::string(sys::PathText::parentFolder(path)));
-            pinned.measured.push_back({parent.identity, parent.of(std::string(sys::PathText::lastComponent(path)))});
+            pinned.measured.push_back(
+                {parent.identity, parent.of(std::string(sys::PathText::lastComponent(path))), false, parent.readAt});
         }
         return pinned;
     }

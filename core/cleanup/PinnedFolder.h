@@ -14,6 +14,10 @@ namespace tidra {
 struct PinnedFolder {
     EntryIdentity identity;
     std::map<std::string, EntryIdentity> entries;
+    // When it was read: nanoseconds since the epoch on the coarse clock the file system stamps
+    // changes with, taken before the reading, so a change made after it is stamped no earlier;
+    // 0 when not read.
+    std::int64_t readAt = 0;
 
     // Reads the folder at the absolute `path` in the home folder `home` through one descriptor
     // opened from the home without following a link below it. Nothing when it cannot be opened

@@ -1,6 +1,6 @@
 #include "cleanup/Cleaner.h"
 
-#include "cleanup/PinnedFolder.h"
+#include "cleanup/PinnedAction.h"
 #include "fs/SizeScanner.h"
 #include "platform/FileStatus.h"
 #include "platform/SafeRemove.h"
@@ -555,15 +555,16 @@ TEST_F(PinnedRemovalTest, OnlyTheMeasuredEntriesOfTheMeasuredFolderGo) {
          {{app, changed}}, {}},
         {"entry replaced by ~/.ssh's", [&] { move(app + "/a", app + "/a.away"), move(home(".ssh/a"), app + "/a"); },
          {{app + "/a", changed}}, {"a", "a.away"}},
+        // What a racer moving folders by path leaves after the measured entry was seen.
+        {"~/.ssh's folder moved into an entry", [&] { move(home(".ssh/a"), app + "/a/moved"); },
+         {{app + "/a", changed}}, {"a"}},
     };
     for (const bool whole : {false, true}) {
         for (const auto& c : cases) {
             const std::string name = std::string(c.name) + (whole ? " (Delete)" : " (DeleteContents)");
-            const auto pin = PinnedFolder::read(fs.path("home"), app).value();
-            const CleanupAction action =
-                whole ? CleanupAction(CleanupAction::Delete{{app + "/a", app + "/note"},
-                                                            {{pin.identity, pin.of("a")}, {pin.identity, pin.of("note")}}})
-                      : CleanupAction(CleanupAction::DeleteContents{{app}, {pin}});
+            const auto action = PinnedAction::of(whole ? CleanupAction(CleanupAction::Delete{{app + "/a", app + "/note"}})
+                                                       : CleanupAction(CleanupAction::DeleteContents{{app}}),
+                                                 fs.path("home"));
             c.change();
             const auto failures = cleaner().perform(action).failures;
             EXPECT_EQ(failures, whole && c.wholeFailures ? *c.wholeFailures : c.failures) << name;
