@@ -3,7 +3,6 @@
 #include "models/CleanSummary.h"
 #include "models/Diagnosis.h"
 #include "models/Section.h"
-#include "models/TrashPin.h"
 #include "runtime/Flow.h"
 #include "runtime/Scheduler.h"
 #include "services/AppServices.h"
