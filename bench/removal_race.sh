@@ -8,6 +8,11 @@
 #   sudo bench/removal_race.sh [build-dir]
 #
 # ROUNDS per run (default 300), RUNS (default 3).
+#
+# Unpinned, as before removals were pinned at the scan, the race by path deleted ~/.ssh's files
+# in each of 4 runs of 1,000 rounds (rounds 12, 51, 65 and 211); pinned to the top entries only,
+# once in 3,000 (round 551, a folder of ~/.ssh carried into a measured one). Pinned as now,
+# 3,000 rounds of each racer kind held.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
