@@ -1,5 +1,6 @@
 #include "cleanup/PinnedAction.h"
 
+#include "platform/FileAccess.h"
 #include "platform/PathText.h"
 
 #include <algorithm>
@@ -28,7 +29,12 @@ CleanupAction of(const CleanupAction& action, const std::string& home, const Rea
                                                                                 allInHome(erase->paths, home)) {
         auto pinned = *erase;
         for (const auto& path : erase->paths) {
-            const auto& parent = folder(std::string(sys::PathText::parentFolder(path)));
+            const std::string parentPath(sys::PathText::parentFolder(path));
+            const auto& parent = folder(parentPath);
+            // A folder the person reached through a link of their own (a cache on another disk)
+            // cannot be pinned from the home; it is removed as before, judged where it leads,
+            // rather than silently never.
+            if (!parent.identity.known() && sys::existsFollowingLinks(path)) return action;
             pinned.measured.push_back(
                 {parent.identity, parent.of(std::string(sys::PathText::lastComponent(path))), false, parent.readAt});
         }

@@ -18,7 +18,8 @@ using Reader = std::function<std::optional<PinnedFolder>(const std::string& home
 // `action` pinned to what stands at its paths now: a Delete whose paths all lie in the home
 // folder `home`, each with the identities of its folder and of itself; a DeleteContents whose
 // folders all lie in it, each with its identity and its entries'. Each folder is read once. Any
-// other action, or one with a path elsewhere, comes back as it was.
+// other action, one with a path elsewhere, and a Delete with a path that is there but whose
+// folder cannot be read from the home without a link, comes back as it was.
 CleanupAction of(const CleanupAction& action, const std::string& home, const Reader& read = PinnedFolder::read);
 
 } // namespace tidra::PinnedAction

@@ -577,6 +577,34 @@ TEST_F(PinnedRemovalTest, OnlyTheMeasuredEntriesOfTheMeasuredFolderGo) {
     }
 }
 
+// A cache the person keeps elsewhere, reached through a link of their own, cannot be pinned
+// from the home: it is judged where the link leads, as before, rather than silently left.
+TEST_F(PinnedRemovalTest, ACacheReachedThroughThePersonsOwnLinkIsJudgedWhereItLeads) {
+    struct Case {
+        const char* name;
+        const char* moved; // where the caches folder now lies
+        std::vector<Failure> failures;
+    };
+    const Case cases[] = {
+        {"in the home", "home/disk", {}},
+        {"outside the home", "disk",
+         {{app + "/a", "outside the home folder"}, {app + "/note", "outside the home folder"}}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::rename(home("Library/Caches"), fs.path(c.moved));
+        fs.symlink("home/Library/Caches", fs.path(c.moved));
+        const CleanupAction::Delete erase{{app + "/a", app + "/note"}};
+        const auto action = PinnedAction::of(CleanupAction(erase), fs.path("home"));
+        EXPECT_EQ(action, CleanupAction(erase)) << c.name;
+        const auto report = cleaner().perform(action);
+        EXPECT_EQ(report.failures, c.failures) << c.name;
+        EXPECT_EQ(test::exists(fs.path(std::string(c.moved) + "/app/a")), !c.failures.empty()) << c.name;
+        EXPECT_TRUE(sshIntact()) << c.name;
+        std::filesystem::remove_all(fs.path(c.moved));
+        build();
+    }
+}
+
 // A throw-away repository with one commit at home/Projects/repo.
 class WorktreeTest : public CleanerTest {
 protected:
