@@ -2,12 +2,17 @@
 # The removal races at length: a root-run cleaner against the home's own user swapping the
 # folders being removed for links to ~/.ssh and to a root-owned tree, and the removal of a git
 # worktree and the emptying of the Trash against a process of the same user exchanging the
-# folder with a link (the suite runs the same tests with 200, 30 and 100 rounds). Prints each
+# folder with a link (the suite runs the same tests with 150 a racer kind, 30 and 100 rounds). Prints each
 # run's result and time per test, then how many runs lost a file.
 #
 #   sudo bench/removal_race.sh [build-dir]
 #
 # ROUNDS per run (default 300), RUNS (default 3).
+#
+# Unpinned, as before removals were pinned at the scan, the race by path deleted ~/.ssh's files
+# in each of 4 runs of 1,000 rounds (rounds 12, 51, 65 and 211); pinned to the top entries only,
+# once in 3,000 (round 551, a folder of ~/.ssh carried into a measured one). Pinned as now,
+# 3,000 rounds of each racer kind held.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -22,7 +27,7 @@ lost=0
 for test in RemovalRaceTest WorktreeRaceTest TrashRaceTest; do
   for run in $(seq "$runs"); do
     start=$(date +%s%N)
-    if TIDRA_RACE_ROUNDS=$rounds "$build/tests/test_cleanup" --gtest_filter="$test.*" >/tmp/tidra-race-$$.log 2>&1; then
+    if TIDRA_RACE_ROUNDS=$rounds "$build/tests/test_cleanup" --gtest_filter="*$test.*" >/tmp/tidra-race-$$.log 2>&1; then
       result="held"
     else
       result="LOST A FILE ($(grep -o 'round [0-9]* of [0-9]*' /tmp/tidra-race-$$.log | head -1))"

@@ -71,6 +71,12 @@ Identity identityOf(int fd) {
     return ::fstat(fd, &st) == 0 ? Identity{st.st_dev, st.st_ino} : Identity{};
 }
 
+// Whether the open entry's status changed at or after `since`; unknown counts as changed.
+bool changedSince(int fd, std::int64_t since) {
+    struct stat st {};
+    return ::fstat(fd, &st) != 0 || std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec >= since;
+}
+
 // One folder on the way down: its listing, read once, and how far it has been worked through.
 struct Level {
     std::string name; // in the folder above
@@ -93,9 +99,10 @@ struct Level {
 class TreeRemoval {
 public:
     // `expected`, when given, is what the entry removed must be; a folder is checked on the
-    // descriptor the walk goes down into.
-    TreeRemoval(int parent, dev_t device, std::optional<Identity> expected)
-        : parent_(parent), device_(device), expected_(expected) {}
+    // descriptor the walk goes down into. `since`, when not 0, is when what goes was seen: a
+    // folder below the entry changed since is checked the same way and stays.
+    TreeRemoval(int parent, dev_t device, std::optional<Identity> expected, std::int64_t since = 0)
+        : parent_(parent), device_(device), expected_(expected), since_(since) {}
 
     // What went before a failure still went: the outcome counts it in any case.
     Outcome remove(const std::string& name) {
@@ -153,7 +160,8 @@ private:
             ::close(child);
             return levels_.back().note(Outcome::failed(kOtherVolume));
         }
-        if (levels_.size() == 1 && expected_ && identityOf(child) != *expected_) {
+        // A folder moved in, or changed, since it was seen was never shown.
+        if (levels_.size() == 1 ? expected_ && identityOf(child) != *expected_ : since_ && changedSince(child, since_)) {
             ::close(child);
             return levels_.back().note(Outcome::failed(kChanged));
         }
@@ -190,6 +198,7 @@ private:
     int parent_;
     dev_t device_;
     std::optional<Identity> expected_;
+    std::int64_t since_;
     UniqueFd folder_{-1};
     std::vector<Level> levels_;
     Outcome result_;
@@ -205,13 +214,15 @@ std::string openFailure(int error) {
 }
 
 // Removes `name` in the open folder `parent`, never crossing into another file system; with
-// `expected`, only while it is that entry.
-Outcome removeIn(int parent, const std::string& name, std::optional<Identity> expected = std::nullopt) {
+// `expected`, only while it is that entry, and with `since`, only the folders below it unchanged
+// since.
+Outcome removeIn(int parent, const std::string& name, std::optional<Identity> expected = std::nullopt,
+                 std::int64_t since = 0) {
     struct stat st {};
     if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Outcome::missing() : Outcome::failedWith(errno);
     if (expected && Identity{st.st_dev, st.st_ino} != *expected) return Outcome::failed(kChanged);
-    return TreeRemoval(parent, st.st_dev, expected).remove(name);
+    return TreeRemoval(parent, st.st_dev, expected, since).remove(name);
 }
 
 bool isName(const std::string& name) {
@@ -287,10 +298,11 @@ Outcome Folder::remove(const std::string& name) const {
     return removeIn(fd_.fd, name);
 }
 
-Outcome Folder::remove(const std::string& name, std::uint64_t device, std::uint64_t inode) const {
+Outcome Folder::remove(const std::string& name, std::uint64_t device, std::uint64_t inode,
+                       std::int64_t unchangedSince) const {
     if (!isName(name)) return Outcome::failed("not a removable path");
     if (!ok()) return Outcome::failed(error_);
-    return removeIn(fd_.fd, name, Identity{dev_t(device), ino_t(inode)});
+    return removeIn(fd_.fd, name, Identity{dev_t(device), ino_t(inode)}, unchangedSince);
 }
 
 Outcome Folder::removeBelow(const std::string& relative) const {

@@ -3,7 +3,6 @@
 #include "models/CleanSummary.h"
 #include "models/Diagnosis.h"
 #include "models/Section.h"
-#include "models/TrashPin.h"
 #include "runtime/Flow.h"
 #include "runtime/Scheduler.h"
 #include "services/AppServices.h"
@@ -339,16 +338,14 @@ private:
   // The measured bytes of an item, 0 when unmeasured.
   std::int64_t measuredBytes(const std::string& id) const;
 
-  // One item's measurement; for the Trash, with the entries it counted.
+  // One item's measurement, with its action pinned to what it measured (PinnedAction::of).
   struct Measurement {
     std::string id;
     SizeResult size;
-    std::optional<std::vector<std::string>> trashEntries;
-    // The Trash's folders and those entries, by identity.
-    std::optional<TrashPin::Pins> trashPins;
+    CleanupAction pinned;
   };
-  // On a pool thread. The Trash is listed first and only those entries are measured, so the
-  // figure shown is the figure of the entries a clean erases.
+  // On a pool thread. The item is pinned first and measured as pinned, so the figure shown is
+  // the figure of what a clean removes: for the Trash, only the entries listed then.
   static Measurement measureItem(const CleanupServices& cleanup, const std::string& home, const CleanupItem& item);
   void applyMeasurement(const Measurement& measured);
   // Measures the Trash again after Tidra changed it; while a confirmation is open or a scan or
@@ -402,9 +399,8 @@ private:
   std::vector<CleanupRecord> unwritten_;
   std::optional<std::string> historyProblem_;
   bool windingDown_ = false;
-  // The Trash entries of its last measurement: all a clean may erase of it.
-  std::vector<std::string> trashEntries_;
-  TrashPin::Pins trashPins_;
+  // Each item's action as pinned at its last measurement, by item id: all its clean may take.
+  std::map<std::string, CleanupAction> pinned_;
   // The Trash changed while its figure could not be replaced.
   bool trashStale_ = false;
   // A measurement of the Trash is under way; a change meanwhile asks for one more after it,

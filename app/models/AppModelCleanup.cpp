@@ -6,6 +6,7 @@
 #include "cleanup/AdminCleanup.h"
 #include "cleanup/TrashedFiles.h"
 #include "demo/DemoMac.h"
+#include "models/PinnedItem.h"
 #include "models/TrashPin.h"
 
 #include <QUuid>
@@ -160,6 +161,7 @@ void AppModel::scan() {
   setCleanupPhase(CleanupPhase::scanning);
   setItems({});
   setSizes({});
+  pinned_.clear();
   setCleanSummary(std::nullopt);
   refreshDisk();
   if (Demo::isOn())
@@ -298,10 +300,9 @@ void AppModel::clean() {
 Flow AppModel::cleanFlow(std::vector<CleanupItem> list, RemovalLease lease) {
   const auto cleanup = services_.cleanup;
   const auto guardian = guardian_;
-  // The Trash as the confirmation showed it.
-  const auto trashEntries = trashEntries_;
+  // Each item as the confirmation showed it.
+  const auto pins = pinned_;
   const auto moved = TrashedFiles::movedBy(records_);
-  const auto trashPins = trashPins_;
   cleanRun_ = std::make_shared<CleanRun>();
   for (const auto& item : list) {
     if (windingDown_) break;
@@ -310,7 +311,8 @@ Flow AppModel::cleanFlow(std::vector<CleanupItem> list, RemovalLease lease) {
     auto inHand = std::make_shared<CleanRun::InHand>();
     cleanRun_->current = item;
     cleanRun_->inHand = inHand;
-    const auto target = TrashPin::entriesFolder(item) ? TrashPin::narrowed(item, trashEntries, trashPins) : item;
+    const auto target = pinnedItem(item, pins);
+    const auto trashEntries = pins.contains(item.id) ? TrashPin::names(pins.at(item.id)) : std::vector<std::string>{};
     const auto removeItem = [cleanup, guardian, item, target, scannedBytes, inHand, trashEntries, moved] {
       auto outcome = cleanOne(cleanup, guardian, target, scannedBytes, earlierMovesIn(item, trashEntries, moved));
       inHand->put(outcome);

@@ -1,9 +1,11 @@
-// The Trash's figure: measured with the names of its entries, and measured again whenever
-// Tidra changes it.
+// An item's figure, measured with the pins of what it measured; the Trash's measured again
+// whenever Tidra changes it.
 
 #include "models/AppModel.h"
 
 #include "Demo.h"
+#include "cleanup/PinnedAction.h"
+#include "models/PinnedItem.h"
 #include "models/TrashPin.h"
 
 #include <algorithm>
@@ -12,19 +14,16 @@ namespace tidra {
 
 AppModel::Measurement AppModel::measureItem(const CleanupServices& cleanup, const std::string& home,
                                             const CleanupItem& item) {
-  const auto folder = TrashPin::entriesFolder(item);
-  if (!folder) return {item.id, cleanup.measure(item), std::nullopt, std::nullopt};
-  // Names and identities come from one reading, so a clean erases exactly what is measured here.
-  const auto read = [&](const std::string& path) { return cleanup.pinFolder(home, path).value_or(PinnedFolder{}); };
-  TrashPin::Pins pins{read(*folder), read(TrashPin::recordsFolder(*folder))};
-  auto names = TrashPin::names(pins);
-  return {item.id, cleanup.measure(TrashPin::narrowed(item, names, pins)), std::move(names), std::move(pins)};
+  // Pinned before it is measured, so a clean removes nothing that came, or was put in the
+  // place of what was measured, later; the Trash's names and identities come from one reading.
+  auto pinned = PinnedAction::of(item.action, home, cleanup.pinFolder);
+  const auto measuredAs = pinnedItem(item, {{item.id, pinned}});
+  return {item.id, cleanup.measure(measuredAs), std::move(pinned)};
 }
 
 void AppModel::applyMeasurement(const Measurement& measured) {
   setSize(measured.id, measured.size);
-  if (measured.trashEntries) trashEntries_ = *measured.trashEntries;
-  if (measured.trashPins) trashPins_ = *measured.trashPins;
+  pinned_.insert_or_assign(measured.id, measured.pinned);
 }
 
 void AppModel::remeasureTrash() {

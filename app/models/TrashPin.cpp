@@ -10,6 +10,12 @@ bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The pinned "files" and "info" folders; nothing when `pinned` carries no pins of both.
+const std::vector<PinnedFolder>* folders(const CleanupAction& pinned) {
+  const auto* contents = std::get_if<CleanupAction::DeleteContents>(&pinned.value);
+  return contents && contents->measured.size() == 2 ? &contents->measured : nullptr;
+}
+
 }  // namespace
 
 std::optional<std::string> entriesFolder(const CleanupItem& item) {
@@ -25,27 +31,32 @@ std::string recordsFolder(const std::string& entriesFolder) {
   return entriesFolder.substr(0, entriesFolder.size() - 5) + "info";
 }
 
-std::vector<std::string> names(const Pins& pins) {
+std::vector<std::string> names(const CleanupAction& pinned) {
   std::vector<std::string> all;
-  for (const auto& [name, identity] : pins.files.entries) all.push_back(name);
+  if (const auto* pins = folders(pinned))
+    for (const auto& [name, identity] : pins->front().entries) all.push_back(name);
   return all;
 }
 
-CleanupItem narrowed(const CleanupItem& item, const std::vector<std::string>& names, const Pins& pins) {
-  auto pinned = item;
+CleanupItem narrowed(const CleanupItem& item, const CleanupAction& pinned) {
+  auto erasing = item;
   const auto files = entriesFolder(item);
-  if (!files) return pinned;
+  if (!files) return erasing;
   const auto info = recordsFolder(*files);
   CleanupAction::Delete erase;
-  for (const auto& name : names) {
-    const auto record = name + ".trashinfo";
-    erase.paths.push_back(*files + "/" + name);
-    erase.measured.push_back({pins.files.identity, pins.files.of(name)});
-    erase.paths.push_back(info + "/" + record);
-    erase.measured.push_back({pins.info.identity, pins.info.of(record), true});
+  if (const auto* pins = folders(pinned)) {
+    const auto& filesPin = (*pins)[0];
+    const auto& infoPin = (*pins)[1];
+    for (const auto& [name, identity] : filesPin.entries) {
+      const auto record = name + ".trashinfo";
+      erase.paths.push_back(*files + "/" + name);
+      erase.measured.push_back({filesPin.identity, identity, false, filesPin.readAt});
+      erase.paths.push_back(info + "/" + record);
+      erase.measured.push_back({infoPin.identity, infoPin.of(record), true, infoPin.readAt});
+    }
   }
-  pinned.action = std::move(erase);
-  return pinned;
+  erasing.action = std::move(erase);
+  return erasing;
 }
 
 }  // namespace tidra::TrashPin

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cleanup/CleanupItem.h"
-#include "cleanup/PinnedFolder.h"
 
 #include <optional>
 #include <string>
@@ -9,28 +8,22 @@
 
 // Emptying the Trash erases for good, so it erases only the entries that were measured and
 // shown: what Tidra or anyone else put in the Trash after that stays recoverable, and so does
-// anything put in the place of a measured entry or folder.
+// anything put in the place of a measured entry or folder. What was measured is the Trash
+// item's emptying pinned (PinnedAction::of): its entries folder ("files") and its records
+// folder ("info"), each with the identities of the folder and of its entries.
 namespace tidra::TrashPin {
-
-// The Trash as it was measured: its entries folder ("files") and its records folder ("info"),
-// each with the identities of the folder and of its entries. A folder that could not be read
-// pins nothing.
-struct Pins {
-  PinnedFolder files;
-  PinnedFolder info;
-  bool operator==(const Pins&) const = default;
-};
 
 // The Trash's entries folder when the item empties the home Trash (its "files" and "info"
 // folders), else nothing.
 std::optional<std::string> entriesFolder(const CleanupItem& item);
 // The records folder ("info") beside an entries folder.
 std::string recordsFolder(const std::string& entriesFolder);
-// The entry names of the pinned Trash, in name order.
-std::vector<std::string> names(const Pins& pins);
-// The item narrowed to the named entries of its Trash: each entry and its ".trashinfo"
-// record, removed whole, and each only while it and its folder are what `pins` holds; a
-// record only once its entry is gone. No names: an item that removes nothing.
-CleanupItem narrowed(const CleanupItem& item, const std::vector<std::string>& names, const Pins& pins);
+// The entry names the pinned emptying `pinned` measured, in name order; none when it carries
+// no pins.
+std::vector<std::string> names(const CleanupAction& pinned);
+// The Trash item narrowed to the entries `pinned` measured: each entry and its ".trashinfo"
+// record, removed whole, and each only while it and its folder are the ones measured; a
+// record only once its entry is gone. Nothing measured: an item that removes nothing.
+CleanupItem narrowed(const CleanupItem& item, const CleanupAction& pinned);
 
 }  // namespace tidra::TrashPin

@@ -98,7 +98,7 @@ void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& r
                 report.failures.push_back({std::string(sys::PathText::parentFolder(path)), std::move(refusal)});
             return false;
         }
-        const auto outcome = folder->folder.remove(name, measured.entry.device, measured.entry.inode);
+        const auto outcome = folder->folder.remove(name, measured.entry.device, measured.entry.inode, measured.pinnedAt);
         if (counted(path, outcome, report)) ++report.removed;
         return outcome.status != sys::Outcome::Status::failed;
     };
@@ -108,6 +108,29 @@ void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& r
         // A record whose entry stayed is all that can put that entry back.
         if (measured.recordOfPrevious && !previousGone) continue;
         previousGone = erase(action.paths[i], measured);
+    }
+}
+
+void Cleaner::emptyMeasured(const std::string& folder, const PinnedFolder& measured, CleanReport& report) const {
+    const std::string judged = PathGuard::normalize(folder);
+    if (judged.empty()) {
+        report.failures.push_back({folder, guardian_.checkDelete(folder).reason()});
+        return;
+    }
+    // Whatever stands there now was never measured, nor shown.
+    if (!measured.identity.known()) return;
+    const MeasuredFolder opened(guardian_.home(), judged);
+    if (opened.folder.missing()) return;
+    if (auto refusal = opened.refusal(measured.identity); !refusal.empty()) {
+        report.failures.push_back({folder, std::move(refusal)});
+        return;
+    }
+    for (const auto& [name, entry] : measured.entries) {
+        const std::string shown = folder + "/" + name;
+        if (const auto verdict = guardian_.checkDelete(judged + "/" + name); !verdict.isAllowed())
+            report.failures.push_back({shown, verdict.reason()});
+        else if (counted(shown, opened.folder.remove(name, entry.device, entry.inode, measured.readAt), report))
+            ++report.removed;
     }
 }
 
@@ -160,7 +183,10 @@ CleanReport Cleaner::perform(const CleanupAction& action) const {
     } else if (a) {
         for (const auto& path : a->paths)
             if (handle(path, Mode::remove, report)) ++report.removed;
-    } else if (const auto* a = std::get_if<CleanupAction::DeleteContents>(&action.value)) {
+    } else if (const auto* a = std::get_if<CleanupAction::DeleteContents>(&action.value); a && !a->measured.empty()) {
+        for (std::size_t i = 0; i < a->paths.size(); ++i)
+            emptyMeasured(a->paths[i], i < a->measured.size() ? a->measured[i] : PinnedFolder{}, report);
+    } else if (a) {
         for (const auto& folder : a->paths) deleteContents(folder, report);
     } else if (const auto* a = std::get_if<CleanupAction::Trash>(&action.value)) {
         for (const auto& path : a->paths)

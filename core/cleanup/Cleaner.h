@@ -30,7 +30,10 @@ class Folder;
 // never a success. A Delete whose paths carry what was measured removes each only while its
 // folder and itself are those measured ("has changed since the scan"), reached from the home
 // folder without a link ("is a symbolic link"); a record measured with its entry goes only once
-// the entry is gone. A worktree is removed by us, never by git: its folder is opened from the
+// the entry is gone. A DeleteContents whose folders carry what was measured empties each only
+// while it is the folder measured, reached the same way, and of the entries measured in it,
+// each while it is the one measured: nothing put in the folder, or in the place of an entry,
+// since goes. A worktree is removed by us, never by git: its folder is opened from the
 // home folder without following a link and checked against the scan (its device and inode,
 // when the action carries them); git is asked first, the entries to clear first left out of
 // its untracked check, and with another volume mounted at or below it, when git would refuse
@@ -65,6 +68,8 @@ private:
     // One path through guard and operation; true when it was removed or trashed.
     bool handle(const std::string& path, Mode mode, CleanReport& report) const;
     void deleteMeasured(const CleanupAction::Delete& action, CleanReport& report) const;
+    // Empties `folder` of the entries `measured` holds, while it is the folder measured.
+    void emptyMeasured(const std::string& folder, const PinnedFolder& measured, CleanReport& report) const;
     void deleteContents(const std::string& folder, CleanReport& report) const;
     CleanReport runTool(const CleanupAction::Run& action) const;
     CleanReport removeWorktree(const CleanupAction::RemoveWorktree& action) const;

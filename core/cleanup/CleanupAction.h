@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cleanup/PinnedFolder.h"
+
 #include <concepts>
 #include <cstdint>
 #include <string>
@@ -10,14 +12,7 @@ namespace tidra {
 
 // What cleaning an item does. Only the cleaner executes an action.
 struct CleanupAction {
-    // Which file or folder an entry was when it was measured: (device, inode); 0 and 0 when it
-    // was not there.
-    struct Identity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        bool known() const { return device != 0 || inode != 0; }
-        bool operator==(const Identity&) const = default;
-    };
+    using Identity = EntryIdentity;
     // One path of a Delete as it was measured: the folder holding it and the entry itself.
     struct Measured {
         Identity folder;
@@ -25,6 +20,9 @@ struct CleanupAction {
         // The path is the record of the path before it (a Trash entry's ".trashinfo"): it goes
         // only once that entry is gone, so an entry that stays keeps what restores it.
         bool recordOfPrevious = false;
+        // When its folder was read (PinnedFolder::readAt); not 0: a folder below the entry
+        // changed since (moved in from elsewhere, say) was never shown, and stays with all it holds.
+        std::int64_t pinnedAt = 0;
         bool operator==(const Measured&) const = default;
     };
     // Absolute paths removed whole.
@@ -39,6 +37,12 @@ struct CleanupAction {
     // Absolute folder paths whose contents are removed; the folders stay.
     struct DeleteContents {
         std::vector<std::string> paths;
+        // Empty, or one per folder. Each folder is then reached from the home folder without
+        // following a link and emptied only while it is the one measured, of the entries
+        // measured in it, each while it is the one measured, and of the folders below those only
+        // what was unchanged since the folder was read; a folder that was not there when
+        // measured is left alone, and so is an entry that came later.
+        std::vector<PinnedFolder> measured = {};
         bool operator==(const DeleteContents&) const = default;
     };
     // Absolute paths moved to the user's Trash.

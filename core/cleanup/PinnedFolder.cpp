@@ -2,22 +2,26 @@
 
 #include "platform/SafeRemove.h"
 
+#include <time.h>
+
 namespace tidra {
 
 std::optional<PinnedFolder> PinnedFolder::read(const std::string& home, const std::string& path) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     const sys::SafeRemove::Folder folder(home, path);
     const auto own = folder.status();
     auto listing = folder.list();
     if (!own || !listing.ok()) return std::nullopt;
-    PinnedFolder pinned{{own->device, own->inode}, {}};
+    PinnedFolder pinned{{own->device, own->inode}, {}, std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec};
     for (auto& name : listing.names)
         if (const auto entry = folder.statusOf(name)) pinned.entries[std::move(name)] = {entry->device, entry->inode};
     return pinned;
 }
 
-CleanupAction::Identity PinnedFolder::of(const std::string& name) const {
+EntryIdentity PinnedFolder::of(const std::string& name) const {
     const auto found = entries.find(name);
-    return found == entries.end() ? CleanupAction::Identity{} : found->second;
+    return found == entries.end() ? EntryIdentity{} : found->second;
 }
 
 } // namespace tidra

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cleanup/CleanupAction.h"
+#include "cleanup/EntryIdentity.h"
 
 #include <map>
 #include <optional>
@@ -12,8 +12,12 @@ namespace tidra {
 // what a removal pinned to them may take, and nothing that came, or was put in their place,
 // later.
 struct PinnedFolder {
-    CleanupAction::Identity identity;
-    std::map<std::string, CleanupAction::Identity> entries;
+    EntryIdentity identity;
+    std::map<std::string, EntryIdentity> entries;
+    // When it was read: nanoseconds since the epoch on the coarse clock the file system stamps
+    // changes with, taken before the reading, so a change made after it is stamped no earlier;
+    // 0 when not read.
+    std::int64_t readAt = 0;
 
     // Reads the folder at the absolute `path` in the home folder `home` through one descriptor
     // opened from the home without following a link below it. Nothing when it cannot be opened
@@ -22,7 +26,7 @@ struct PinnedFolder {
     static std::optional<PinnedFolder> read(const std::string& home, const std::string& path);
 
     // The identity of the entry `name`; 0 and 0 when it was not there.
-    CleanupAction::Identity of(const std::string& name) const;
+    EntryIdentity of(const std::string& name) const;
 
     bool operator==(const PinnedFolder&) const = default;
 };

@@ -62,6 +62,37 @@ private slots:
     QVERIFY(model.disk().has_value());
   }
 
+  // A cache folder replaced by another real folder between the scan and the clean: nothing of
+  // the replacement goes, the failure says why, and the record holds only what went.
+  void aFolderReplacedSinceTheScanLosesNothing() {
+    Demo::decide(false);
+    test::TempHome home;
+    home.file("Library/Caches/pip/http/one.whl", 300'000);
+    home.file("Library/Caches/go-build/00/obj", 100'000);
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    model.scan();
+    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    QCOMPARE(test::idsOf(model.selectedItems()), (std::vector<std::string>{"pip.cache", "go.buildCache"}));
+    const auto goBytes = model.sizes().at("go.buildCache").bytes;
+
+    namespace fs = std::filesystem;
+    const auto pip = home.path("Library/Caches/pip");
+    fs::rename(pip, home.path("Library/pip.shown"));
+    home.text("Library/Caches/pip/http/mine.txt", "put there after the scan");
+    model.clean();
+    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+
+    QCOMPARE(test::readFile(home.path("Library/Caches/pip/http/mine.txt")), std::string("put there after the scan"));
+    QVERIFY(!fs::exists(home.path("Library/Caches/go-build")));
+    QCOMPARE(model.cleanSummary()->failures, (std::vector<CleanReport::Failure>{{pip, "has changed since the scan"}}));
+    QCOMPARE(model.cleanSummary()->freed, goBytes);
+    const auto stored = CleanupHistory(home.root()).load();
+    QCOMPARE(stored.size(), size_t{1});
+    QCOMPARE(stored.front().freedBytes, goBytes);
+    QCOMPARE(stored.front().failures, std::int64_t{1});
+  }
+
   // One clean moves an installer to the Trash and empties the Trash: the installer stays
   // recoverable, a file another screen trashed while the confirmation was open stays too, and
   // the figures are what left the disk.

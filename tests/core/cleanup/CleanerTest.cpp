@@ -1,5 +1,6 @@
 #include "cleanup/Cleaner.h"
 
+#include "cleanup/PinnedAction.h"
 #include "fs/SizeScanner.h"
 #include "platform/FileStatus.h"
 #include "platform/SafeRemove.h"
@@ -17,10 +18,12 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <thread>
@@ -490,6 +493,115 @@ TEST_F(MeasuredDeleteTest, AFolderThatIsNoLongerTheOneMeasuredLosesNothing) {
         EXPECT_EQ(readFile(replaced + ".away" + c.measured), "home/.local/share/Trash") << c.name;
         std::filesystem::remove_all(replaced);
         ASSERT_EQ(::rename((replaced + ".away").c_str(), replaced.c_str()), 0) << c.name;
+    }
+}
+
+// A cache folder pinned as the scan measured it, and ~/.ssh with the same names, each of its
+// files with a second link in a vault so a file deleted is told from one moved.
+class PinnedRemovalTest : public CleanerTest {
+protected:
+    PinnedRemovalTest() { build(); }
+
+    // Both trees afresh, whatever the last case left.
+    void build() {
+        for (const char* top : {"home/Library", "home/.ssh", "vault"}) std::filesystem::remove_all(fs.path(top));
+        for (const char* tree : {"home/Library/Caches/app", "home/.ssh"}) {
+            fs.text(std::string(tree) + "/a/f", tree);
+            fs.text(std::string(tree) + "/note", tree);
+        }
+        fs.hardlink("vault/f", "home/.ssh/a/f");
+        fs.hardlink("vault/note", "home/.ssh/note");
+    }
+
+    bool sshIntact() const {
+        for (const char* kept : {"vault/f", "vault/note"}) {
+            struct stat status {};
+            if (::stat(fs.path(kept).c_str(), &status) != 0 || status.st_nlink < 2) return false;
+        }
+        return true;
+    }
+
+    const std::string app = home("Library/Caches/app");
+};
+
+// What stands at the measured paths since the scan decides nothing: only the folder measured,
+// reached from the home without a link, loses only the entries measured in it.
+TEST_F(PinnedRemovalTest, OnlyTheMeasuredEntriesOfTheMeasuredFolderGo) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<Failure> failures;
+        Paths left; // in the cache folder, when it is still a real folder
+        // When the Delete's differ: its paths are judged through the link, so the guard speaks.
+        std::optional<std::vector<Failure>> wholeFailures = std::nullopt;
+    };
+    const auto move = [](const std::string& from, const std::string& to) {
+        ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0) << from;
+    };
+    const std::string changed = "has changed since the scan";
+    const Case cases[] = {
+        {"unchanged, a file put in later", [&] { fs.text("home/Library/Caches/app/later", "new"); }, {}, {"later"}},
+        {"folder replaced by ~/.ssh", [&] { move(app, app + ".away"), move(home(".ssh"), app); },
+         {{app, changed}}, {"a", "note"}},
+        {"folder linked to ~/.ssh", [&] { move(app, app + ".away"), fs.symlink("home/Library/Caches/app", home(".ssh")); },
+         {{app, "is a symbolic link"}}, {},
+         std::vector<Failure>{{app + "/a", "protected folder .ssh"}, {app + "/note", "protected folder .ssh"}}},
+        {"folder above linked to where ~/.ssh went", [&] {
+             move(home("Library/Caches"), home("Library/Caches.away"));
+             fs.dir("home/Library/ssh");
+             move(home(".ssh"), home("Library/ssh/app"));
+             fs.symlink("home/Library/Caches", home("Library/ssh"));
+         },
+         {{app, changed}}, {}},
+        {"entry replaced by ~/.ssh's", [&] { move(app + "/a", app + "/a.away"), move(home(".ssh/a"), app + "/a"); },
+         {{app + "/a", changed}}, {"a", "a.away"}},
+        // What a racer moving folders by path leaves after the measured entry was seen.
+        {"~/.ssh's folder moved into an entry", [&] { move(home(".ssh/a"), app + "/a/moved"); },
+         {{app + "/a", changed}}, {"a"}},
+    };
+    for (const bool whole : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + (whole ? " (Delete)" : " (DeleteContents)");
+            const auto action = PinnedAction::of(whole ? CleanupAction(CleanupAction::Delete{{app + "/a", app + "/note"}})
+                                                       : CleanupAction(CleanupAction::DeleteContents{{app}}),
+                                                 fs.path("home"));
+            c.change();
+            const auto failures = cleaner().perform(action).failures;
+            EXPECT_EQ(failures, whole && c.wholeFailures ? *c.wholeFailures : c.failures) << name;
+            EXPECT_TRUE(sshIntact()) << name;
+            if (!test::isLink(app) && !test::isLink(home("Library/Caches"))) {
+                EXPECT_EQ(names(app), c.left) << name;
+            }
+            build();
+        }
+    }
+}
+
+// A cache the person keeps elsewhere, reached through a link of their own, cannot be pinned
+// from the home: it is judged where the link leads, as before, rather than silently left.
+TEST_F(PinnedRemovalTest, ACacheReachedThroughThePersonsOwnLinkIsJudgedWhereItLeads) {
+    struct Case {
+        const char* name;
+        const char* moved; // where the caches folder now lies
+        std::vector<Failure> failures;
+    };
+    const Case cases[] = {
+        {"in the home", "home/disk", {}},
+        {"outside the home", "disk",
+         {{app + "/a", "outside the home folder"}, {app + "/note", "outside the home folder"}}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::rename(home("Library/Caches"), fs.path(c.moved));
+        fs.symlink("home/Library/Caches", fs.path(c.moved));
+        const CleanupAction::Delete erase{{app + "/a", app + "/note"}};
+        const auto action = PinnedAction::of(CleanupAction(erase), fs.path("home"));
+        EXPECT_EQ(action, CleanupAction(erase)) << c.name;
+        const auto report = cleaner().perform(action);
+        EXPECT_EQ(report.failures, c.failures) << c.name;
+        EXPECT_EQ(test::exists(fs.path(std::string(c.moved) + "/app/a")), !c.failures.empty()) << c.name;
+        EXPECT_TRUE(sshIntact()) << c.name;
+        std::filesystem::remove_all(fs.path(c.moved));
+        build();
     }
 }
 

@@ -7,6 +7,7 @@
 // script runs more).
 #include "cleanup/Cleaner.h"
 
+#include "cleanup/PinnedAction.h"
 #include "cleanup/PinnedFolder.h"
 #include "platform/PathText.h"
 #include "platform/SafeRemove.h"
@@ -198,11 +199,8 @@ TEST_F(TrashRaceTest, NothingOutsideTheTrashGoesWhoeverRaces) {
     EXPECT_GT(emptied, 0);
 }
 
-// One folder the home's user keeps swapping, worked through descriptors of the real folders
-// around it: whatever links the swaps leave in place, the user's own moves never follow one,
-// so anything of theirs that goes, the cleaner took. (Racers that move by path, through the
-// links they left, carry ~/.ssh's own folders into the paths shown; only a removal pinned to
-// what was measured can refuse those, as the Trash's is.)
+// One folder the home's user keeps swapping: exchanged with a link beside it, or moved away
+// while a link takes its name.
 struct FolderSwap {
     std::string parent;     // the folder holding it
     std::string name;
@@ -213,7 +211,8 @@ struct FolderSwap {
 };
 
 // Swaps forever through `fds`, two descriptors a swap (its parent, its away folder), opened
-// before any swap began; only async-signal-safe calls after the fork.
+// before any swap began: whatever links the swaps leave in place, these moves never follow
+// one. Only async-signal-safe calls after the fork.
 [[noreturn]] void attackThroughFolders(const std::vector<FolderSwap>& swaps, const std::vector<int>& fds) {
     for (unsigned i = 0;; ++i) {
         const std::size_t k = i % swaps.size();
@@ -232,19 +231,41 @@ struct FolderSwap {
     }
 }
 
+// The same swaps by whole paths, as a shell's `mv` would make them: while another racer has a
+// folder above linked to ~/.ssh, these moves go through the link and carry ~/.ssh's own
+// folders into the paths being removed, and the cache's out to ~/.ssh.
+[[noreturn]] void attackByPath(const std::vector<FolderSwap>& swaps, const std::vector<std::string>& paths) {
+    for (unsigned i = 0;; ++i) {
+        const std::size_t k = i % swaps.size();
+        const FolderSwap& s = swaps[k];
+        const char* folder = paths[3 * k].c_str();
+        const char* link = paths[3 * k + 1].c_str();
+        const char* away = paths[3 * k + 2].c_str();
+        if ((i / swaps.size()) % 2 == 0) {
+            ::renameat2(AT_FDCWD, folder, AT_FDCWD, link, RENAME_EXCHANGE);
+            pause();
+            ::renameat2(AT_FDCWD, folder, AT_FDCWD, link, RENAME_EXCHANGE);
+        } else if (::rename(folder, away) == 0) {
+            ::symlink(s.target.c_str(), folder);
+            pause();
+            ::unlink(folder);
+            ::rename(away, folder);
+        }
+    }
+}
+
+enum class Racer { throughFolders, byPath };
+
 // A cleaner run by root on a home that belongs to an ordinary user, while two processes of that
 // user keep swapping each folder of the paths being removed, and the folder above them, for
 // links to ~/.ssh and to a root-owned tree outside the home, or move it into ~/.ssh and link
 // its name. Both protected trees hold the cache's own names at every level, so a removal led
 // astray by a link, a path looked up again or a climb back up from a moved folder would meet
-// them.
-class RemovalRaceTest : public ::testing::Test {
+// them; each of their files has a second link in a vault, so a file deleted is told from one
+// a racer moved by path.
+class RemovalRaceTest : public ::testing::TestWithParam<Racer> {
 protected:
     RemovalRaceTest() {
-        for (const char* tree : {"home/.ssh", "outside/tree"})
-            for (const auto& name : protectedNames()) fs.text(std::string(tree) + "/" + name, name);
-        fs.dir("home/Library/Caches");
-        fs.dir("home/.local/share/Trash");
         const std::vector<std::vector<std::string>> racers = {{"app", "app/t/a", "app/t/x", "app/t/w"},
                                                               {"app/t", "app/t/a/b", "app/t/x/y"}};
         for (const auto& folders : racers) {
@@ -276,16 +297,32 @@ protected:
         return names;
     }
 
+    static constexpr const char* protectedTrees[] = {"home/.ssh", "outside/tree"};
+
     std::string home(const std::string& relative) const { return fs.path("home/" + relative); }
     std::string cache(const std::string& relative) const { return home("Library/Caches/" + relative); }
+    std::string vault(std::size_t tree, std::size_t name) const {
+        return fs.path("vault/" + std::to_string(tree) + "-" + std::to_string(name));
+    }
 
-    // The protected files that are gone or changed; empty when all are intact.
-    std::vector<std::string> damaged() const {
+    // The protected files deleted, wherever a racer may have moved them; empty when none.
+    std::vector<std::string> deleted() const {
         std::vector<std::string> lost;
-        for (const char* tree : {"home/.ssh", "outside/tree"})
+        for (std::size_t tree = 0; tree < std::size(protectedTrees); ++tree)
+            for (std::size_t name = 0; name < protectedNames().size(); ++name) {
+                struct stat status {};
+                if (::stat(vault(tree, name).c_str(), &status) != 0 || status.st_nlink < 2)
+                    lost.push_back(std::string(protectedTrees[tree]) + "/" + protectedNames()[name]);
+            }
+        return lost;
+    }
+
+    // The protected files gone from their places or changed; empty when all are intact.
+    std::vector<std::string> displaced() const {
+        std::vector<std::string> lost;
+        for (const char* tree : protectedTrees)
             for (const auto& name : protectedNames())
-                if (test::readFile(fs.path(std::string(tree) + "/" + name)) != name)
-                    lost.push_back(std::string(tree) + "/" + name);
+                if (test::readFile(fs.path(std::string(tree) + "/" + name)) != name) lost.push_back(std::string(tree) + "/" + name);
         return lost;
     }
 
@@ -297,9 +334,17 @@ protected:
         swaps.push_back({parent, name, name + ".olink", parent, name + ".away", fs.path("outside/tree")});
     }
 
-    // The cache tree for one round with the links of the swaps, handed to the user like the
-    // rest of the home.
+    // The protected trees, the cache tree and the links of the swaps for one round, the home
+    // handed to the user.
     void buildRound() {
+        fs.dir("vault", 0700);
+        for (std::size_t tree = 0; tree < std::size(protectedTrees); ++tree)
+            for (std::size_t name = 0; name < protectedNames().size(); ++name) {
+                const auto file = std::string(protectedTrees[tree]) + "/" + protectedNames()[name];
+                fs.text(file, protectedNames()[name]);
+                ASSERT_EQ(::link(fs.path(file).c_str(), vault(tree, name).c_str()), 0) << file;
+            }
+        fs.dir("home/.local/share/Trash");
         for (const auto& file : cacheFiles()) fs.file("home/Library/Caches/" + file);
         for (const auto& swaps : racers_)
             for (const auto& s : swaps) ASSERT_EQ(::symlink(s.target.c_str(), (s.parent + "/" + s.link).c_str()), 0);
@@ -325,13 +370,24 @@ protected:
         return all;
     }
 
-    std::vector<pid_t> startAttackers() {
+    // Each swap's folder, link and away place as whole paths.
+    static std::vector<std::string> wholePaths(const std::vector<FolderSwap>& swaps) {
+        std::vector<std::string> all;
+        for (const auto& s : swaps)
+            for (const auto& path : {s.parent + "/" + s.name, s.parent + "/" + s.link, s.awayFolder + "/" + s.away})
+                all.push_back(path);
+        return all;
+    }
+
+    std::vector<pid_t> startAttackers(Racer kind) {
         const auto fds = openFolders();
         std::vector<pid_t> pids;
         for (std::size_t r = 0; r < racers_.size(); ++r) {
+            const auto paths = wholePaths(racers_[r]);
             const pid_t pid = ::fork();
             if (pid == 0) {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+                if (kind == Racer::byPath) attackByPath(racers_[r], paths);
                 attackThroughFolders(racers_[r], fds[r]);
             }
             pids.push_back(pid);
@@ -346,40 +402,50 @@ protected:
         for (const pid_t pid : pids) ::waitpid(pid, nullptr, 0);
     }
 
-    // Everything of the round gone: the cache, wherever the swaps left its folders, and the
-    // folders moved into ~/.ssh.
+    // Everything of the round gone, wherever the swaps left it.
     void clearRound() {
-        for (const auto& name : test::names(cache(""))) sys::SafeRemove::remove(cache(name));
-        for (const auto& name : test::names(home(".ssh")))
-            if (name.ends_with(".away")) sys::SafeRemove::remove(home(".ssh/" + name));
-        for (const auto& name : test::names(home(".local/share/Trash"))) sys::SafeRemove::remove(home(".local/share/Trash/" + name));
+        for (const char* top : {"home/Library/Caches", "home/.ssh", "home/.local/share/Trash", "outside", "vault"})
+            sys::SafeRemove::remove(fs.path(top));
+        fs.dir("home/Library/Caches");
     }
 
     test::TempHome fs;
     std::vector<std::vector<FolderSwap>> racers_;
 };
 
-// Races, in a tight loop, every action that removes paths: the path of the issue that found
-// ~/.ssh/a/b emptied (a Delete of <cache>/t/a/b), a Delete of a folder and one inside it, a
-// move to the Trash and the emptying of two folders.
-TEST_F(RemovalRaceTest, NothingOutsideTheShownTreeGoesWhoeverRaces) {
+// Races, in a tight loop, every action that removes paths, each pinned as the scan pins it
+// before the racers start: the path of the issue that found ~/.ssh/a/b emptied (a Delete of
+// <cache>/t/a/b), a Delete of a folder and one inside it, a move to the Trash and the emptying
+// of two folders. Whatever a racer through descriptors ends with, no protected file leaves its
+// place; whatever a racer by path carries into the cache, none is deleted.
+TEST_P(RemovalRaceTest, NothingButTheShownTreeGoesWhoeverRaces) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to race an ordinary user";
     const Cleaner cleaner(PathGuard(fs.path("home"), fs.path("Applications"), ""));
     const std::string t = cache("app/t");
-    const int rounds = roundsToRun(200);
+    const auto pinned = [&](const CleanupAction& action) { return PinnedAction::of(action, fs.path("home")); };
+    const int rounds = roundsToRun(150);
     for (int round = 0; round < rounds; ++round) {
         buildRound();
-        const auto attackers = startAttackers();
+        const std::vector<CleanupAction> actions = {
+            pinned(CleanupAction::Delete{{t + "/a/b"}}),
+            pinned(CleanupAction::Delete{{t + "/x/y", t + "/x"}}),
+            CleanupAction::Trash{{t + "/w/s", t + "/w"}},
+            pinned(CleanupAction::DeleteContents{{t + "/x", t}}),
+        };
+        const auto attackers = startAttackers(GetParam());
         for (const pid_t attacker : attackers) ASSERT_GT(attacker, 0);
-        cleaner.perform(CleanupAction::Delete{{t + "/a/b"}});
-        cleaner.perform(CleanupAction::Delete{{t + "/x/y", t + "/x"}});
-        cleaner.perform(CleanupAction::Trash{{t + "/w/s", t + "/w"}});
-        cleaner.perform(CleanupAction::DeleteContents{{t + "/x", t}});
+        for (const auto& action : actions) cleaner.perform(action);
         stop(attackers);
-        ASSERT_EQ(damaged(), std::vector<std::string>{}) << "round " << round << " of " << rounds;
+        ASSERT_EQ(deleted(), std::vector<std::string>{}) << "round " << round << " of " << rounds;
+        if (GetParam() == Racer::throughFolders) {
+            ASSERT_EQ(displaced(), std::vector<std::string>{}) << "round " << round << " of " << rounds;
+        }
         clearRound();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Racers, RemovalRaceTest, ::testing::Values(Racer::throughFolders, Racer::byPath),
+                         [](const auto& info) { return info.param == Racer::byPath ? "ByPath" : "ThroughFolders"; });
 
 } // namespace
 } // namespace tidra
