@@ -37,7 +37,7 @@ std::string homeFolder() {
 }
 
 std::string dataFolder(const std::string& home) {
-    // The base directory specification: a relative value is to be ignored.
+    // freedesktop.org's base directories: a relative value is to be ignored.
     const char* data = std::getenv("XDG_DATA_HOME");
     std::string folder = data && data[0] == '/' && sameFolder(home, homeFolder()) ? data : home + "/.local/share";
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

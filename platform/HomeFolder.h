@@ -15,7 +15,7 @@ std::string homeFolder();
 // nothing of it is led into the running user's folders.
 std::string dataFolder(const std::string& home);
 
-// The home Trash of the freedesktop.org Trash specification, holding "files" and "info":
+// The home Trash as freedesktop.org desktops place it, holding "files" and "info":
 // dataFolder(home) + "/Trash".
 std::string homeTrash(const std::string& home);
 

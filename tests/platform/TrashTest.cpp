@@ -96,7 +96,7 @@ TEST_F(TrashTest, ALinkedDataFolderStillLeadsToTheUsersTrash) {
     EXPECT_EQ(readFile(fs.path("home/dotfiles/local/share/Trash/files/x")), "x");
 }
 
-// The Trash specification puts the home Trash in $XDG_DATA_HOME: for the user's own home the
+// Desktops keep the home Trash in $XDG_DATA_HOME: for the user's own home the
 // Trash goes there, made as needed; a relative value is ignored, and another home (a fixture,
 // --home) keeps its own.
 TEST_F(TrashTest, TheHomeTrashFollowsXdgDataHome) {

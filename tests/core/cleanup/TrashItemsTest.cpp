@@ -35,7 +35,7 @@ TEST(TrashItemsTest, EmptiesFilesAndRecordsOfTheHomeTrash) {
                                      false, 1, std::nullopt}));
 }
 
-// The Trash specification puts the user's Trash in $XDG_DATA_HOME.
+// Desktops keep the user's Trash in $XDG_DATA_HOME.
 TEST(TrashItemsTest, TheUsersTrashIsWhereXdgDataHomePutsIt) {
     test::TempHome home;
     home.file("data/Trash/files/old.txt", 10);
