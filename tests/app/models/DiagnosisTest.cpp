@@ -110,17 +110,23 @@ void awaitTicks(pid_t busy, std::uint64_t ticks) {
 // This test's own machine: the live sampler over this process and the programs it started, so
 // the compilers of other work on the machine do not take the busy findings. Its clock runs with
 // the busy script's processor time, so the script reads fully busy however loaded the machine
-// is; from the second sample on it first waits until the script has used a third of a second.
+// is; from the second sample on it first waits until the script has used a third of a second since
+// the last one.
 PerformanceServices::Sample ownMachine(std::set<pid_t> started, pid_t busy) {
   const auto nanosPerTick = std::uint64_t(1'000'000'000 / ::sysconf(_SC_CLK_TCK));
   ProcessSampler::Options options;
   options.monotonicNanoseconds = [=] { return cpuTicks(busy) * nanosPerTick; };
   auto sampler = std::make_shared<ProcessSampler>(std::move(options));
+  // The first reading of the machine opens every process afresh and is far slower than the next;
+  // it is taken here, so the two the check compares take alike long.
+  sampler->sample();
   auto previous = std::make_shared<std::optional<std::uint64_t>>();
   return [=] {
     if (*previous) awaitTicks(busy, **previous + 33);
-    *previous = cpuTicks(busy);
     auto processes = sampler->sample().processes;
+    // Counted from the end of this sample: a sample slow to read the machine must not eat the
+    // third of a second, or the next reading spans a few ticks and the script reads half idle.
+    *previous = cpuTicks(busy);
     std::erase_if(processes, [&](const ProcessSnapshot& p) { return p.pid != ::getpid() && !started.contains(p.pid); });
     return ProcessSample(processes, "/home/me");
   };
