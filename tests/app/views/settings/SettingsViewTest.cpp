@@ -7,6 +7,8 @@
 #include "platform/LoginItem.h"
 #include "platform/UrlOpener.h"
 #include "settings/Preference.h"
+#include "views/design/GlassCard.h"
+#include "views/design/Theme.h"
 #include "views/settings/SettingsTexts.h"
 #include "views/settings/SettingsView.h"
 
@@ -75,6 +77,28 @@ private slots:
     QCoreApplication::processEvents();
     QTRY_VERIFY(settings.view->height() > plain);
     QCOMPARE(settings.view->width(), 460);
+  }
+
+  // Each section's card casts its shadow on both sides, instead of having it cut straight at the
+  // card's edges.
+  void eachCardCastsItsShadowOnBothSides() {
+    SettingsRig settings;
+    settings.view->setPalette(Theme::palette(Theme::Scheme::dark));
+    settings.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(settings.view.get()));
+    const QImage shot = settings.view->grab().toImage();
+    const int background = qGray(settings.view->palette().color(QPalette::Window).rgb());
+    // The card has no meta-object of its own, so the widgets are told apart by their type.
+    std::vector<const GlassCard*> cards;
+    for (const QWidget* widget : settings.view->findChildren<QWidget*>())
+      if (const auto* card = dynamic_cast<const GlassCard*>(widget)) cards.push_back(card);
+    QVERIFY(!cards.empty());
+    for (const GlassCard* card : cards) {
+      const QRect place(card->mapTo(settings.view.get(), QPoint(0, 0)), card->size());
+      for (const QPoint beside : {QPoint(place.left() - 3, place.center().y()), QPoint(place.right() + 3, place.center().y())})
+        QVERIFY2(qGray(shot.pixel(beside * shot.devicePixelRatio())) < background - 4,
+                 qPrintable(QStringLiteral("beside the card at %1,%2").arg(beside.x()).arg(beside.y())));
+    }
   }
 
   // The settings window closes as dialogs do, from the keyboard.
