@@ -8,6 +8,7 @@
 #include "platform/UrlOpener.h"
 #include "settings/Preference.h"
 #include "views/design/GlassCard.h"
+#include "views/design/Style.h"
 #include "views/design/Theme.h"
 #include "views/settings/SettingsTexts.h"
 #include "views/settings/SettingsView.h"
@@ -20,6 +21,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 using namespace tidra;
 using namespace tidra::test;
@@ -55,6 +60,19 @@ struct SettingsRig {
   }
   void toggle(const QString& name) { find(name)->click(); }
 };
+
+// The contrast of two colours as the web's accessibility guidelines measure it, from 1 to 21.
+double contrast(QRgb one, QRgb other) {
+  const auto luminance = [](QRgb rgb) {
+    const auto linear = [](int channel) {
+      const double c = channel / 255.0;
+      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+  };
+  const auto [dark, light] = std::minmax(luminance(one), luminance(other));
+  return (light + 0.05) / (dark + 0.05);
+}
 
 }  // namespace
 
@@ -99,6 +117,24 @@ private slots:
         QVERIFY2(qGray(shot.pixel(beside * shot.devicePixelRatio())) < background - 4,
                  qPrintable(QStringLiteral("beside the card at %1,%2").arg(beside.x()).arg(beside.y())));
     }
+  }
+
+  // The idle picker's words stand out from its face in the dark as clearly as text must (4.5 to 1).
+  void theIdlePickerReadsClearlyInTheDark() {
+    Style style;  // the program's, which draws the picker as a button
+    SettingsRig settings;
+    settings.view->setPalette(Theme::palette(Theme::Scheme::dark));
+    auto* picker = settings.find<QComboBox>("idleServerHours");
+    picker->setStyle(&style);
+    settings.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(settings.view.get()));
+    const QImage shot = picker->grab().toImage();
+    // Most of the middle row is the face, which shades from top to bottom.
+    std::map<QRgb, int> counts;
+    for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, shot.height() / 2)];
+    const QRgb face = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const double ratio = contrast(face, picker->palette().color(QPalette::ButtonText).rgb());
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
   }
 
   // The settings window closes as dialogs do, from the keyboard.
