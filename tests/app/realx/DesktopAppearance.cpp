@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using tidra::test::FakePortal;
@@ -23,13 +24,14 @@ constexpr uint preferDark = 1, preferLight = 2;
 // most of it, so text and icons move the figure little; the bounds leave a wide margin both ways.
 constexpr double lightAbove = 170, darkBelow = 90;
 
+// Of a window that shows nothing (gone, or not mapped), neither bound holds.
 double lightness(const QImage& shot) {
   const QImage image = shot.convertToFormat(QImage::Format_RGB32);
   double sum = 0;
   long count = 0;
   for (int y = 0; y < image.height(); y += 4)
     for (int x = 0; x < image.width(); x += 4, ++count) sum += qGray(image.pixel(x, y));
-  return count ? sum / count : 0;
+  return count ? sum / count : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace
