@@ -65,6 +65,7 @@ private slots:
   }
 
   void theWindowTurnsDarkAndLightAgainWithTheDesktop() {
+    QVERIFY2(x.until([this] { return portal->reads() > 0; }, XSession::startPatience), "the program never asked the portal");
     QVERIFY2(x.until([this] { return looksLight(); }, XSession::startPatience), said("the window did not open light"));
     announce(preferDark);
     QVERIFY2(x.until([this] { return looksDark(); }, XSession::startPatience), said("the window did not turn dark"));
