@@ -112,7 +112,8 @@ QPalette palette(Scheme scheme) {
   p.setColor(QPalette::AlternateBase, solid(color(Role::quaternaryLabel, scheme), base));
   p.setColor(QPalette::Text, solid(color(Role::label, scheme), base));
   p.setColor(QPalette::PlaceholderText, solid(color(Role::tertiaryLabel, scheme), base));
-  p.setColor(QPalette::Button, scheme == Scheme::dark ? gray(0.36) : gray(1.0));
+  // Dark: the face the style draws from it comes out as light as the secondary buttons.
+  p.setColor(QPalette::Button, scheme == Scheme::dark ? gray(0.24) : gray(1.0));
   p.setColor(QPalette::ButtonText, text);
   p.setColor(QPalette::Highlight, Brand::accent());
   p.setColor(QPalette::HighlightedText, Qt::white);

@@ -45,7 +45,7 @@ MenuBarPanel::MenuBarPanel(AppModel& model, BackgroundMonitor& monitor, bool dia
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(14);
 
-  column->addWidget(makeGauges());
+  column->addLayout(makeGauges());
   column->addWidget(makeTopApps());
   idleServers = new IdleRow(this);
   idleServers->setObjectName(QStringLiteral("idleServers"));
@@ -80,18 +80,17 @@ MenuBarPanel::MenuBarPanel(AppModel& model, BackgroundMonitor& monitor, bool dia
   refresh();
 }
 
-QWidget* MenuBarPanel::makeGauges() {
-  gauges = new QWidget(this);
-  auto* row = new QHBoxLayout(gauges);
-  row->setContentsMargins(0, 0, 0, 0);
+QLayout* MenuBarPanel::makeGauges() {
+  // A row of the panel itself, not a widget of its own, which would cut the cards' shadows.
+  auto* row = new QHBoxLayout;
   row->setSpacing(10);
-  memoryGauge = new MiniGauge(gauges);
+  memoryGauge = new MiniGauge(this);
   memoryGauge->setObjectName(QStringLiteral("memoryGauge"));
-  diskGauge = new MiniGauge(gauges);
+  diskGauge = new MiniGauge(this);
   diskGauge->setObjectName(QStringLiteral("diskGauge"));
   row->addWidget(memoryGauge, 1);
   row->addWidget(diskGauge, 1);
-  return gauges;
+  return row;
 }
 
 QWidget* MenuBarPanel::makeTopApps() {
@@ -164,7 +163,6 @@ void MenuBarPanel::refreshGauges() {
   if (disk) diskGauge->setGauge(MenuBarTexts::diskGauge(*disk));
   memoryGauge->setVisible(memory.has_value());
   diskGauge->setVisible(disk.has_value());
-  gauges->setVisible(memory || disk);
 }
 
 void MenuBarPanel::refreshTopApps() {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLayout;
 class QScrollArea;
 
 namespace tidra {
@@ -41,7 +42,7 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  QWidget* makeGauges();
+  QLayout* makeGauges();
   QWidget* makeTopApps();
   QWidget* makeFooter();
   void refreshGauges();
@@ -56,7 +57,6 @@ private:
 
   MiniGauge* memoryGauge;
   MiniGauge* diskGauge;
-  QWidget* gauges;
   QWidget* topApps;
   KeyedRowList* topAppRows;
   IdleRow* idleServers;

@@ -1,6 +1,5 @@
 #include "views/menubar/MiniGauge.h"
 
-#include "views/design/GlassCard.h"
 #include "views/design/RingGauge.h"
 #include "views/design/StyledLabel.h"
 #include "views/design/SymbolView.h"
@@ -25,16 +24,12 @@ void fit(QLabel* label, const QString& text, const QFont& base, int width) {
 }
 }  // namespace
 
-MiniGauge::MiniGauge(QWidget* parent) : QWidget(parent) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* card = new GlassCard(14, this);
-  outer->addWidget(card);
-  auto* column = new QVBoxLayout(card);
+MiniGauge::MiniGauge(QWidget* parent) : GlassCard(14, parent) {
+  auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 12, 8, 12);
   column->setSpacing(8);
 
-  ring = new RingGauge(5, card);
+  ring = new RingGauge(5, this);
   ring->setFixedSize(kMiniRing, kMiniRing);
   auto* centre = new QGridLayout(ring);
   centre->setContentsMargins(0, 0, 0, 0);
@@ -44,8 +39,8 @@ MiniGauge::MiniGauge(QWidget* parent) : QWidget(parent) {
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(1);
-  titleLabel = new StyledLabel(QString(), Theme::TextStyle::callout, Theme::Role::label, QFont::DemiBold, card);
-  valueLabel = new StyledLabel(QString(), Theme::TextStyle::caption, Theme::Role::secondaryLabel, -1, card);
+  titleLabel = new StyledLabel(QString(), Theme::TextStyle::callout, Theme::Role::label, QFont::DemiBold, this);
+  valueLabel = new StyledLabel(QString(), Theme::TextStyle::caption, Theme::Role::secondaryLabel, -1, this);
   for (QLabel* label : {titleLabel, valueLabel}) {
     label->setAlignment(Qt::AlignHCenter);
     label->setMinimumWidth(0);
@@ -69,7 +64,7 @@ void MiniGauge::setGauge(const MenuBarTexts::Gauge& gauge) {
 double MiniGauge::fraction() const { return ring->parts().empty() ? 0 : ring->parts().front().fraction; }
 
 void MiniGauge::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  GlassCard::resizeEvent(event);
   fitTexts();
 }
 

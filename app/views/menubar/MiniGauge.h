@@ -1,8 +1,7 @@
 #pragma once
 
+#include "views/design/GlassCard.h"
 #include "views/menubar/MenuBarTexts.h"
-
-#include <QWidget>
 
 class QLabel;
 
@@ -13,8 +12,8 @@ class SymbolView;
 
 // A small card of the menu-bar panel: a ring with a symbol in its middle, a title and a value
 // under it. Each text stays on one line, shrinking a little before it is cut. Shows what it is
-// given and keeps no state.
-class MiniGauge : public QWidget {
+// given and keeps no state. Its shadow falls on its parent, so that parent needs room around it.
+class MiniGauge : public GlassCard {
 public:
   explicit MiniGauge(QWidget* parent = nullptr);
 

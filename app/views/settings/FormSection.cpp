@@ -35,7 +35,7 @@ private:
 
 FormSection::FormSection(const QString& header, const QString& footer, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
+  column->setContentsMargins(sideMargin, 0, sideMargin, 0);
   column->setSpacing(6);
   auto* title = new StyledLabel(header, Theme::TextStyle::subheadline, Theme::Role::secondaryLabel, QFont::DemiBold, this);
   title->setContentsMargins(10, 0, 0, 0);

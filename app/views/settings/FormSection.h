@@ -7,9 +7,12 @@ class QVBoxLayout;
 namespace tidra {
 
 // One group of the settings form: a header, a card of rows with hairlines between them, and an
-// optional footer that explains the group.
+// optional footer that explains the group. It keeps the form's side margin itself, so the card's
+// shadow falls inside it instead of being cut at the card's edges.
 class FormSection : public QWidget {
 public:
+  static constexpr int sideMargin = 20;
+
   FormSection(const QString& header, const QString& footer, QWidget* parent = nullptr);
 
   // `divided` draws the hairline above it; a note under the row before goes without.

@@ -37,11 +37,12 @@ SettingsView::SettingsView(Preferences& preferences, BackgroundMonitor& monitor,
     : QWidget(parent), preferences(preferences), monitor(monitor), scheduler(scheduler), desktop(desktop) {
   setObjectName(QStringLiteral("settingsView"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  // The sections keep the side margins themselves.
+  column->setContentsMargins(0, kMargin, 0, kMargin);
   column->setSpacing(18);
   // The layout fixes the window to its own size hint, which would be only as wide as the widest
   // row: the strut holds the form at its width, and the height still follows the content.
-  column->addStrut(kWidth - 2 * kMargin);
+  column->addStrut(kWidth);
   column->setSizeConstraint(QLayout::SetFixedSize);
   column->addWidget(makeMenuBar());
   column->addWidget(makeAlerts());

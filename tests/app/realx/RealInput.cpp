@@ -4,21 +4,17 @@
 
 #include "support/XSession.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QTest>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 using namespace std::chrono_literals;
 using tidra::test::XSession;
 
 namespace {
-
-XSession* session = nullptr;
 
 // Places in the main window, in points from its top-left corner (the menu bar included), for
 // the demo data at the window's opening size of 980 by 660.
@@ -45,9 +41,13 @@ const QRect performanceList{210, 275, 760, 370};
 class RealInput : public QObject {
   Q_OBJECT
 
-  XSession& x = *session;
+  XSession& x;
   const QRect whole{0, 0, 980, 660};
 
+public:
+  explicit RealInput(XSession& session) : x(session) {}
+
+private:
   void open(Row row) {
     x.click(sidebarRow(row));
     QVERIFY(x.settled(whole));
@@ -236,16 +236,6 @@ private slots:
   }
 };
 
-int main(int argc, char* argv[]) {
-  XSession x;
-  if (!x.startServer()) {
-    std::fprintf(stderr, "no X server: %s\n", qPrintable(x.problem()));
-    return 1;
-  }
-  session = &x;
-  QApplication application(argc, argv);
-  RealInput test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char* argv[]) { return tidra::test::runInSession<RealInput>(argc, argv); }
 
 #include "RealInput.moc"

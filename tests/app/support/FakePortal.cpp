@@ -13,6 +13,9 @@ const QString colorSchemeKey = QStringLiteral("color-scheme");
 
 FakePortal::FakePortal(QDBusConnection bus, QVariant colorScheme)
     : bus(std::move(bus)), colorScheme(std::move(colorScheme)) {
+  // The bus relays a signal only when its argument types are known by name: until a Read had
+  // named QDBusVariant in passing, every change announced would be lost.
+  qRegisterMetaType<QDBusVariant>();
   registered = this->bus.registerObject(portalObjectPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
                this->bus.registerService(portalServiceName);
 }

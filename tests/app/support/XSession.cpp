@@ -79,13 +79,19 @@ bool XSession::startServer() {
   return true;
 }
 
-bool XSession::startProgram(const QStringList& arguments) {
+QString XSession::startBus() {
+  if (!busAddress.isEmpty()) return busAddress;
   auto bus = start(QStringLiteral("/usr/bin/dbus-daemon"),
                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
   const QString address = firstLine(*bus);
   started.push_back(std::move(bus));
-  if (address.isEmpty()) return why = QStringLiteral("the session bus printed no address"), false;
+  if (address.isEmpty()) return why = QStringLiteral("the session bus printed no address"), QString();
   environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+  return busAddress = address;
+}
+
+bool XSession::startProgram(const QStringList& arguments) {
+  if (startBus().isEmpty()) return false;
   started.push_back(start(QStringLiteral("/usr/bin/openbox"), {QStringLiteral("--sm-disable")}));
   // A window mapped before the manager runs is never framed, so never listed as a client.
   if (!until([this] { return hasWindowManager(); }, startPatience))

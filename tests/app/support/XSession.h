@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -22,8 +25,12 @@ public:
 
   // Starts the server and points this process at it; call before the QApplication exists.
   bool startServer();
-  // Starts the bus, the window manager and the program with `arguments`, waiting for each to be
-  // ready (the bus's address, the manager's announcement, the main window on screen).
+  // Starts the session bus and gives its address, or an empty one; for a test that offers a
+  // service on it before the program starts.
+  QString startBus();
+  // Starts the bus (unless `startBus` did), the window manager and the program with `arguments`,
+  // waiting for each to be ready (the bus's address, the manager's announcement, the main window
+  // on screen).
   bool startProgram(const QStringList& arguments);
   // What went wrong in the last start.
   QString problem() const { return why; }
@@ -62,7 +69,22 @@ private:
   QProcessEnvironment environment;
   std::vector<std::unique_ptr<QProcess>> started;  // the server first, the program last
   QString window;                                  // the main window's id
+  QString busAddress;
   QString why;
 };
+
+// The main of a program that runs the QTest class `Test`, made with the session: the server
+// starts first, as the application takes its display when it is made.
+template <typename Test>
+int runInSession(int argc, char* argv[]) {
+  XSession session;
+  if (!session.startServer()) {
+    std::fprintf(stderr, "no X server: %s\n", qPrintable(session.problem()));
+    return 1;
+  }
+  QApplication application(argc, argv);
+  Test test(session);
+  return QTest::qExec(&test, argc, argv);
+}
 
 }  // namespace tidra::test

@@ -5,6 +5,7 @@
 #include "models/Diagnosis.h"
 #include "views/design/Button.h"
 #include "views/design/KeyedRowList.h"
+#include "views/design/Theme.h"
 #include "views/menubar/MenuBarPanel.h"
 #include "views/menubar/MenuBarTexts.h"
 #include "views/menubar/MiniGauge.h"
@@ -62,6 +63,25 @@ private slots:
     MenuBarPanel panel(*rig.model, *rig.monitor, false);
     QVERIFY(!child(panel, "memoryGauge")->isHidden());
     QVERIFY(child(panel, "diskGauge")->isHidden());
+  }
+
+  // Each gauge's shadow falls on the panel below the card, instead of being cut at the card's
+  // edge into a square box around its rounded corners.
+  void eachGaugeCastsItsShadowOnThePanel() {
+    MonitorRig rig;
+    QVERIFY(read(rig));
+    MenuBarPanel panel(*rig.model, *rig.monitor, false);
+    panel.setPalette(Theme::palette(Theme::Scheme::dark));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    const QImage shot = panel.grab().toImage();
+    const int background = qGray(panel.palette().color(QPalette::Window).rgb());
+    for (const char* name : {"memoryGauge", "diskGauge"}) {
+      const QWidget* gauge = child(panel, name);
+      const QRect card(gauge->mapTo(&panel, QPoint(0, 0)), gauge->size());
+      const QPoint below = QPoint(card.center().x(), card.bottom() + 4) * shot.devicePixelRatio();
+      QVERIFY2(qGray(shot.pixel(below)) < background - 4, name);
+    }
   }
 
   void idleRowsFollowTheFilter() {

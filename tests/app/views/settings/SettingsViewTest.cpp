@@ -7,6 +7,9 @@
 #include "platform/LoginItem.h"
 #include "platform/UrlOpener.h"
 #include "settings/Preference.h"
+#include "views/design/GlassCard.h"
+#include "views/design/Style.h"
+#include "views/design/Theme.h"
 #include "views/settings/SettingsTexts.h"
 #include "views/settings/SettingsView.h"
 
@@ -18,6 +21,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 using namespace tidra;
 using namespace tidra::test;
@@ -54,6 +61,19 @@ struct SettingsRig {
   void toggle(const QString& name) { find(name)->click(); }
 };
 
+// The contrast of two colours as the web's accessibility guidelines measure it, from 1 to 21.
+double contrast(QRgb one, QRgb other) {
+  const auto luminance = [](QRgb rgb) {
+    const auto linear = [](int channel) {
+      const double c = channel / 255.0;
+      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+  };
+  const auto [dark, light] = std::minmax(luminance(one), luminance(other));
+  return (light + 0.05) / (dark + 0.05);
+}
+
 }  // namespace
 
 class SettingsViewTest : public QObject {
@@ -75,6 +95,46 @@ private slots:
     QCoreApplication::processEvents();
     QTRY_VERIFY(settings.view->height() > plain);
     QCOMPARE(settings.view->width(), 460);
+  }
+
+  // Each section's card casts its shadow on both sides, instead of having it cut straight at the
+  // card's edges.
+  void eachCardCastsItsShadowOnBothSides() {
+    SettingsRig settings;
+    settings.view->setPalette(Theme::palette(Theme::Scheme::dark));
+    settings.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(settings.view.get()));
+    const QImage shot = settings.view->grab().toImage();
+    const int background = qGray(settings.view->palette().color(QPalette::Window).rgb());
+    // The card has no meta-object of its own, so the widgets are told apart by their type.
+    std::vector<const GlassCard*> cards;
+    for (const QWidget* widget : settings.view->findChildren<QWidget*>())
+      if (const auto* card = dynamic_cast<const GlassCard*>(widget)) cards.push_back(card);
+    QVERIFY(!cards.empty());
+    for (const GlassCard* card : cards) {
+      const QRect place(card->mapTo(settings.view.get(), QPoint(0, 0)), card->size());
+      for (const QPoint beside : {QPoint(place.left() - 3, place.center().y()), QPoint(place.right() + 3, place.center().y())})
+        QVERIFY2(qGray(shot.pixel(beside * shot.devicePixelRatio())) < background - 4,
+                 qPrintable(QStringLiteral("beside the card at %1,%2").arg(beside.x()).arg(beside.y())));
+    }
+  }
+
+  // The idle picker's words stand out from its face in the dark as clearly as text must (4.5 to 1).
+  void theIdlePickerReadsClearlyInTheDark() {
+    Style style;  // the program's, which draws the picker as a button
+    SettingsRig settings;
+    settings.view->setPalette(Theme::palette(Theme::Scheme::dark));
+    auto* picker = settings.find<QComboBox>("idleServerHours");
+    picker->setStyle(&style);
+    settings.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(settings.view.get()));
+    const QImage shot = picker->grab().toImage();
+    // Most of the middle row is the face, which shades from top to bottom.
+    std::map<QRgb, int> counts;
+    for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, shot.height() / 2)];
+    const QRgb face = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const double ratio = contrast(face, picker->palette().color(QPalette::ButtonText).rgb());
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
   }
 
   // The settings window closes as dialogs do, from the keyboard.
