@@ -96,11 +96,9 @@ Flow FileSetsModel::moveFlow(std::vector<SetMove> moves) {
         return OneMove{true, services.trashFiles(guardian, {path}), held};
       };
       const auto one = co_await runOn(Pool::user, moveOne);
-      if (!one.keeperStands) {
-        run.failures.push_back({path, KeptFile::changedReason});
-        continue;
-      }
-      take(run, one.outcome, one.held);
+      if (one.keeperStands) take(run, one.outcome, one.held);
+      else run.failures.push_back({path, KeptFile::changedReason});
+      // A file held back after the last move still counts among the run's failures.
       if (!run.names.empty() && onTrashed) onTrashed(recordOf(run));
     }
   }

@@ -464,11 +464,12 @@ private slots:
     LiveDuplicates live(home);
     auto& model = live.model;
     QCOMPARE(model.groups().size(), size_t{2});
-    const std::string changed = model.groups()[0].files[std::size_t(changedFile)].path;
-    const std::string held = model.groups()[0].files[1].path;
-    const std::string moved = model.groups()[1].files[1].path;
+    // The set that stays is the last to be moved: the history must still count its failure.
+    const std::string changed = model.groups()[1].files[std::size_t(changedFile)].path;
+    const std::string held = model.groups()[1].files[1].path;
+    const std::string moved = model.groups()[0].files[1].path;
     // The same length, differing in one byte past the first read.
-    std::string rewritten(std::size_t(model.groups()[0].size), 'a');
+    std::string rewritten(std::size_t(model.groups()[1].size), 'b');
     rewritten[rewritten.size() - 1] = 'z';
     if (deleted) std::filesystem::remove(changed);
     else home.text(changed.substr(home.root().size() + 1), rewritten);
@@ -481,7 +482,7 @@ private slots:
     QVERIFY(!std::filesystem::exists(moved));
     const auto records = live.history.load();
     QCOMPARE(records.size(), size_t{1});
-    QCOMPARE(records[0].items, (std::vector<std::string>{"b.bin"}));
+    QCOMPARE(records[0].items, (std::vector<std::string>{"a.bin"}));
     QCOMPARE(records[0].failures, std::int64_t{1});
   }
 };
