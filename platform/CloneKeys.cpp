@@ -37,11 +37,23 @@ std::optional<std::uint64_t> firstSharedExtent(int file) {
 
 } // namespace
 
-bool volumeCanShare(int descriptor) {
-    struct statfs figures{};
-    if (::fstatfs(descriptor, &figures) != 0) return false;
+namespace {
+
+bool sharesExtents(const struct statfs& figures) {
     const auto type = static_cast<unsigned long>(figures.f_type);
     return type == BTRFS_SUPER_MAGIC || type == XFS_SUPER_MAGIC;
+}
+
+} // namespace
+
+bool volumeCanShare(int descriptor) {
+    struct statfs figures{};
+    return ::fstatfs(descriptor, &figures) == 0 && sharesExtents(figures);
+}
+
+bool volumeCanShare(const char* path) {
+    struct statfs figures{};
+    return ::statfs(path, &figures) == 0 && sharesExtents(figures);
 }
 
 std::optional<std::uint64_t> sharedExtent(int folder, const char* name) {

@@ -15,6 +15,9 @@ inline constexpr std::int64_t smallestShared = 16384;
 // Whether the file system holding the open descriptor can share extents between files
 // (btrfs or XFS). One fstatfs; false when it cannot be read. Ask once per volume walked.
 bool volumeCanShare(int descriptor);
+// The same for the file system holding `path`, a link at its end followed: one statfs, no
+// descriptor, for a quick answer about a single file. False when it cannot be read.
+bool volumeCanShare(const char* path);
 
 // The physical byte address of the first extent of the regular file `name` in the open folder
 // `folder`, when that extent is flagged shared and has a real address (not unknown, delayed,

@@ -57,9 +57,11 @@ void FileSetsModel::find() {
 
 namespace {
 
-// What moving one file did, and what it held on its own just before.
+// What moving one file did, and what it held on its own just before; nothing moved when no
+// kept file stood for it.
 struct OneMove {
-  TrashOutcome outcome;
+  bool keeperStands = false;
+  TrashOutcome outcome{};
   std::int64_t held = 0;
 };
 
@@ -84,21 +86,19 @@ void FileSetsModel::moveToTrash() {
 Flow FileSetsModel::moveFlow(std::vector<SetMove> moves) {
   MoveRun run{gain(), QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()};
   for (const auto& move : moves) {
-    if (finishingSoon_) break;
-    // A set whose keeper no longer stands moves nothing: its files become failures instead.
-    const bool keeperStands = co_await runOn(Pool::user, move.keeperStands);
-    if (!keeperStands) {
-      for (const auto& path : move.paths) run.failures.push_back({path, KeptFile::changedReason});
-      continue;
-    }
     for (const auto& path : move.paths) {
       if (finishingSoon_) break;
-      const auto moveOne = [services = services, guardian = guardian_, path] {
+      // Checked on the same worker right before the move, so the keeper is judged as it is
+      // when the file goes.
+      const auto moveOne = [services = services, guardian = guardian_, path, stands = move.keeperStands] {
+        if (!stands(path)) return OneMove{};
         const auto held = services.bytesNow(path);
-        return OneMove{services.trashFiles(guardian, {path}), held};
+        return OneMove{true, services.trashFiles(guardian, {path}), held};
       };
       const auto one = co_await runOn(Pool::user, moveOne);
-      take(run, one.outcome, one.held);
+      if (one.keeperStands) take(run, one.outcome, one.held);
+      else run.failures.push_back({path, KeptFile::changedReason});
+      // A file held back after the last move still counts among the run's failures.
       if (!run.names.empty() && onTrashed) onTrashed(recordOf(run));
     }
   }

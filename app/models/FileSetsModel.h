@@ -32,11 +32,12 @@ class FileSetsModel : public QObject {
 public:
   enum class Phase { idle, searching, ready };
 
-  // The selected files of one shown set, and a check run on the worker just before the move:
-  // true when a file the set keeps is still the one the search saw, or when it keeps none.
+  // The selected files of one shown set, and a check run on the worker just before each of them
+  // moves: true when a file the set keeps still stands for the one at the path given, or when
+  // the set keeps none.
   struct SetMove {
     std::vector<std::string> paths;
-    std::function<bool()> keeperStands;
+    std::function<bool(const std::string& path)> keeperStands;
   };
 
   // Receives the history record of every move that put at least one file in the Trash, again

@@ -17,12 +17,15 @@ inline std::vector<DuplicateFile>& membersOf(DuplicateGroup& group) { return gro
 inline const std::vector<SimilarPhoto>& membersOf(const SimilarPhotoGroup& group) { return group.photos; }
 inline std::vector<SimilarPhoto>& membersOf(SimilarPhotoGroup& group) { return group.photos; }
 
-// A file kept from its set is still the one the search saw.
-inline bool standsAsFound(const FileServices& services, const DuplicateFile& file, const DuplicateGroup& group) {
-  return services.keptFileStands(file.path, group.size, group.hash);
+// A file kept from its set still stands for the member at `leaving` about to go: it holds that
+// file's exact data, or for a photo it is still the file the search saw.
+inline bool standsFor(const FileServices& services, const DuplicateFile& kept, const std::string& leaving,
+                      const DuplicateGroup& group) {
+  return services.keptFileHolds(kept.path, leaving, group.size);
 }
-inline bool standsAsFound(const FileServices& services, const SimilarPhoto& photo, const SimilarPhotoGroup&) {
-  return services.keptPhotoStands(photo);
+inline bool standsFor(const FileServices& services, const SimilarPhoto& kept, const std::string&,
+                      const SimilarPhotoGroup&) {
+  return services.keptPhotoStands(kept);
 }
 
 // The set-typed half of the two lists: the sets of the last search, the search's progress and
@@ -141,9 +144,9 @@ protected:
       }
       if (move.paths.empty()) continue;
       // Keeping none was the user's confirmed choice.
-      move.keeperStands = [services = services, kept = std::move(kept), group] {
+      move.keeperStands = [services = services, kept = std::move(kept), group](const std::string& leaving) {
         return kept.empty() || std::any_of(kept.begin(), kept.end(), [&](const Member& member) {
-                 return standsAsFound(services, member, group);
+                 return standsFor(services, member, leaving, group);
                });
       };
       moves.push_back(std::move(move));

@@ -37,7 +37,7 @@ FileServices FileServices::live() {
     return SimilarPhotoFinder::find(roots, threshold, progress, [] { return false; });
   };
   services.hasPhotosLibrary = holdsPhotoLibrary;
-  services.keptFileStands = KeptFile::hasContent;
+  services.keptFileHolds = KeptFile::holdsCopy;
   services.keptPhotoStands = KeptFile::isUnchanged;
   services.trashFiles = trashEach;
   return services;

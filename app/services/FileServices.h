@@ -45,10 +45,10 @@ struct FileServices {
   // Whether the home holds a photo library that manages its own duplicates. This desktop has
   // none, so the live answer is always false.
   std::function<bool(const std::string& home)> hasPhotosLibrary;
-  // Whether a file kept from a set of identical files still has the set's length and content
-  // hash, and whether a kept photo is still the file the search saw. Block (the first reads
-  // the whole file).
-  std::function<bool(const std::string& path, std::int64_t length, const std::string& hash)> keptFileStands;
+  // Whether a file kept from a set of identical files still holds exactly the data of a copy
+  // of `length` bytes about to go, and whether a kept photo is still the file the search saw.
+  // Block (the first reads both files).
+  std::function<bool(const std::string& kept, const std::string& copy, std::int64_t length)> keptFileHolds;
   std::function<bool(const SimilarPhoto& photo)> keptPhotoStands;
   // Moves user files to the Trash, each judged by the guard first. Blocks.
   std::function<TrashOutcome(const PathGuard& guardian, const std::vector<std::string>& paths)> trashFiles;

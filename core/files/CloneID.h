@@ -35,8 +35,8 @@ using CloneKeyProvider = std::function<std::optional<std::uint64_t>(const std::s
 
 // The default provider: on btrfs and XFS the physical address of the file's first extent
 // when the file system flags that extent shared; nothing on every other file system, for a
-// file that shares nothing, or one that cannot be opened. Costs a folder open, an fstatfs and
-// a FIEMAP query per call.
+// file that shares nothing, or one that cannot be opened. Costs a statfs per call, and on
+// btrfs and XFS a folder open, an fstatfs and a FIEMAP query besides.
 std::optional<std::uint64_t> sharedDataKey(const std::string& path);
 
 // `own` replaced by the provider's key for `path` when it gives one.

@@ -139,7 +139,8 @@ std::vector<Set> splitByHeadAndTail(std::vector<Set> sets, const IsCancelled& is
 // Files of one set found identical by their whole content.
 struct Match {
     std::size_t set = 0;
-    // SHA-256 of the content, 64 lower-case hexadecimal digits.
+    // SHA-256 of the content, 64 lower-case hexadecimal digits, for a set hashed file by file;
+    // empty for one compared side by side.
     std::string hash;
     // Indexes into the set's files.
     std::vector<std::size_t> members;
@@ -166,18 +167,16 @@ private:
 
 bool sideBySide(const Set& set) { return set.files.size() <= IdenticalContent::maximumFiles; }
 
-// The most bytes confirming `set` reads of each of its files.
-std::int64_t mostRead(const Set& set) { return sideBySide(set) ? IdenticalContent::mostRead(set.length) : set.length; }
-
-// A few files are read side by side; a large set is hashed file by file.
+// A few files are read side by side and compared, never hashed; a large set is hashed file by
+// file.
 void confirmSet(std::size_t s, const Set& set, const ChunkRead& chunkRead, const IsCancelled& isCancelled,
                 Confirmed& confirmed) {
     if (sideBySide(set)) {
         std::vector<std::string> paths;
         for (const auto& file : set.files) paths.push_back(file.path);
         auto matches = IdenticalContent::split(paths, set.length, chunkRead);
-        for (auto& match : matches.value_or(std::vector<IdenticalContent::Match>{}))
-            confirmed.add({s, std::move(match.hash), std::move(match.members)});
+        for (auto& members : matches.value_or(std::vector<std::vector<std::size_t>>{}))
+            confirmed.add({s, {}, std::move(members)});
         return;
     }
     std::vector<std::optional<std::string>> digests(set.files.size());
@@ -281,7 +280,7 @@ private:
     std::vector<Match> readWhole(const std::vector<Set>& sets) {
         if (sets.empty()) return {};
         std::int64_t total = 0;
-        for (const auto& set : sets) total += mostRead(set) * std::int64_t(set.files.size());
+        for (const auto& set : sets) total += set.length * std::int64_t(set.files.size());
         std::atomic<std::int64_t> read = 0;
         const ChunkRead chunkRead = [&](std::int64_t bytes) {
             const auto now = read += bytes;

@@ -13,11 +13,10 @@
 
 // Finds sets of byte-identical files in the user's folders. Files of equal length are told
 // apart by their first 4 KiB, large ones then by head and tail (64 KiB each), and the files
-// that still match are read whole, side by side, and compared byte for byte, up to the first
-// difference. Each set found carries the SHA-256 of its content, taken from one of its files
-// while the others are compared with it; files of 1 MiB or more are first compared over their
-// first 16 MiB without hashing, so that those that differ there are never hashed. Large sets of
-// one length are hashed file by file instead.
+// that still match are read whole. Up to IdenticalContent::maximumFiles of one length are read
+// side by side and compared byte for byte, up to the first difference, and never hashed: their
+// sets carry no hash. Larger sets of one length are hashed file by file, and carry the SHA-256
+// of their content.
 namespace tidra::DuplicateFinder {
 
 // The folders are being listed; file entries seen so far.

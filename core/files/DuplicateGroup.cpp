@@ -4,6 +4,12 @@
 
 namespace tidra {
 
+const std::string& DuplicateGroup::id() const {
+    static const std::string none;
+    if (!hash.empty()) return hash;
+    return files.empty() ? none : files.front().path;
+}
+
 std::int64_t DuplicateGroup::reclaimable() const {
     if (files.size() < 2) return 0;
     std::set<std::string> allButFirst;

@@ -11,7 +11,9 @@ namespace tidra {
 
 // A set of byte-identical files, the one to keep first.
 struct DuplicateGroup {
-    // SHA-256 of the shared content: 64 lower-case hexadecimal digits.
+    // SHA-256 of the shared content, 64 lower-case hexadecimal digits, when the finder hashed
+    // it (more files of one length than it compares side by side); empty for a set it compared
+    // byte for byte. Removals never rely on it: they compare the kept file with each copy.
     std::string hash;
     // Logical length of each file. Not a measure of space: sparse files and clones of one
     // another give back less than their length.
@@ -19,7 +21,9 @@ struct DuplicateGroup {
     // Two or more when made by the finder.
     std::vector<DuplicateFile> files;
 
-    const std::string& id() const { return hash; }
+    // The set's identity among the sets of a search: its hash, or without one the path of its
+    // first file (a file is in one set only).
+    const std::string& id() const;
     // What keeping only the first file gives back; 0 with fewer than two files.
     std::int64_t reclaimable() const;
     // What deleting the files at `paths` gives back while the others stay, clone-aware (see

@@ -79,7 +79,7 @@ std::vector<DuplicateGroup> orderGroups(std::vector<DuplicateGroup> groups) {
     keyed.reserve(groups.size());
     for (auto& group : groups) keyed.emplace_back(group.reclaimable(), std::move(group));
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return std::tie(b.first, b.second.hash) < std::tie(a.first, a.second.hash);
+        return std::tie(b.first, b.second.id()) < std::tie(a.first, a.second.id());
     });
     groups.clear();
     for (auto& [reclaimable, group] : keyed) groups.push_back(std::move(group));

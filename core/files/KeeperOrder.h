@@ -25,8 +25,7 @@ bool looksLikeACopy(std::string_view name);
 // case-sensitive.
 std::vector<DuplicateFile> keeperFirst(std::vector<DuplicateFile> files, const std::string& home);
 
-// `groups` sorted by what they give back, most first; equal amounts by hash, the greater
-// first.
+// `groups` sorted by what they give back, most first; equal amounts by id, the greater first.
 std::vector<DuplicateGroup> orderGroups(std::vector<DuplicateGroup> groups);
 
 } // namespace tidra::DuplicateFinder

@@ -29,7 +29,8 @@ std::string probe(test::TempHome& home, const std::string& type) {
     home.file("mnt/empty", 0);
     home.symlink("mnt/link", "clone");
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::string answer = CloneKeys::volumeCanShare(dir) ? "can share" : "cannot share";
+    const bool canShare = CloneKeys::volumeCanShare(dir) && CloneKeys::volumeCanShare(home.path("mnt/plain").c_str());
+    std::string answer = canShare ? "can share" : "cannot share";
     for (const char* name : {"plain", "original", "clone", "empty", "link", "missing"})
         answer += std::string(" ") + name + "=" + describe(CloneKeys::sharedExtent(dir, name));
     const auto original = CloneKeys::sharedExtent(dir, "original");
@@ -56,13 +57,14 @@ TEST(CloneKeysTest, OtherFileSystemsCannotShare) {
     const auto answer = test::runInMountNamespace([&] {
         if (!test::mountTmpfs(folder)) return std::string("<no tmpfs>");
         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool canShare = CloneKeys::volumeCanShare(dir);
+        const bool canShare = CloneKeys::volumeCanShare(dir) || CloneKeys::volumeCanShare(folder.c_str());
         ::close(dir);
         return std::string(canShare ? "can share" : "cannot share");
     });
     if (!answer || *answer == "<no tmpfs>") GTEST_SKIP() << "cannot mount a tmpfs here";
     EXPECT_EQ(*answer, "cannot share");
     EXPECT_FALSE(CloneKeys::volumeCanShare(-1));
+    EXPECT_FALSE(CloneKeys::volumeCanShare((folder + "/missing").c_str()));
 }
 
 } // namespace

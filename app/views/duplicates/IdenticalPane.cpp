@@ -17,10 +17,10 @@ IdenticalPane::IdenticalPane(DuplicatesModel& model, FileRevealer& revealer, QWi
                          QStringLiteral("No two files this large in your folders are the same."));
   empty->setObjectName(QStringLiteral("noDuplicates"));
   column = new LazyColumn(
-      [this](const QString& hash) -> QWidget* {
+      [this](const QString& id) -> QWidget* {
         auto* made = new DuplicateSetSection(this->model, this->revealer);
         for (const auto& group : this->model.groups())
-          if (QString::fromStdString(group.hash) == hash) made->display(group);
+          if (QString::fromStdString(group.id()) == id) made->display(group);
         return made;
       },
       0);
@@ -38,14 +38,14 @@ void IdenticalPane::refresh() {
   const auto shown = DuplicatesTexts::shownSets(model.groups(), model.threshold());
   showResults(model.failures(), model.hasPhotosLibrary(), shown.empty() ? static_cast<QWidget*>(empty) : listCard);
   QStringList keys;
-  for (const auto* group : shown) keys << QString::fromStdString(group->hash);
+  for (const auto* group : shown) keys << QString::fromStdString(group->id());
   column->setKeys(keys);
   for (const auto* group : shown)
-    if (auto* made = section(group->hash)) made->display(*group);
+    if (auto* made = section(group->id())) made->display(*group);
 }
 
-DuplicateSetSection* IdenticalPane::section(const std::string& hash) const {
-  return dynamic_cast<DuplicateSetSection*>(column->row(QString::fromStdString(hash)));
+DuplicateSetSection* IdenticalPane::section(const std::string& id) const {
+  return dynamic_cast<DuplicateSetSection*>(column->row(QString::fromStdString(id)));
 }
 
 }  // namespace tidra::duplicates

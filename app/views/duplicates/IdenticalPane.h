@@ -22,7 +22,7 @@ public:
 
   void refresh();
   // The section of a set already made, or null.
-  DuplicateSetSection* section(const std::string& hash) const;
+  DuplicateSetSection* section(const std::string& id) const;
   LazyColumn* list() const { return column; }
 
 private:

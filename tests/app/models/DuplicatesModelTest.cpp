@@ -445,13 +445,18 @@ private slots:
     }
   }
 
-  // A keeper rewritten or deleted after the search would leave no copy at all.
-  void aSetWhoseKeeperChangedSinceTheSearchMovesNothing_data() {
+  // A copy goes only while the kept file holds its exact data: a keeper rewritten or deleted
+  // after the search would leave no copy at all, and a copy rewritten since holds data the
+  // keeper lacks. The other set still moves.
+  void aCopyGoesOnlyWhileTheKeptFileHoldsItsData_data() {
+    QTest::addColumn<int>("changedFile");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("rewritten") << false;
-    QTest::newRow("deleted") << true;
+    QTest::newRow("keeper rewritten") << 0 << false;
+    QTest::newRow("keeper deleted") << 0 << true;
+    QTest::newRow("copy rewritten") << 1 << false;
   }
-  void aSetWhoseKeeperChangedSinceTheSearchMovesNothing() {
+  void aCopyGoesOnlyWhileTheKeptFileHoldsItsData() {
+    QFETCH(int, changedFile);
     QFETCH(bool, deleted);
     test::TempHome home;
     for (const auto* path : {"Documents/a.bin", "Downloads/a.bin"}) home.text(path, std::string(1'500'000, 'a'));
@@ -459,11 +464,15 @@ private slots:
     LiveDuplicates live(home);
     auto& model = live.model;
     QCOMPARE(model.groups().size(), size_t{2});
-    const std::string changed = model.groups()[0].files[0].path;
-    const std::string held = model.groups()[0].files[1].path;
-    const std::string moved = model.groups()[1].files[1].path;
+    // The set that stays is the last to be moved: the history must still count its failure.
+    const std::string changed = model.groups()[1].files[std::size_t(changedFile)].path;
+    const std::string held = model.groups()[1].files[1].path;
+    const std::string moved = model.groups()[0].files[1].path;
+    // The same length, differing in one byte past the first read.
+    std::string rewritten(std::size_t(model.groups()[1].size), 'b');
+    rewritten[rewritten.size() - 1] = 'z';
     if (deleted) std::filesystem::remove(changed);
-    else home.text(changed.substr(home.root().size() + 1), std::string(std::size_t(model.groups()[0].size), 'z'));
+    else home.text(changed.substr(home.root().size() + 1), rewritten);
 
     model.selectExtraCopies();
     model.moveToTrash();
@@ -471,6 +480,10 @@ private slots:
     QCOMPARE(model.failures(), (std::vector<CleanReport::Failure>{{held, KeptFile::changedReason}}));
     QVERIFY(std::filesystem::exists(held));
     QVERIFY(!std::filesystem::exists(moved));
+    const auto records = live.history.load();
+    QCOMPARE(records.size(), size_t{1});
+    QCOMPARE(records[0].items, (std::vector<std::string>{"a.bin"}));
+    QCOMPARE(records[0].failures, std::int64_t{1});
   }
 };
 

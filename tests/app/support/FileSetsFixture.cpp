@@ -56,7 +56,7 @@ FileServices fakeFileServices(std::vector<DuplicateGroup> duplicates, std::vecto
   };
   services.hasPhotosLibrary = [](const std::string&) { return false; };
   // The fixed sets name no real files: their keepers stand unless a test says otherwise.
-  services.keptFileStands = [](const std::string&, std::int64_t, const std::string&) { return true; };
+  services.keptFileHolds = [](const std::string&, const std::string&, std::int64_t) { return true; };
   services.keptPhotoStands = [](const SimilarPhoto&) { return true; };
   // Nor do their files lie on disk: each gives back what its set says.
   services.bytesNow = [](const std::string&) { return INT64_MAX; };

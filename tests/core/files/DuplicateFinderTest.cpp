@@ -73,10 +73,8 @@ TEST(DuplicateFinder, GroupsIdenticalFilesOnlyAcrossHeadTailCollisions) {
     const auto groups = findIn(home);
     EXPECT_EQ(shapes(groups, home), (std::vector<std::vector<std::string>>{{"big/same1", "big/same2", "big/same3"},
                                                                           {"small/a", "small/b"}}));
-    for (const auto& group : groups) {
-        if (group.size == 100'000) EXPECT_EQ(group.hash, sha256(std::string(100'000, 'x')));
-        else EXPECT_EQ(group.hash, sha256(content(1'000'001, 's')));
-    }
+    // Sets this small are compared byte for byte and never hashed.
+    for (const auto& group : groups) EXPECT_EQ(group.hash, "") << group.size;
     // Three copies give back twice their space: the biggest set comes first.
     EXPECT_EQ(groups.front().size, 1'000'001);
 }
@@ -241,8 +239,8 @@ TEST(DuplicateFinder, StagesRunLookingComparingConfirming) {
     ASSERT_NE(confirming, stages.end());
     EXPECT_LT(comparing, confirming);
     EXPECT_TRUE(std::count(stages.begin(), stages.end(), DuplicateFinder::Stage{DuplicateFinder::Comparing{22, 22}}));
-    // The pair's first 16 MiB are read twice: compared first, then again while one is hashed.
-    const std::int64_t read = 2 * (40'000'000 + (16 << 20)) + 20'000;
+    // The pair is read once, compared and not hashed.
+    const std::int64_t read = 2 * 40'000'000 + 20'000;
     EXPECT_EQ(stages.back(), (DuplicateFinder::Stage{DuplicateFinder::Confirming{read, read}}));
     // The small files are read whole too. Reading 80 MB shows movement on the way, not only at the end.
     EXPECT_GT(std::count_if(stages.begin(), stages.end(), [](const auto& s) { return s.index() == 2; }), 2);

@@ -1,10 +1,11 @@
 #include "files/IdenticalContent.h"
 
 #include "files/ReadBuffer.h"
-#include "support/Digest.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tidra {
 namespace {
@@ -17,8 +18,10 @@ std::string patterned(std::size_t length, std::size_t at = std::string::npos, ch
     return data;
 }
 
+using Sets = std::vector<std::vector<std::size_t>>;
+
 struct Found {
-    std::vector<std::pair<std::string, std::vector<std::size_t>>> matches;
+    Sets matches;
     std::int64_t bytesRead = 0;
 };
 
@@ -31,37 +34,33 @@ Found splitFiles(const test::TempHome& home, const std::vector<std::string>& con
         found.bytesRead += bytes;
         return true;
     });
-    for (const auto& match : matches.value()) found.matches.emplace_back(match.hash, match.members);
+    found.matches = matches.value();
+    std::sort(found.matches.begin(), found.matches.end());
     return found;
 }
 
-TEST(IdenticalContent, SplitsByWholeContentAndHashesWhatIsShared) {
+TEST(IdenticalContent, SplitsByWholeContent) {
     const std::size_t chunk = ReadBuffer::chunk;
     const std::size_t longer = 2 * chunk + 1000;
     const std::size_t past = (16u << 20) + 3 * chunk;
     struct Case {
         const char* why;
         std::vector<std::string> contents;
-        std::vector<std::pair<std::string, std::vector<std::size_t>>> expected;
+        Sets expected;
     };
     const std::vector<Case> cases{
-        {"one read: an identical pair", {patterned(1000), patterned(1000)}, {{test::sha256(patterned(1000)), {0, 1}}}},
+        {"one read: an identical pair", {patterned(1000), patterned(1000)}, {{0, 1}}},
         {"one read: a pair differing in its last byte", {patterned(1000), patterned(1000, 999)}, {}},
-        {"several reads: an identical pair", {patterned(longer), patterned(longer)}, {{test::sha256(patterned(longer)), {0, 1}}}},
+        {"several reads: an identical pair", {patterned(longer), patterned(longer)}, {{0, 1}}},
         {"several reads: a pair differing in the middle", {patterned(longer), patterned(longer, longer / 2)}, {}},
         {"several reads: a pair differing in the last byte", {patterned(longer), patterned(longer, longer - 1)}, {}},
-        {"an odd one out in the last read",
-         {patterned(longer), patterned(longer, longer - 1), patterned(longer)},
-         {{test::sha256(patterned(longer)), {0, 2}}}},
+        {"an odd one out in the last read", {patterned(longer), patterned(longer, longer - 1), patterned(longer)}, {{0, 2}}},
         {"two pairs that part in the second read",
          {patterned(longer, chunk + 5, 'x'), patterned(longer, chunk + 5, 'y'), patterned(longer, chunk + 5, 'x'),
           patterned(longer, chunk + 5, 'y')},
-         {{test::sha256(patterned(longer, chunk + 5, 'y')), {1, 3}}, {test::sha256(patterned(longer, chunk + 5, 'x')), {0, 2}}}},
-        {"a pair differing past the part compared before hashing",
-         {patterned(past), patterned(past, past - 2)}, {}},
-        {"a file that cannot be opened takes part in none",
-         {patterned(longer), "<missing>", patterned(longer)},
-         {{test::sha256(patterned(longer)), {0, 2}}}},
+         {{0, 2}, {1, 3}}},
+        {"a pair differing past 16 MiB", {patterned(past), patterned(past, past - 2)}, {}},
+        {"a file that cannot be opened takes part in none", {patterned(longer), "<missing>", patterned(longer)}, {{0, 2}}},
     };
     for (const auto& c : cases) {
         test::TempHome home;
@@ -69,19 +68,14 @@ TEST(IdenticalContent, SplitsByWholeContentAndHashesWhatIsShared) {
             if (c.contents[i] != "<missing>") home.text("f" + std::to_string(i), c.contents[i]);
         const auto length = std::int64_t(c.contents[0].size());
         const auto found = splitFiles(home, c.contents, length);
-        auto matches = found.matches;
-        std::sort(matches.begin(), matches.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-        auto expected = c.expected;
-        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-        EXPECT_EQ(matches, expected) << c.why;
-        EXPECT_LE(found.bytesRead, IdenticalContent::mostRead(length) * std::int64_t(c.contents.size())) << c.why;
+        EXPECT_EQ(found.matches, c.expected) << c.why;
+        EXPECT_LE(found.bytesRead, length * std::int64_t(c.contents.size())) << c.why;
     }
 }
 
-// Files that differ are read once, up to the read that tells them apart. Identical files of a
-// megabyte or more are read a second time to be hashed; smaller ones are hashed as they are
-// compared.
-TEST(IdenticalContent, ReadsAgainOnlyLargeFilesFoundIdentical) {
+// Every file is read once at most: files that differ up to the read that tells them apart,
+// identical ones, large or small, to their end and never again.
+TEST(IdenticalContent, ReadsEachFileOnce) {
     const std::int64_t chunk = ReadBuffer::chunk;
     const std::size_t large = 2 << 20;
     const std::size_t small = 4 * chunk;
@@ -92,7 +86,8 @@ TEST(IdenticalContent, ReadsAgainOnlyLargeFilesFoundIdentical) {
     };
     const std::vector<Case> cases{
         {"large, differing in the second read", {patterned(large), patterned(large, chunk + 1)}, 2 * 2 * chunk},
-        {"large, identical", {patterned(large), patterned(large)}, 2 * 2 * std::int64_t(large)},
+        {"large, identical", {patterned(large), patterned(large)}, 2 * std::int64_t(large)},
+        {"large, three identical", {patterned(large), patterned(large), patterned(large)}, 3 * std::int64_t(large)},
         {"small, identical", {patterned(small), patterned(small)}, 2 * std::int64_t(small)},
         {"identical in one read", {patterned(1000), patterned(1000)}, 2 * 1000},
     };
@@ -109,7 +104,7 @@ TEST(IdenticalContent, ReadsAFileThatGrewToItsEndAndStopsWhenAsked) {
     home.text("f0", grown);
     home.text("f1", grown);
     const auto found = splitFiles(home, {grown, grown}, 1000);
-    EXPECT_EQ(found.matches, (std::vector<std::pair<std::string, std::vector<std::size_t>>>{{test::sha256(grown), {0, 1}}}));
+    EXPECT_EQ(found.matches, (Sets{{0, 1}}));
     EXPECT_FALSE(IdenticalContent::split({home.path("f0"), home.path("f1")}, std::int64_t(grown.size()),
                                          [](std::int64_t) { return false; }));
 }

@@ -1,7 +1,6 @@
 #include "files/KeptFile.h"
 
 #include "platform/FileDetails.h"
-#include "support/Digest.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -24,26 +23,46 @@ SimilarPhoto found(const std::string& path) {
     return photo;
 }
 
-TEST(KeptFileTest, AKeeperOfIdenticalFilesStandsOnlyWithTheSameLengthAndContent) {
+// The copy may go only while the kept file holds its exact data, whichever of the two changed.
+TEST(KeptFileTest, AKeeperHoldsACopyOnlyAsAnotherFileWithTheSameLengthAndContent) {
+    // Past the first read, so that a difference in the last byte takes a second one.
     const std::string content(300'000, 'k');
+    std::string lastByte = content;
+    lastByte.back() = 'z';
     struct Case {
         const char* what;
         std::function<void(test::TempHome&)> change;
-        bool stands;
+        bool holds;
     };
     const Case cases[] = {
         {"untouched", [](test::TempHome&) {}, true},
-        {"rewritten, same length", [&](test::TempHome& h) { h.text("keep", std::string(content.size(), 'z')); }, false},
-        {"grown", [&](test::TempHome& h) { h.text("keep", content + "!"); }, false},
-        {"deleted", [](test::TempHome& h) { std::remove(h.path("keep").c_str()); }, false},
-        {"a link to an equal file",
+        {"keeper written again with the same content", [&](test::TempHome& h) { h.text("keep", content); }, true},
+        {"keeper rewritten, same length", [&](test::TempHome& h) { h.text("keep", std::string(content.size(), 'z')); }, false},
+        {"keeper changed in its last byte", [&](test::TempHome& h) { h.text("keep", lastByte); }, false},
+        {"copy changed in its last byte", [&](test::TempHome& h) { h.text("copy", lastByte); }, false},
+        {"both rewritten alike",
+         [&](test::TempHome& h) {
+             h.text("keep", lastByte);
+             h.text("copy", lastByte);
+         },
+         true},
+        {"keeper grown", [&](test::TempHome& h) { h.text("keep", content + "!"); }, false},
+        {"keeper deleted", [](test::TempHome& h) { std::remove(h.path("keep").c_str()); }, false},
+        {"copy deleted", [](test::TempHome& h) { std::remove(h.path("copy").c_str()); }, false},
+        {"keeper a link to an equal file",
          [&](test::TempHome& h) {
              h.text("elsewhere", content);
              std::remove(h.path("keep").c_str());
              h.symlink("keep", h.path("elsewhere"));
          },
          false},
-        {"a FIFO",
+        {"keeper another name of the copy",
+         [](test::TempHome& h) {
+             std::remove(h.path("keep").c_str());
+             h.hardlink("keep", "copy");
+         },
+         false},
+        {"keeper a FIFO",
          [](test::TempHome& h) {
              std::remove(h.path("keep").c_str());
              ::mkfifo(h.path("keep").c_str(), 0600);
@@ -53,8 +72,9 @@ TEST(KeptFileTest, AKeeperOfIdenticalFilesStandsOnlyWithTheSameLengthAndContent)
     for (const auto& c : cases) {
         test::TempHome home;
         home.text("keep", content);
+        home.text("copy", content);
         c.change(home);
-        EXPECT_EQ(KeptFile::hasContent(home.path("keep"), std::int64_t(content.size()), test::sha256(content)), c.stands)
+        EXPECT_EQ(KeptFile::holdsCopy(home.path("keep"), home.path("copy"), std::int64_t(content.size())), c.holds)
             << c.what;
     }
 }

@@ -323,6 +323,22 @@ private slots:
     QCOMPARE(screen.revealer.revealed, std::vector<std::string>{someoneHome + "/Music/s.mp3"});
   }
 
+  // Sets compared byte for byte carry no hash: each is still a section of its own, named by
+  // its first file, holding its own rows only.
+  void setsWithoutAHashKeepTheirOwnSections() {
+    auto sets = twoSets();
+    for (auto& found : sets) found.hash.clear();
+    DuplicatesScreen screen(false, sets);
+    screen.finish(screen.duplicates);
+    const auto* pane = screen.view.identicalPane();
+    for (const auto& found : sets) {
+      auto* section = pane->section(found.files.front().path);
+      QVERIFY(section);
+      for (const auto& other : sets)
+        for (const auto& file : other.files) QCOMPARE(section->row(file.path) != nullptr, &other == &found);
+    }
+  }
+
   // Found by a real search over a fixture: a copy whose data a link outside the search keeps
   // says so in its row, and the footer's figures leave it out.
   void copyWithOtherLinksSaysItFreesNothing() {
