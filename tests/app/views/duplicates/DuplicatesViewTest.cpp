@@ -570,6 +570,25 @@ private slots:
   // Hundreds of photos arriving at once do not hold the window still while all their cells are
   // made: each turn of the event loop makes a screenful (a card over at most), and the turns
   // after it make the rest of the sets' cards.
+  // A tile keeps its scaled picture between repaints, and makes it again for a new picture or size.
+  void tileShowsItsLatestPictureAtItsSize() {
+    PhotoTile tile;
+    tile.resize(160, 118);
+    const auto picture = [](Qt::GlobalColor colour) {
+      QImage image(400, 300, QImage::Format_RGB32);
+      image.fill(colour);
+      return image;
+    };
+    const auto centre = [&] { return tile.grab().toImage().pixelColor(tile.width() / 2, tile.height() / 2); };
+    tile.setPicture(picture(Qt::red));
+    QCOMPARE(centre(), QColor(Qt::red));
+    tile.setPicture(picture(Qt::blue));
+    QCOMPARE(centre(), QColor(Qt::blue));
+    tile.resize(220, 118);
+    const QImage wide = tile.grab().toImage();
+    QCOMPARE(wide.pixelColor(wide.width() - 10, wide.height() / 2), QColor(Qt::blue));
+  }
+
   // Sets of four photos, as a camera roll's repeats come, arrive all at once: each turn of the
   // event loop makes at most a dozen cells, so the window answers between them; their pictures
   // are decoded on workers a step below the GUI thread, which must keep the cores it needs.
