@@ -455,6 +455,23 @@ private slots:
     QVERIFY(!cell->findChild<PhotoTile*>()->selected());
   }
 
+  // The keyboard reaches every tick of a set in order, and Space selects the photo.
+  void photoTicksTakeTheKeyboard() {
+    DuplicatesScreen screen(true);
+    screen.chooseMode(1);
+    screen.finish(screen.photos);
+    screen.view.activateWindow();
+    const auto& first = screen.photos.groups().front();
+    const auto& cells = screen.view.similarPane()->card(first.id())->cells();
+    cells[0]->checkBox()->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), cells[i]->checkBox());
+    }
+    QTest::keyClick(cells.back()->checkBox(), Qt::Key_Space);
+    QVERIFY(screen.photos.selection().contains(first.photos.back().path));
+  }
+
   // The photo question counts the selection; after the move each remaining set keeps a best.
   void similarConfirmationAndMove() {
     DuplicatesScreen screen(true);
