@@ -6,7 +6,8 @@
 # during and the resident size once the app has sat idle for a while after it. With STALLS=1
 # it also prints, for the STALL_SECONDS (default 30) after each click, every time the window
 # left the display unanswered for more than 50 ms (bench/ui_stalls.py): the frozen window a
-# person sees while results are laid out.
+# person sees while results are laid out, and the span from the results' arrival until the GUI
+# thread is done laying them out.
 #
 # usage: bench/search_memory.sh PHOTO-FOLDER [COUNT] [--binary PATH]
 # COUNT photos (default 500) are copied from PHOTO-FOLDER into the home. XVFB_DISPLAY=N runs the
@@ -85,7 +86,7 @@ measure() {
   echo 5 >"/proc/$pid/clear_refs"  # restarts the peak
   local probe=""
   if [ "${STALLS:-0}" = 1 ]; then
-    /usr/bin/python3 bench/ui_stalls.py "$window" "${STALL_SECONDS:-30}" >"$scratch/stalls" &
+    /usr/bin/python3 bench/ui_stalls.py "$window" "${STALL_SECONDS:-30}" 50 "$pid" >"$scratch/stalls" &
     probe=$!
     sleep 0.2
   fi

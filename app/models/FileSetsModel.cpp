@@ -146,7 +146,7 @@ void FileSetsModel::storePicture(const std::string& path, QImage image) {
 
 void FileSetsModel::decodePicture(const std::string& path, QSize pixels, std::function<QImage()> fallback) {
   picturesInFlight.insert(path);
-  runThen(Pool::user, this, [thumbnailer = thumbnailer, path, pixels] { return thumbnailer->thumbnail(path, pixels); },
+  runThen(Pool::pictures, this, [thumbnailer = thumbnailer, path, pixels] { return thumbnailer->thumbnail(path, pixels); },
           [this, path, fallback = std::move(fallback)](std::optional<QImage> picture) {
             storePicture(path, picture ? std::move(*picture) : fallback());
             // Each decode went through a whole photo's buffers, which the heap keeps; once the

@@ -152,7 +152,7 @@ auto runOn(Pool pool, F&& work) -> Job<std::invoke_result_t<std::decay_t<F>&>> {
   using T = std::invoke_result_t<Work&>;
   auto state = std::make_shared<typename Job<T>::State>();
   auto task = std::make_shared<Work>(work);  // pools take copyable callables
-  threadPool(pool).start([state, task] {
+  startOn(pool, [state, task] {
     auto result = std::make_shared<detail::Result<T>>(detail::invokeForResult(*task));
     postToGui([state, result] {
       state->result = std::move(*result);
@@ -176,7 +176,7 @@ void runThen(Pool pool, QObject* context, F work, Done done) {
   QPointer<QObject> guard{context};
   auto task = std::make_shared<F>(std::move(work));
   auto finish = std::make_shared<Done>(std::move(done));
-  threadPool(pool).start([guard, task, finish] {
+  startOn(pool, [guard, task, finish] {
     auto result = std::make_shared<detail::Result<std::invoke_result_t<F&>>>(detail::invokeForResult(*task));
     postToGui([guard, result, finish] {
       if (!guard) return;
@@ -266,7 +266,7 @@ private:
       auto job = std::move(state->queued.front());
       state->queued.pop_front();
       ++state->inFlight;
-      threadPool(state->pool).start([state, job = std::move(job)] {
+      startOn(state->pool, [state, job = std::move(job)] {
         auto result = std::make_shared<T>(job());
         postToGui([state, result] { deliver(state, std::move(*result)); });
       });

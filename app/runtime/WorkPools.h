@@ -2,13 +2,19 @@
 
 #include <QThreadPool>
 
+#include <functional>
+
 namespace tidra {
 
-// The two pools all engine work runs on: `user` for what a person is waiting for, `utility`
+// The pools all engine work runs on: `user` for what a person is waiting for, `utility`
 // (low priority) for background checks. Each keeps at least 8 (user) or 4 (utility) threads,
-// so "at most 4 at once" means 4 even on a 2-core machine.
-enum class Pool { user, utility };
+// so "at most 4 at once" means 4 even on a 2-core machine. `pictures` decodes the pictures of
+// rows and cells on two threads a step below the GUI thread, so that a screenful of photos
+// being decoded never takes the cores the window needs to lay out and draw them.
+enum class Pool { user, utility, pictures };
 
 QThreadPool& threadPool(Pool pool);
+// Runs `job` on the pool.
+void startOn(Pool pool, std::function<void()> job);
 
 }  // namespace tidra

@@ -6,6 +6,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace tidra {
@@ -30,6 +32,11 @@ void boxPass(uchar* first, int count, int stride, int radius, std::vector<int>& 
   }
 }
 
+// Three boxes of width w give a variance of 3·(w² − 1)/12.
+int boxRadiusFor(qreal sigma) {
+  return std::max(0, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+}
+
 }  // namespace
 
 CardShadow::CardShadow(QWidget* card, qreal cornerRadius) : QWidget(card->parentWidget()), card(card), radius(cornerRadius) {
@@ -47,8 +54,7 @@ void CardShadow::follow() {
 }
 
 void CardShadow::blurAlpha(QImage& image, qreal sigma) {
-  // Three boxes of width w give a variance of 3·(w² − 1)/12.
-  const int boxRadius = std::max(0, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+  const int boxRadius = boxRadiusFor(sigma);
   std::vector<int> line;
   const int stride = static_cast<int>(image.bytesPerLine());
   uchar* alpha = image.bits() + (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 3 : 0);
@@ -58,23 +64,57 @@ void CardShadow::blurAlpha(QImage& image, qreal sigma) {
   }
 }
 
+QImage CardShadow::blurred(QSize size, qreal radius, bool dark, qreal ratio) {
+  QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter shape(&image);
+  shape.setRenderHint(QPainter::Antialiasing);
+  shape.scale(ratio, ratio);
+  const QRectF cardRect(kMargin, kMargin + kOffset, size.width() - 2 * kMargin, size.height() - 2 * kMargin);
+  shape.fillPath(Shapes::roundedRect(cardRect, radius), QColor::fromRgbF(0, 0, 0, dark ? 0.30f : 0.07f));
+  shape.end();
+  blurAlpha(image, kSigma * ratio);
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+bool CardShadow::paintShared(QPainter& painter, QSize size, qreal radius, bool dark, qreal ratio) {
+  // Past this many points from a side, the card's edge is straight and beyond the blur's reach.
+  const int blurReach = static_cast<int>(std::ceil(3 * boxRadiusFor(kSigma * ratio) / ratio));
+  const int edge = static_cast<int>(std::ceil(Shapes::cornerLength(radius))) + blurReach;
+  const QSize core(2 * edge + 1, 2 * edge + 1);
+  const QSize card = size - QSize(2 * kMargin, 2 * kMargin);
+  if (ratio != std::round(ratio) || card.width() < core.width() || card.height() < core.height()) return false;
+  static std::map<std::tuple<qreal, bool, qreal>, QImage> shared;
+  QImage& patch = shared[{radius, dark, ratio}];
+  if (patch.isNull()) patch = blurred(core + QSize(2 * kMargin, 2 * kMargin), radius, dark, ratio);
+  // Cut where the blur is the same along the edge: one point in from the straight part's start.
+  const int left = kMargin + edge;
+  const int top = kMargin + static_cast<int>(kOffset) + edge;
+  const int xs[] = {0, left, left + 1, patch.width() / static_cast<int>(ratio)};
+  const int ys[] = {0, top, top + 1, patch.height() / static_cast<int>(ratio)};
+  const int toXs[] = {0, left, size.width() - (xs[3] - xs[2]), size.width()};
+  const int toYs[] = {0, top, size.height() - (ys[3] - ys[2]), size.height()};
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) {
+      const QRectF to(toXs[column], toYs[row], toXs[column + 1] - toXs[column], toYs[row + 1] - toYs[row]);
+      const QRectF from(xs[column] * ratio, ys[row] * ratio, (xs[column + 1] - xs[column]) * ratio,
+                        (ys[row + 1] - ys[row]) * ratio);
+      painter.drawImage(to, patch, from);
+    }
+  return true;
+}
+
 void CardShadow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
   const bool dark = Theme::schemeOf(this) == Theme::Scheme::dark;
   const qreal ratio = devicePixelRatioF();
-  if (cache.size() != size() * ratio || cacheDark != dark) {
-    cache = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    cache.fill(Qt::transparent);
-    QPainter shape(&cache);
-    shape.setRenderHint(QPainter::Antialiasing);
-    shape.scale(ratio, ratio);
-    const QRectF cardRect(kMargin, kMargin + kOffset, width() - 2 * kMargin, height() - 2 * kMargin);
-    shape.fillPath(Shapes::roundedRect(cardRect, radius), QColor::fromRgbF(0, 0, 0, dark ? 0.30f : 0.07f));
-    shape.end();
-    blurAlpha(cache, kSigma * ratio);
-    cache.setDevicePixelRatio(ratio);
+  if (paintShared(painter, size(), radius, dark, ratio)) return;
+  if (cache.size() != size() * ratio || cache.devicePixelRatio() != ratio || cacheDark != dark) {
+    cache = blurred(size(), radius, dark, ratio);
     cacheDark = dark;
   }
-  QPainter(this).drawImage(QPointF(0, 0), cache);
+  painter.drawImage(QPointF(0, 0), cache);
 }
 
 }  // namespace tidra

@@ -14,13 +14,15 @@ constexpr qreal kHandle = 0.347;
 
 }  // namespace
 
+qreal cornerLength(qreal radius) { return radius * kReach; }
+
 QPainterPath roundedRect(const QRectF& rect, qreal radius) {
   QPainterPath path;
   if (radius <= 0 || rect.isEmpty()) {
     path.addRect(rect);
     return path;
   }
-  const qreal reach = std::min({radius * kReach, rect.width() / 2, rect.height() / 2});
+  const qreal reach = std::min({cornerLength(radius), rect.width() / 2, rect.height() / 2});
   const qreal handle = reach * kHandle / kReach;
   const qreal l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
   path.moveTo(l + reach, t);

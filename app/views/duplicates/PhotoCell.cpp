@@ -12,23 +12,33 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tidra::duplicates {
 
 namespace {
 
-// The tick sits on a dark plate so it reads on any picture.
-QWidget* tickPlate(QCheckBox* check) {
-  auto* plate = new QWidget;
-  plate->setObjectName(QStringLiteral("tickPlate"));
-  plate->setAttribute(Qt::WA_StyledBackground);
-  plate->setStyleSheet(QStringLiteral("#tickPlate { background: rgba(0, 0, 0, 71); border-radius: 5px; }"));
-  auto* layout = new QHBoxLayout(plate);
-  layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(check);
-  return plate;
-}
+// The tick sits on a dark plate so it reads on any picture. Painted, not a style sheet: a
+// sheet of its own would restyle the plate and its tick apart from the app for every photo.
+class TickPlate : public QWidget {
+public:
+  explicit TickPlate(QCheckBox* check) {
+    setObjectName(QStringLiteral("tickPlate"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(check);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 71));
+    painter.drawRoundedRect(QRectF(rect()), 5, 5);
+  }
+};
 
 QLabel* bestMark(const QWidget* colours) {
   auto* mark = new QLabel(QStringLiteral("Best"));
@@ -61,7 +71,7 @@ PhotoCell::PhotoCell(SimilarPhoto photo, bool isBest, SimilarPhotosModel& model,
   check->setObjectName(QStringLiteral("photoCheck"));
   check->setAccessibleName(Formats::fileName(shown.name()));
   connect(check, &QCheckBox::toggled, this, [this](bool on) { setSelected(this->model, shown.path, on); });
-  overlay->addWidget(tickPlate(check), 0, Qt::AlignTop);
+  overlay->addWidget(new TickPlate(check), 0, Qt::AlignTop);
   overlay->addStretch(1);
   if (best) overlay->addWidget(bestMark(this), 0, Qt::AlignTop);
   column->addWidget(tile);

@@ -19,6 +19,7 @@ PhotoTile::PhotoTile(QWidget* parent) : QWidget(parent) { setObjectName(QStringL
 void PhotoTile::setPicture(const QImage& image) {
   if (image.cacheKey() == picture.cacheKey()) return;
   picture = image;
+  made = {};
   update();
 }
 
@@ -26,6 +27,18 @@ void PhotoTile::setSelected(bool selected) {
   if (selected == ringed) return;
   ringed = selected;
   update();
+}
+
+const QImage& PhotoTile::filled() {
+  const qreal ratio = devicePixelRatioF();
+  if (!made.isNull() && made.size() == size() * ratio && made.devicePixelRatio() == ratio) return made;
+  made = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  made.setDevicePixelRatio(ratio);
+  made.fill(Qt::transparent);
+  QPainter painter(&made);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintFilled(painter, picture, QRectF(rect()), radius);
+  return made;
 }
 
 void PhotoTile::paintEvent(QPaintEvent*) {
@@ -37,7 +50,7 @@ void PhotoTile::paintEvent(QPaintEvent*) {
     painter.setBrush(Theme::color(Theme::Role::quaternaryLabel, this));
     painter.drawRoundedRect(area, radius, radius);
   } else {
-    paintFilled(painter, picture, area, radius);
+    painter.drawImage(QPointF(0, 0), filled());
   }
   if (!ringed) return;
   // Drawn inside the rounded shape, as the picture's own edge.

@@ -21,9 +21,10 @@ class SimilarPane : public SetsPane {
 public:
   // The space between the cards' right edge and the list's scroll bar.
   static constexpr int cardGutter = 12;
-  // Photo cells made in one turn of the event loop, a screenful or so: hundreds of photos
-  // arriving at once would hold the window still for as long as their cells take to make.
-  static constexpr int cellsPerTurn = 24;
+  // Photo cells made in one turn of the event loop: hundreds of photos arriving at once would
+  // hold the window still for as long as their cells take to make, and with the cards' first
+  // layout each cell costs about a millisecond on a busy machine.
+  static constexpr int cellsPerTurn = 8;
 
   SimilarPane(SimilarPhotosModel& photos, DuplicatesModel& duplicates, FileRevealer& revealer, PhotoCell::Open open,
               QWidget* parent = nullptr);

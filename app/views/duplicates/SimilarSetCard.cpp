@@ -36,6 +36,8 @@ SimilarSetCard::SimilarSetCard(SimilarPhotosModel& model, FileRevealer& revealer
 }
 
 void SimilarSetCard::display(const SimilarPhotoGroup& shown) {
+  // Every refresh (a picture arriving, a tick) shows each card again: its texts stay.
+  if (shown == group && !made.empty()) return refreshCells();
   const bool samePhotos = shown.photos == group.photos;
   group = shown;
   header->display(DuplicatesTexts::setTitle(group), DuplicatesTexts::photosBadge(group.photos.size()),

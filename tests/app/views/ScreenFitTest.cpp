@@ -122,7 +122,7 @@ struct DemoWindow {
     window.resize(size);
     window.show();
     run(20s);
-    for (auto pool : {Pool::user, Pool::utility}) threadPool(pool).waitForDone(5000);
+    for (auto pool : {Pool::user, Pool::utility, Pool::pictures}) threadPool(pool).waitForDone(5000);
     run(2s);
     if (!view.selected) return;
     selectAll(view);

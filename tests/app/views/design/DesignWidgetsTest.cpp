@@ -240,6 +240,42 @@ private slots:
     QVERIFY(alpha(20, 20) > alpha(14, 20) && alpha(14, 20) > alpha(10, 20));
   }
 
+  // Cards share one blur, laid out around each: the same pixels as blurring the card's own.
+  void sharedShadowIsTheCardsOwnBlur_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("radius");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("set card") << QSize(760, 290) << qreal(18) << false << qreal(1);
+    QTest::newRow("set card, dark, scale 2") << QSize(760, 290) << qreal(18) << true << qreal(2);
+    QTest::newRow("just large enough") << QSize(60 + 2 * 48 + 1, 60 + 2 * 48 + 1) << qreal(18) << false << qreal(1);
+    QTest::newRow("tall narrow, scale 3") << QSize(250, 900) << qreal(20) << false << qreal(3);
+  }
+
+  void sharedShadowIsTheCardsOwnBlur() {
+    QFETCH(QSize, size);
+    QFETCH(qreal, radius);
+    QFETCH(bool, dark);
+    QFETCH(qreal, ratio);
+    QImage painted(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(ratio);
+    painted.fill(Qt::transparent);
+    QPainter painter(&painted);
+    QVERIFY(CardShadow::paintShared(painter, size, radius, dark, ratio));
+    painter.end();
+    QCOMPARE(painted, CardShadow::blurred(size, radius, dark, ratio));
+  }
+
+  void smallCardsAndFractionalScalesBlurTheirOwn() {
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QVERIFY(!CardShadow::paintShared(painter, QSize(100, 300), 18, false, 1));
+    QVERIFY(!CardShadow::paintShared(painter, QSize(300, 300), 18, false, 1.25));
+    painter.end();
+    QCOMPARE(image.pixel(150, 150), qRgba(0, 0, 0, 0));
+  }
+
   void keyedRowsSurviveRefreshes() {
     QStringList made;
     QWidget host;

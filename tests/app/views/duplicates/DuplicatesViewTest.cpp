@@ -40,6 +40,7 @@
 
 #include <atomic>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tidra;
@@ -56,6 +57,8 @@ class ThreadCountingThumbnailer final : public Thumbnailer {
 public:
   std::optional<QImage> thumbnail(const std::string&, QSize pixels) const override {
     (QThread::currentThread() == qApp->thread() ? onGui : onWorkers)++;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    for (int seen = leastNice; nice < seen && !leastNice.compare_exchange_weak(seen, nice);) {}
     QImage image(pixels, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     return image;
@@ -66,6 +69,8 @@ public:
 
   mutable std::atomic<int> onGui = 0;
   mutable std::atomic<int> onWorkers = 0;
+  // The lowest nice value a decode ran at.
+  mutable std::atomic<int> leastNice = 20;
 
 private:
   static QImage blank(QSize pixels) {
@@ -466,6 +471,23 @@ private slots:
     QVERIFY(!cell->findChild<PhotoTile*>()->selected());
   }
 
+  // The keyboard reaches every tick of a set in order, and Space selects the photo.
+  void photoTicksTakeTheKeyboard() {
+    DuplicatesScreen screen(true);
+    screen.chooseMode(1);
+    screen.finish(screen.photos);
+    screen.view.activateWindow();
+    const auto& first = screen.photos.groups().front();
+    const auto& cells = screen.view.similarPane()->card(first.id())->cells();
+    cells[0]->checkBox()->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), cells[i]->checkBox());
+    }
+    QTest::keyClick(cells.back()->checkBox(), Qt::Key_Space);
+    QVERIFY(screen.photos.selection().contains(first.photos.back().path));
+  }
+
   // The photo question counts the selection; after the move each remaining set keeps a best.
   void similarConfirmationAndMove() {
     DuplicatesScreen screen(true);
@@ -581,29 +603,55 @@ private slots:
   // Hundreds of photos arriving at once do not hold the window still while all their cells are
   // made: each turn of the event loop makes a screenful (a card over at most), and the turns
   // after it make the rest of the sets' cards.
+  // A tile keeps its scaled picture between repaints, and makes it again for a new picture or size.
+  void tileShowsItsLatestPictureAtItsSize() {
+    PhotoTile tile;
+    tile.resize(160, 118);
+    const auto picture = [](Qt::GlobalColor colour) {
+      QImage image(400, 300, QImage::Format_RGB32);
+      image.fill(colour);
+      return image;
+    };
+    const auto centre = [&] { return tile.grab().toImage().pixelColor(tile.width() / 2, tile.height() / 2); };
+    tile.setPicture(picture(Qt::red));
+    QCOMPARE(centre(), QColor(Qt::red));
+    tile.setPicture(picture(Qt::blue));
+    QCOMPARE(centre(), QColor(Qt::blue));
+    tile.resize(220, 118);
+    const QImage wide = tile.grab().toImage();
+    QCOMPARE(wide.pixelColor(wide.width() - 10, wide.height() / 2), QColor(Qt::blue));
+  }
+
+  // Sets of four photos, as a camera roll's repeats come, arrive all at once: each turn of the
+  // event loop makes at most a dozen cells, so the window answers between them; their pictures
+  // are decoded on workers a step below the GUI thread, which must keep the cores it needs.
   void manyPhotoSetsArriveAFewCardsATurn() {
     QTemporaryDir folder;
     std::vector<SimilarPhotoGroup> groups;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 60; ++i) {
       std::vector<std::string> paths;
-      for (int k = 0; k < 16; ++k) paths.push_back(folder.filePath(QStringLiteral("%1-%2.jpg").arg(i).arg(k)).toStdString());
+      for (int k = 0; k < 4; ++k) paths.push_back(folder.filePath(QStringLiteral("%1-%2.jpg").arg(i).arg(k)).toStdString());
       groups.push_back(test::similar(paths));
     }
-    DuplicatesScreen screen(false, {}, groups);
+    auto pictures = std::make_shared<ThreadCountingThumbnailer>();
+    DuplicatesScreen screen(false, {}, groups, pictures);
     // The search starts with the mode; every turn from then on is counted.
     screen.find<SegmentedControl>("modePicker")->setCurrentIndex(1);
     auto* list = screen.view.similarPane()->list();
-    const auto cellsMade = [&] { return static_cast<int>(list->madeKeys().size()) * 16; };
+    const auto cellsMade = [&] { return static_cast<int>(list->madeKeys().size()) * 4; };
     int most = 0;
-    const auto sets = static_cast<qsizetype>(groups.size());
-    for (int turn = 0; turn < 200 && list->madeKeys().size() < sets; ++turn) {
+    for (int turn = 0; turn < 400 && list->madeKeys().size() < LazyColumn::batch; ++turn) {
       const int before = cellsMade();
       screen.scheduler.advance(100ms);
       QCoreApplication::processEvents();
       most = std::max(most, cellsMade() - before);
     }
-    QCOMPARE(list->madeKeys().size(), sets);
-    QVERIFY2(most <= SimilarPane::cellsPerTurn + 16, qPrintable(QStringLiteral("%1 cells in one turn").arg(most)));
+    QCOMPARE(list->madeKeys().size(), LazyColumn::batch);
+    QVERIFY2(most <= 12, qPrintable(QStringLiteral("%1 cells in one turn").arg(most)));
+    QTRY_VERIFY(pictures->onWorkers > 0);
+    QCOMPARE(pictures->onGui.load(), 0);
+    QVERIFY2(pictures->leastNice > getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())),
+             qPrintable(QStringLiteral("decoded at nice %1").arg(pictures->leastNice.load())));
   }
 
   // Thousands of sets make widgets a batch at a time and decode pictures only on workers.
