@@ -100,7 +100,7 @@ class TreeRemoval {
 public:
     // `expected`, when given, is what the entry removed must be; a folder is checked on the
     // descriptor the walk goes down into. `since`, when not 0, is when what goes was seen: a
-    // folder below the entry changed since is checked the same way and stays.
+    // folder changed since, the entry or one below it, is checked the same way and stays.
     TreeRemoval(int parent, dev_t device, std::optional<Identity> expected, std::int64_t since = 0)
         : parent_(parent), device_(device), expected_(expected), since_(since) {}
 
@@ -160,8 +160,9 @@ private:
             ::close(child);
             return levels_.back().note(Outcome::failed(kOtherVolume));
         }
-        // A folder moved in, or changed, since it was seen was never shown.
-        if (levels_.size() == 1 ? expected_ && identityOf(child) != *expected_ : since_ && changedSince(child, since_)) {
+        // A folder moved in, or changed, since it was seen was never shown: the entry itself too,
+        // else what was put straight into it later would go with it.
+        if ((levels_.size() == 1 && expected_ && identityOf(child) != *expected_) || (since_ && changedSince(child, since_))) {
             ::close(child);
             return levels_.back().note(Outcome::failed(kChanged));
         }
@@ -214,8 +215,8 @@ std::string openFailure(int error) {
 }
 
 // Removes `name` in the open folder `parent`, never crossing into another file system; with
-// `expected`, only while it is that entry, and with `since`, only the folders below it unchanged
-// since.
+// `expected`, only while it is that entry, and with `since`, only while it and the folders below
+// it are unchanged since.
 Outcome removeIn(int parent, const std::string& name, std::optional<Identity> expected = std::nullopt,
                  std::int64_t since = 0) {
     struct stat st {};

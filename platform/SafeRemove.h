@@ -67,9 +67,10 @@ public:
     // it scanned: checked first, and for a folder once more on the very descriptor the removal
     // goes down into, so the tree emptied is the one expected. Another entry under that name
     // stays, failed with "has changed since the scan". With `unchangedSince` (nanoseconds since
-    // the epoch, as the file system stamps changes), a folder inside it whose status changed at
-    // or after that moment (moved in from elsewhere, or one that gained or lost an entry) stays
-    // with all it holds, failed the same way: only folders as they were then go.
+    // the epoch, as the file system stamps changes), a folder, `name` itself or one inside it,
+    // whose status changed at or after that moment (moved in from elsewhere, or one that gained
+    // or lost an entry) stays with all it holds, failed the same way: only folders as they were
+    // then go.
     Outcome remove(const std::string& name, std::uint64_t device, std::uint64_t inode,
                    std::int64_t unchangedSince = 0) const;
     // Removes the entry at `relative` below this folder, the folders on the way opened without

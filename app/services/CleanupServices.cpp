@@ -3,6 +3,7 @@
 #include "cleanup/AdminCleanup.h"
 #include "cleanup/Cleaner.h"
 #include "cleanup/CleanupCatalog.h"
+#include "cleanup/PinnedEntry.h"
 #include "platform/FileAccess.h"
 #include "system/PrivacyAccess.h"
 #include "system/SystemStats.h"
@@ -20,6 +21,7 @@ CleanupServices CleanupServices::live() {
     return AdminCleanup::remove(paths, explanation);
   };
   services.pinFolder = [](const std::string& home, const std::string& folder) { return PinnedFolder::read(home, folder); };
+  services.pinEntry = [](const std::string& home, const std::string& path) { return PinnedEntry::read(home, path); };
   services.loadHistory = [](const CleanupHistory& history) { return history.load(); };
   services.appendHistory = [](const CleanupHistory& history, const CleanupRecord& record) {
     return history.append(record);

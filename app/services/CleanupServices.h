@@ -37,6 +37,9 @@ struct CleanupServices {
   // A folder of the home folder with its entries, each by identity, read without following a
   // link below the home; nothing when it cannot be read so.
   std::function<std::optional<PinnedFolder>(const std::string& home, const std::string& folder)> pinFolder;
+  // One entry of the home folder and its folder, each by identity, read the same way without
+  // listing the folder.
+  std::function<CleanupAction::Measured(const std::string& home, const std::string& path)> pinEntry;
   std::function<std::vector<CleanupRecord>(const CleanupHistory&)> loadHistory;
   // Nothing when the record is on disk or was not to be recorded, else the reason.
   std::function<std::optional<std::string>(const CleanupHistory&, const CleanupRecord&)> appendHistory;

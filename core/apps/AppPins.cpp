@@ -1,6 +1,7 @@
 #include "apps/AppPins.h"
 
 #include "cleanup/PathGuard.h"
+#include "cleanup/PinnedEntry.h"
 #include "platform/FileStatus.h"
 #include "platform/NoFollow.h"
 #include "platform/SafeRemove.h"
@@ -14,13 +15,7 @@ CleanupAction::Identity identity(const std::optional<sys::FileStatus>& status) {
 
 } // namespace
 
-Pin read(const std::string& home, const std::string& path) {
-    std::string parent, name;
-    if (!sys::NoFollow::split(PathGuard::normalize(path), parent, name)) return {};
-    const sys::SafeRemove::Folder folder(home, parent);
-    const auto entry = identity(folder.statusOf(name));
-    return entry.known() ? Pin{identity(folder.status()), entry} : Pin{};
-}
+Pin read(const std::string& home, const std::string& path) { return PinnedEntry::read(home, PathGuard::normalize(path)); }
 
 sys::Outcome check(const std::string& home, const std::string& judged, const Pin& pin) {
     std::string parent, name;

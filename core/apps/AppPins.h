@@ -18,9 +18,8 @@ using Pin = CleanupAction::Measured;
 // Pins by the part's path as listed.
 using Pins = std::map<std::string, Pin>;
 
-// The entry at `path` as it is now: `path` resolved as the path guard resolves it
-// (PathGuard::normalize), its folder opened from the home folder `home` without following a
-// link. Unknown where it cannot be reached so or is not there.
+// The part at `path` as it is now (PinnedEntry::read), `path` resolved first as the path guard
+// resolves it (PathGuard::normalize), so the pin is read where the removal will act.
 Pin read(const std::string& home, const std::string& path);
 
 // Whether the (already resolved) `judged` path, reached the same way, is still `pin`: done

@@ -20,8 +20,9 @@ struct CleanupAction {
         // The path is the record of the path before it (a Trash entry's ".trashinfo"): it goes
         // only once that entry is gone, so an entry that stays keeps what restores it.
         bool recordOfPrevious = false;
-        // When its folder was read (PinnedFolder::readAt); not 0: a folder below the entry
-        // changed since (moved in from elsewhere, say) was never shown, and stays with all it holds.
+        // When its folder was read (PinnedFolder::readAt); not 0: a folder, the entry or one
+        // below it, changed since (moved in from elsewhere, or given a file, say) was never shown,
+        // and stays with all it holds.
         std::int64_t pinnedAt = 0;
         bool operator==(const Measured&) const = default;
     };

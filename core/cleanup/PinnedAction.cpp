@@ -4,7 +4,6 @@
 #include "platform/PathText.h"
 
 #include <algorithm>
-#include <map>
 
 namespace tidra::PinnedAction {
 
@@ -17,33 +16,26 @@ bool allInHome(const std::vector<std::string>& paths, const std::string& home) {
 
 } // namespace
 
-CleanupAction of(const CleanupAction& action, const std::string& home, const Reader& read) {
-    std::map<std::string, PinnedFolder> folders;
-    // A folder that cannot be read pins nothing in it: nothing of it was measured.
-    const auto folder = [&](const std::string& path) -> const PinnedFolder& {
-        auto found = folders.find(path);
-        if (found == folders.end()) found = folders.emplace(path, read(home, path).value_or(PinnedFolder{})).first;
-        return found->second;
-    };
+CleanupAction of(const CleanupAction& action, const std::string& home, const FolderReader& readFolder,
+                 const EntryReader& readEntry) {
     if (const auto* erase = std::get_if<CleanupAction::Delete>(&action.value); erase && erase->measured.empty() &&
                                                                                 allInHome(erase->paths, home)) {
         auto pinned = *erase;
         for (const auto& path : erase->paths) {
-            const std::string parentPath(sys::PathText::parentFolder(path));
-            const auto& parent = folder(parentPath);
+            auto entry = readEntry(home, path);
             // A folder the person reached through a link of their own (a cache on another disk)
             // cannot be pinned from the home; it is removed as before, judged where it leads,
             // rather than silently never.
-            if (!parent.identity.known() && sys::existsFollowingLinks(path)) return action;
-            pinned.measured.push_back(
-                {parent.identity, parent.of(std::string(sys::PathText::lastComponent(path))), false, parent.readAt});
+            if (!entry.folder.known() && sys::existsFollowingLinks(path)) return action;
+            pinned.measured.push_back(entry);
         }
         return pinned;
     }
     if (const auto* contents = std::get_if<CleanupAction::DeleteContents>(&action.value);
         contents && contents->measured.empty() && allInHome(contents->paths, home)) {
         auto pinned = *contents;
-        for (const auto& path : contents->paths) pinned.measured.push_back(folder(path));
+        // A folder that cannot be read pins nothing in it: nothing of it was measured.
+        for (const auto& path : contents->paths) pinned.measured.push_back(readFolder(home, path).value_or(PinnedFolder{}));
         return pinned;
     }
     return action;

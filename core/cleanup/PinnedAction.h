@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/CleanupAction.h"
+#include "cleanup/PinnedEntry.h"
 #include "cleanup/PinnedFolder.h"
 
 #include <functional>
@@ -13,13 +14,16 @@
 namespace tidra::PinnedAction {
 
 // How a folder is read for its pins; PinnedFolder::read on the real disk.
-using Reader = std::function<std::optional<PinnedFolder>(const std::string& home, const std::string& folder)>;
+using FolderReader = std::function<std::optional<PinnedFolder>(const std::string& home, const std::string& folder)>;
+// How one entry is read for its pin; PinnedEntry::read on the real disk.
+using EntryReader = std::function<CleanupAction::Measured(const std::string& home, const std::string& path)>;
 
 // `action` pinned to what stands at its paths now: a Delete whose paths all lie in the home
-// folder `home`, each with the identities of its folder and of itself; a DeleteContents whose
-// folders all lie in it, each with its identity and its entries'. Each folder is read once. Any
-// other action, one with a path elsewhere, and a Delete with a path that is there but whose
-// folder cannot be read from the home without a link, comes back as it was.
-CleanupAction of(const CleanupAction& action, const std::string& home, const Reader& read = PinnedFolder::read);
+// folder `home`, each with the identities of its folder and of itself, read without listing
+// that folder; a DeleteContents whose folders all lie in it, each with its identity and its
+// entries'. Any other action, one with a path elsewhere, and a Delete with a path that is there
+// but whose folder cannot be read from the home without a link, comes back as it was.
+CleanupAction of(const CleanupAction& action, const std::string& home, const FolderReader& readFolder = PinnedFolder::read,
+                 const EntryReader& readEntry = PinnedEntry::read);
 
 } // namespace tidra::PinnedAction

@@ -7,16 +7,21 @@
 namespace tidra {
 
 std::optional<PinnedFolder> PinnedFolder::read(const std::string& home, const std::string& path) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const auto readAt = now();
     const sys::SafeRemove::Folder folder(home, path);
     const auto own = folder.status();
     auto listing = folder.list();
     if (!own || !listing.ok()) return std::nullopt;
-    PinnedFolder pinned{{own->device, own->inode}, {}, std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec};
+    PinnedFolder pinned{{own->device, own->inode}, {}, readAt};
     for (auto& name : listing.names)
         if (const auto entry = folder.statusOf(name)) pinned.entries[std::move(name)] = {entry->device, entry->inode};
     return pinned;
+}
+
+std::int64_t PinnedFolder::now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 EntryIdentity PinnedFolder::of(const std::string& name) const {

@@ -25,6 +25,9 @@ struct PinnedFolder {
     // while it is read is left out.
     static std::optional<PinnedFolder> read(const std::string& home, const std::string& path);
 
+    // Now on the coarse clock the file system stamps changes with, as `readAt` holds it.
+    static std::int64_t now();
+
     // The identity of the entry `name`; 0 and 0 when it was not there.
     EntryIdentity of(const std::string& name) const;
 

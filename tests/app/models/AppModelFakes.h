@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -165,6 +166,12 @@ inline CleanupServices fakeCleanup(const std::shared_ptr<FakeDisk>& disk) {
     const auto names = disk->entriesOf(folder).value_or(std::vector<std::string>{});
     for (const auto& name : names) pinned.entries[name] = {1, ++inode};
     return std::optional<PinnedFolder>(std::move(pinned));
+  };
+  services.pinEntry = [disk](const std::string&, const std::string& path) {
+    const auto slash = path.rfind('/');
+    const auto names = disk->entriesOf(path.substr(0, slash)).value_or(std::vector<std::string>{});
+    const bool there = std::find(names.begin(), names.end(), path.substr(slash + 1)) != names.end();
+    return CleanupAction::Measured{{1, 1}, there ? EntryIdentity{1, std::hash<std::string>{}(path)} : EntryIdentity{}};
   };
   services.disk = [disk](const std::string&) { return disk->disk; };
   services.hasFullDiskAccess = [disk](const std::string&) { return disk->fullDiskAccess; };

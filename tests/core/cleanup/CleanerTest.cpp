@@ -5,6 +5,7 @@
 #include "platform/FileStatus.h"
 #include "platform/SafeRemove.h"
 #include "projects/GitCommand.h"
+#include "support/ClockTick.h"
 #include "support/DeepTree.h"
 #include "support/FakeTool.h"
 #include "support/FileProbe.h"
@@ -511,6 +512,7 @@ protected:
         }
         fs.hardlink("vault/f", "home/.ssh/a/f");
         fs.hardlink("vault/note", "home/.ssh/note");
+        test::waitForNextTick();
     }
 
     bool sshIntact() const {
@@ -557,6 +559,8 @@ TEST_F(PinnedRemovalTest, OnlyTheMeasuredEntriesOfTheMeasuredFolderGo) {
          {{app + "/a", changed}}, {"a", "a.away"}},
         // What a racer moving folders by path leaves after the measured entry was seen.
         {"~/.ssh's folder moved into an entry", [&] { move(home(".ssh/a"), app + "/a/moved"); },
+         {{app + "/a", changed}}, {"a"}},
+        {"a file put later into an entry", [&] { fs.text("home/Library/Caches/app/a/later", "new"); },
          {{app + "/a", changed}}, {"a"}},
     };
     for (const bool whole : {false, true}) {

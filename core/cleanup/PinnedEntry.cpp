@@ -1,0 +1,27 @@
+#include "cleanup/PinnedEntry.h"
+
+#include "platform/PathText.h"
+#include "platform/SafeRemove.h"
+
+namespace tidra::PinnedEntry {
+
+namespace {
+
+EntryIdentity identity(const std::optional<sys::FileStatus>& status) {
+    return status ? EntryIdentity{status->device, status->inode} : EntryIdentity{};
+}
+
+} // namespace
+
+CleanupAction::Measured read(const std::string& home, const std::string& path) {
+    const auto readAt = PinnedFolder::now();
+    const sys::SafeRemove::Folder folder(home, std::string(sys::PathText::parentFolder(path)));
+    const auto own = identity(folder.status());
+    if (!own.known()) return {};
+    const std::string name(sys::PathText::lastComponent(path));
+    // The status of ".." would be the folder above: no entry of this folder, so never pinned.
+    const bool named = !name.empty() && name != "." && name != "..";
+    return {own, named ? identity(folder.statusOf(name)) : EntryIdentity{}, false, readAt};
+}
+
+} // namespace tidra::PinnedEntry
