@@ -113,17 +113,30 @@ private:
     std::array<float, 255> starts{};
 };
 
-// A JPEG's window read straight from the file into a held image, in the grey the library
-// path gives.
-Image jpegWindow(const std::string& path, int side, JpegWindow::Place place) {
-    static const GreyLevels greyLevels;
+const GreyLevels& greyLevels() {
+    static const GreyLevels levels;
+    return levels;
+}
+
+// A held grey image `side` pixels square, its values not yet written.
+Image squareOf(int side) {
     Image grey(vips_image_new_memory());
     vips_image_init_fields(grey.get(), side, side, 1, VIPS_FORMAT_FLOAT, VIPS_CODING_NONE,
                            VIPS_INTERPRETATION_B_W, 1.0, 1.0);
-    if (vips_image_write_prepare(grey.get()) != 0) return nullptr;
+    return vips_image_write_prepare(grey.get()) == 0 ? std::move(grey) : nullptr;
+}
+
+float* rowOf(const Image& image, int y) { return static_cast<float*>(static_cast<void*>(VIPS_IMAGE_ADDR(image.get(), 0, y))); }
+
+// A JPEG's window read straight from the file into a held image, in the grey the library
+// path gives.
+Image jpegWindow(const std::string& path, int side, JpegWindow::Place place) {
+    Image grey = squareOf(side);
+    if (!grey) return nullptr;
+    const GreyLevels& levels = greyLevels();
     const bool read = JpegWindow::read(path, side, [&](int y, const std::uint8_t* rgb) {
-        auto* values = static_cast<float*>(static_cast<void*>(VIPS_IMAGE_ADDR(grey.get(), 0, y)));
-        for (int x = 0; x < side; ++x, rgb += 3) values[x] = greyLevels.of(rgb);
+        float* values = rowOf(grey, y);
+        for (int x = 0; x < side; ++x, rgb += 3) values[x] = levels.of(rgb);
     }, place);
     return read ? std::move(grey) : nullptr;
 }
@@ -165,11 +178,19 @@ std::optional<double> detailOf(const Image& picture) {
     return spreads[spreads.size() * 3 / 4];
 }
 
+// The place in the stored picture of a place in the upright one; the middle needs no header.
+JpegWindow::Place storedUnlessMiddle(const std::string& path, JpegWindow::Place upright) {
+    return upright.x != 0.5 || upright.y != 0.5 ? stored(path, upright) : upright;
+}
+
 } // namespace
 
 std::optional<Window> Window::of(const std::string& path, int side, JpegWindow::Place place) {
     ImageLibraries::start();
-    if (place.x != 0.5 || place.y != 0.5) place = stored(path, place);
+    return ofStored(path, side, storedUnlessMiddle(path, place));
+}
+
+std::optional<Window> Window::ofStored(const std::string& path, int side, JpegWindow::Place place) {
     Image seen = side < 2 * tile ? nullptr : jpegWindow(path, side, place);
     if (!seen) seen = window(grey(path), side, place);
     vips_error_clear();
@@ -199,6 +220,56 @@ std::optional<double> Window::detailAt(int side) const {
     }));
     vips_error_clear();
     return detail;
+}
+
+Windows::Windows(std::string path, std::vector<Square> squares)
+    : path_(std::move(path)), squares_(std::move(squares)), areas_(squares_.size()) {
+    ImageLibraries::start();
+    for (auto& square : squares_) square.place = storedUnlessMiddle(path_, square.place);
+    const GreyLevels& levels = greyLevels();
+    const bool read = JpegWindow::readArea(path_, [&](int width, int height) { return cover(width, height); },
+                                           [&](int y, const std::uint8_t* rgb) {
+        std::uint8_t* values = grey_.data() + std::size_t(y) * std::size_t(held_.width);
+        for (int x = 0; x < held_.width; ++x, rgb += 3) values[x] = std::uint8_t(levels.of(rgb));
+    });
+    // A photo the one pass cannot read has each window read on its own, as the library reads it.
+    if (!read) {
+        areas_.assign(areas_.size(), std::nullopt);
+        grey_ = {};
+    }
+    vips_error_clear();
+}
+
+// The least area holding every square a JPEG window is read for, and where each lies in it.
+std::optional<JpegWindow::Area> Windows::cover(int width, int height) {
+    int left = width, top = height, right = 0, bottom = 0;
+    for (std::size_t i = 0; i < squares_.size(); ++i) {
+        if (squares_[i].side < 2 * tile) continue;
+        areas_[i] = JpegWindow::areaOf(width, height, squares_[i].side, squares_[i].place);
+        if (!areas_[i]) continue;
+        left = std::min(left, areas_[i]->left);
+        top = std::min(top, areas_[i]->top);
+        right = std::max(right, areas_[i]->left + areas_[i]->width);
+        bottom = std::max(bottom, areas_[i]->top + areas_[i]->height);
+    }
+    if (right <= left || bottom <= top) return std::nullopt;
+    held_ = {left, top, right - left, bottom - top};
+    grey_.resize(std::size_t(held_.width) * std::size_t(held_.height));
+    return held_;
+}
+
+std::optional<Window> Windows::at(std::size_t index) const {
+    const Square& square = squares_.at(index);
+    const auto& area = areas_[index];
+    if (!area) return Window::ofStored(path_, square.side, square.place);
+    Image grey = squareOf(square.side);
+    if (!grey) return std::nullopt;
+    for (int y = 0; y < square.side; ++y) {
+        const std::uint8_t* values =
+            grey_.data() + std::size_t(area->top - held_.top + y) * std::size_t(held_.width) + (area->left - held_.left);
+        std::copy_n(values, square.side, rowOf(grey, y));
+    }
+    return Window(std::shared_ptr<VipsImage>(grey.release(), Unref{}));
 }
 
 } // namespace tidra::PhotoDetail

@@ -2,9 +2,11 @@
 
 #include "files/JpegWindow.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _VipsImage VipsImage;
 
@@ -35,8 +37,37 @@ public:
     double contrast() const;
 
 private:
+    friend class Windows;
     explicit Window(std::shared_ptr<VipsImage> grey) : grey_(std::move(grey)) {}
+    // As `of`, at a place of the stored picture.
+    static std::optional<Window> ofStored(const std::string& path, int side, JpegWindow::Place place);
     std::shared_ptr<VipsImage> grey_;
+};
+
+// Windows of one photo at several sides and places, each as `Window::of` gives it, but a JPEG
+// decoded once for all of them: in one pass over the rows they cover, held as a byte of grey a
+// pixel (at most the photo's pixels in bytes, 12 MB for 12 megapixels, given back with this),
+// and each window cut from it when asked. Safe from many threads, one object each.
+class Windows {
+public:
+    struct Square {
+        int side = 0;
+        JpegWindow::Place place;
+    };
+    Windows(std::string path, std::vector<Square> squares);
+
+    // The window of the square at `index` of those given.
+    std::optional<Window> at(std::size_t index) const;
+
+private:
+    std::optional<JpegWindow::Area> cover(int width, int height);
+
+    std::string path_;
+    std::vector<Square> squares_;
+    // Where each square lies in the area held, for those read with it.
+    std::vector<std::optional<JpegWindow::Area>> areas_;
+    JpegWindow::Area held_;
+    std::vector<std::uint8_t> grey_;
 };
 
 // The side of the window taken from the smaller of two photos compared.

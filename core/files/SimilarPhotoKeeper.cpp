@@ -217,6 +217,11 @@ JpegWindow::Place placeFor(const Judged& smaller, const TileMask& left) {
     return {share(*sharpest % sharpnessGrid), share(*sharpest / sharpnessGrid)};
 }
 
+// How many times as wide as `smaller` `larger` is.
+double factorOf(const SimilarPhoto& larger, const SimilarPhoto& smaller) {
+    return double(larger.pixelWidth) / smaller.pixelWidth;
+}
+
 // The window of a smaller photo, where it lies, and its detail at its own scale, read once
 // however many larger photos are compared with it.
 struct Base {
@@ -234,13 +239,15 @@ Base baseOf(const std::string& path, JpegWindow::Place place) {
     return {place, std::move(window), detail, contrast};
 }
 
-// Whether `larger`, `factor` times as wide as the photo `base` was read from, shows the
-// traces of an enlargement of it. Where either cannot be read, or the smaller one holds too
-// little detail to tell, it was not shown to be one.
-bool isEnlargement(const std::string& larger, double factor, const Base& base) {
-    if (!base.detail || *base.detail < PhotoDetail::leastDetail || base.contrast <= 0) return false;
-    const auto window =
-        PhotoDetail::Window::of(larger, int(std::lround(PhotoDetail::windowSide * factor)), base.place);
+// Whether a base can tell an enlargement from its photo: it was read, and holds detail enough.
+bool tells(const Base& base) {
+    return base.detail && *base.detail >= PhotoDetail::leastDetail && base.contrast > 0;
+}
+
+// Whether the larger photo whose `window` was read at the place of `base`, `factor` times as
+// wide as the photo `base` was read from, shows the traces of an enlargement of it. Where it
+// could not be read it was not shown to be one.
+bool isEnlargement(const std::optional<PhotoDetail::Window>& window, double factor, const Base& base) {
     if (!window) return false;
     const auto atSmaller = window->detailAt(PhotoDetail::windowSide);
     // An edit that changed the contrast changed every detail by as much.
@@ -280,14 +287,27 @@ Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judge
     std::ranges::stable_sort(bySize, {}, [&](std::size_t i) { return photos[i].pixels(); });
     Details found;
     std::map<std::size_t, Base> bases;
-    for (const auto i : bySize)
+    for (const auto i : bySize) {
+        // The sources that can tell, and the window of photo i each is compared at, all read in
+        // one pass over photo i: a photo with many smaller sizes is decoded once, not once each.
+        std::vector<std::size_t> compared;
+        std::vector<PhotoDetail::Windows::Square> squares;
         for (const auto other : sourcesOf(i, photos, judged, found)) {
             if (!bases.contains(other)) bases[other] = baseOf(photos[other].path, placeFor(judged[other], left));
-            const double factor = double(photos[i].pixelWidth) / photos[other].pixelWidth;
-            if (!isEnlargement(photos[i].path, factor, bases[other])) continue;
+            if (!tells(bases[other])) continue;
+            compared.push_back(other);
+            squares.push_back({int(std::lround(PhotoDetail::windowSide * factorOf(photos[i], photos[other]))),
+                               bases[other].place});
+        }
+        if (compared.empty()) continue;
+        const PhotoDetail::Windows windows(photos[i].path, std::move(squares));
+        for (std::size_t k = 0; k < compared.size(); ++k) {
+            const auto other = compared[k];
+            if (!isEnlargement(windows.at(k), factorOf(photos[i], photos[other]), bases[other])) continue;
             found[photos[i].path] = {photos[other].pixels(), true};
             break;
         }
+    }
     shareAmongEqualSizes(photos, found);
     return found;
 }
