@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tidra::PhotoDetail {
@@ -227,10 +228,22 @@ Windows::Windows(std::string path, std::vector<Square> squares)
     ImageLibraries::start();
     for (auto& square : squares_) square.place = storedUnlessMiddle(path_, square.place);
     const GreyLevels& levels = greyLevels();
+    std::vector<std::pair<int, int>> spans;
     const bool read = JpegWindow::readArea(path_, [&](int width, int height) { return cover(width, height); },
                                            [&](int y, const std::uint8_t* rgb) {
         std::uint8_t* values = grey_.data() + std::size_t(y) * std::size_t(held_.width);
-        for (int x = 0; x < held_.width; ++x, rgb += 3) values[x] = std::uint8_t(levels.of(rgb));
+        // Only the pixels of the squares are turned grey, each once: those between them are
+        // never cut.
+        spans.clear();
+        for (const auto& area : areas_)
+            if (area && y >= area->top - held_.top && y < area->top - held_.top + area->height)
+                spans.emplace_back(area->left - held_.left, area->left - held_.left + area->width);
+        std::ranges::sort(spans);
+        int done = 0;
+        for (const auto& [from, to] : spans) {
+            for (int x = std::max(from, done); x < to; ++x) values[x] = std::uint8_t(levels.of(rgb + std::size_t(x) * 3));
+            done = std::max(done, to);
+        }
     });
     // A photo the one pass cannot read has each window read on its own, as the library reads it.
     if (!read) {
