@@ -227,6 +227,15 @@ Windows::Windows(std::string path, std::vector<Square> squares)
     : path_(std::move(path)), squares_(std::move(squares)), areas_(squares_.size()) {
     ImageLibraries::start();
     for (auto& square : squares_) square.place = storedUnlessMiddle(path_, square.place);
+}
+
+// Reads the squares from `first` on in one pass: as many as were read before it (one at
+// first), as the comparisons asking for them may stop at any of them.
+void Windows::read(std::size_t first) {
+    first_ = first;
+    end_ = std::min(squares_.size(), first + std::max<std::size_t>(1, first));
+    areas_.assign(squares_.size(), std::nullopt);
+    grey_ = {};
     const GreyLevels& levels = greyLevels();
     std::vector<std::pair<int, int>> spans;
     const bool read = JpegWindow::readArea(path_, [&](int width, int height) { return cover(width, height); },
@@ -253,10 +262,10 @@ Windows::Windows(std::string path, std::vector<Square> squares)
     vips_error_clear();
 }
 
-// The least area holding every square a JPEG window is read for, and where each lies in it.
+// The least area holding the squares of this pass, and where each lies in the picture.
 std::optional<JpegWindow::Area> Windows::cover(int width, int height) {
     int left = width, top = height, right = 0, bottom = 0;
-    for (std::size_t i = 0; i < squares_.size(); ++i) {
+    for (std::size_t i = first_; i < end_; ++i) {
         if (squares_[i].side < 2 * tile) continue;
         areas_[i] = JpegWindow::areaOf(width, height, squares_[i].side, squares_[i].place);
         if (!areas_[i]) continue;
@@ -271,8 +280,9 @@ std::optional<JpegWindow::Area> Windows::cover(int width, int height) {
     return held_;
 }
 
-std::optional<Window> Windows::at(std::size_t index) const {
+std::optional<Window> Windows::at(std::size_t index) {
     const Square& square = squares_.at(index);
+    if (index >= end_) read(index);
     const auto& area = areas_[index];
     if (!area) return Window::ofStored(path_, square.side, square.place);
     Image grey = squareOf(square.side);

@@ -288,8 +288,8 @@ Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judge
     Details found;
     std::map<std::size_t, Base> bases;
     for (const auto i : bySize) {
-        // The sources that can tell, and the window of photo i each is compared at, all read in
-        // one pass over photo i: a photo with many smaller sizes is decoded once, not once each.
+        // The sources that can tell, and the window of photo i each is compared at, read in few
+        // passes over photo i: a photo with many smaller sizes is not decoded once for each.
         std::vector<std::size_t> compared;
         std::vector<PhotoDetail::Windows::Square> squares;
         for (const auto other : sourcesOf(i, photos, judged, found)) {
@@ -300,7 +300,7 @@ Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judge
                                bases[other].place});
         }
         if (compared.empty()) continue;
-        const PhotoDetail::Windows windows(photos[i].path, std::move(squares));
+        PhotoDetail::Windows windows(photos[i].path, std::move(squares));
         for (std::size_t k = 0; k < compared.size(); ++k) {
             const auto other = compared[k];
             if (!isEnlargement(windows.at(k), factorOf(photos[i], photos[other]), bases[other])) continue;

@@ -34,7 +34,7 @@ std::string cutShort(const test::TempHome& home, const std::string& path, double
     return cut;
 }
 
-TEST(PhotoDetailTest, WindowsReadInOnePassAreTheWindowsReadEachOnItsOwn) {
+TEST(PhotoDetailTest, WindowsReadInFewPassesAreTheWindowsReadEachOnItsOwn) {
     ImageLibraries::start();
     test::TempHome home;
     const auto jpeg = home.path("photo.jpg"), png = home.path("photo.png"), turned = home.path("turned.jpg");
@@ -66,10 +66,17 @@ TEST(PhotoDetailTest, WindowsReadInOnePassAreTheWindowsReadEachOnItsOwn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Windows windows(c.path, c.squares);
-        for (std::size_t k = 0; k < c.squares.size(); ++k) {
-            SCOPED_TRACE(k);
-            expectSame(windows.at(k), Window::of(c.path, c.squares[k].side, c.squares[k].place));
+        // In turn, as the keeper asks; out of turn and again, as it never does.
+        std::vector<std::size_t> inTurn, outOfTurn;
+        for (std::size_t k = 0; k < c.squares.size(); ++k) inTurn.push_back(k);
+        outOfTurn.assign(inTurn.rbegin(), inTurn.rend());
+        outOfTurn.insert(outOfTurn.end(), inTurn.begin(), inTurn.end());
+        for (const auto& order : {inTurn, outOfTurn}) {
+            Windows windows(c.path, c.squares);
+            for (const auto k : order) {
+                SCOPED_TRACE(k);
+                expectSame(windows.at(k), Window::of(c.path, c.squares[k].side, c.squares[k].place));
+            }
         }
     }
 }
