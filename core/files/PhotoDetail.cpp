@@ -150,6 +150,11 @@ const float* valuesOf(VipsImage* band) {
 // The Laplacian at one pixel, the edge repeated outward. Worked out here rather than by a
 // library convolution: a window is small, and each library run would wake a pool of threads.
 double laplacian(const float* values, int w, int h, int x, int y) {
+    // Inside the edge no value is repeated: read straight, in the same order, for the same sum.
+    if (x > 0 && y > 0 && x < w - 1 && y < h - 1) {
+        const float* here = values + std::size_t(y) * std::size_t(w) + std::size_t(x);
+        return double(here[-1]) + double(here[1]) + double(here[-w]) + double(here[w]) - 4 * double(here[0]);
+    }
     const auto at = [&](int u, int v) {
         return double(values[std::size_t(std::clamp(v, 0, h - 1)) * w + std::clamp(u, 0, w - 1)]);
     };
