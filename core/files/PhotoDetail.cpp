@@ -103,15 +103,25 @@ public:
             }
             starts[level - 1] = high;
         }
+        for (int b = 0; b < buckets; ++b)
+            firsts[std::size_t(b)] = std::uint8_t(std::upper_bound(starts.begin(), starts.end(), float(b) / buckets) -
+                                                  starts.begin());
     }
+    // The levels whose start lies at or below the luminance: found from its bucket's first (a
+    // bucket lower, as the product may round up to the next), as halving for each pixel cost as
+    // much as decoding it.
     float of(const std::uint8_t* rgb) const {
         const float y = 0.2f * linear[rgb[0]] + 0.7f * linear[rgb[1]] + 0.1f * linear[rgb[2]];
-        return float(std::upper_bound(starts.begin(), starts.end(), y) - starts.begin());
+        std::size_t level = firsts[std::size_t(std::clamp(int(y * buckets) - 1, 0, buckets - 1))];
+        while (level < starts.size() && starts[level] <= y) ++level;
+        return float(level);
     }
 
 private:
+    static constexpr int buckets = 4096;
     std::array<float, 256> linear{};
     std::array<float, 255> starts{};
+    std::array<std::uint8_t, buckets> firsts{};
 };
 
 const GreyLevels& greyLevels() {
