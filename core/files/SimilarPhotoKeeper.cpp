@@ -277,6 +277,28 @@ void shareAmongEqualSizes(const std::vector<SimilarPhoto>& photos, Details& foun
         if (const auto known = found.find(photos[i].path); known != found.end()) known->second.pixels = shared[i];
 }
 
+// The smaller photo `larger` was shown to be an enlargement of, if any: its sources that can
+// tell are asked in turn, and its windows read in few passes over it, as a photo with many
+// smaller sizes would otherwise be decoded once for each.
+std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<SimilarPhoto>& photos,
+                                        const std::vector<Judged>& judged, const TileMask& left,
+                                        const Details& found, std::map<std::size_t, Base>& bases) {
+    std::vector<std::size_t> compared;
+    std::vector<PhotoDetail::Windows::Square> squares;
+    for (const auto other : sourcesOf(larger, photos, judged, found)) {
+        if (!bases.contains(other)) bases[other] = baseOf(photos[other].path, placeFor(judged[other], left));
+        if (!tells(bases[other])) continue;
+        compared.push_back(other);
+        squares.push_back({int(std::lround(PhotoDetail::windowSide * factorOf(photos[larger], photos[other]))),
+                           bases[other].place});
+    }
+    PhotoDetail::Windows windows(photos[larger].path, std::move(squares));
+    for (std::size_t k = 0; k < compared.size(); ++k)
+        if (isEnlargement(windows.at(k), factorOf(photos[larger], photos[compared[k]]), bases[compared[k]]))
+            return compared[k];
+    return std::nullopt;
+}
+
 // Each photo that has smaller photos of the same frame is compared with them, smallest photo
 // first, so that a photo is compared only with photos already judged. Its pixels count as its
 // own unless it was shown to be an enlargement of one of them: then it counts as that one, and
@@ -287,27 +309,9 @@ Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judge
     std::ranges::stable_sort(bySize, {}, [&](std::size_t i) { return photos[i].pixels(); });
     Details found;
     std::map<std::size_t, Base> bases;
-    for (const auto i : bySize) {
-        // The sources that can tell, and the window of photo i each is compared at, read in few
-        // passes over photo i: a photo with many smaller sizes is not decoded once for each.
-        std::vector<std::size_t> compared;
-        std::vector<PhotoDetail::Windows::Square> squares;
-        for (const auto other : sourcesOf(i, photos, judged, found)) {
-            if (!bases.contains(other)) bases[other] = baseOf(photos[other].path, placeFor(judged[other], left));
-            if (!tells(bases[other])) continue;
-            compared.push_back(other);
-            squares.push_back({int(std::lround(PhotoDetail::windowSide * factorOf(photos[i], photos[other]))),
-                               bases[other].place});
-        }
-        if (compared.empty()) continue;
-        PhotoDetail::Windows windows(photos[i].path, std::move(squares));
-        for (std::size_t k = 0; k < compared.size(); ++k) {
-            const auto other = compared[k];
-            if (!isEnlargement(windows.at(k), factorOf(photos[i], photos[other]), bases[other])) continue;
-            found[photos[i].path] = {photos[other].pixels(), true};
-            break;
-        }
-    }
+    for (const auto i : bySize)
+        if (const auto source = enlargedFrom(i, photos, judged, left, found, bases))
+            found[photos[i].path] = {photos[*source].pixels(), true};
     shareAmongEqualSizes(photos, found);
     return found;
 }
