@@ -8,7 +8,8 @@
 //   similar_photos_bench <corpus-folder> <findimagedupes-output>
 //   similar_photos_bench --once <corpus-folder>       one search, for the timing
 //   similar_photos_bench --keeper <corpus-folder>     precision, recall and which photo of
-//                                                     each set comes first (bench/photo_keeper.sh)
+//                                                     each set comes first, and the order of
+//                                                     each set whose shot does not (bench/photo_keeper.sh)
 //   similar_photos_bench --memory <corpus-folder>     resident set before a search, at its
 //                                                     peak and once it has returned
 //
@@ -167,13 +168,19 @@ std::set<Pair> foundPairs(const std::vector<SimilarPhotoGroup>& groups) {
 void keeper(const std::vector<SimilarPhotoGroup>& groups) {
     int withShot = 0, shotFirst = 0;
     std::map<std::string, int> winners;
+    std::vector<std::string> lost;  // each set whose shot came later: its photos down to the shot
     std::map<std::string, std::pair<int, int>> beaten;  // shot before the copy, of
     for (const auto& g : groups) {
         const auto shot = std::ranges::find_if(g.photos, [](const SimilarPhoto& p) { return kind(p.path) == "shot"; });
         if (shot == g.photos.end()) continue;
         ++withShot;
         if (shot == g.photos.begin()) ++shotFirst;
-        else ++winners[kind(g.photos.front().path)];
+        else {
+            ++winners[kind(g.photos.front().path)];
+            std::string order = label(shot->path) + ":";
+            for (auto it = g.photos.begin(); it <= shot; ++it) order += " " + kind(it->path);
+            lost.push_back(order);
+        }
         for (auto it = g.photos.begin(); it != g.photos.end(); ++it) {
             if (it == shot || label(it->path) != label(shot->path)) continue;
             auto& [before, of] = beaten[kind(it->path)];
@@ -187,7 +194,9 @@ void keeper(const std::vector<SimilarPhotoGroup>& groups) {
     for (const auto& [name, count] : winners) std::printf(" %s %d", name.c_str(), count);
     std::printf("\nshot before the copy:");
     for (const auto& [name, counts] : beaten) std::printf(" %s %d/%d", name.c_str(), counts.first, counts.second);
-    std::printf("\n");
+    std::printf("\nsets whose shot came later, in their order down to it:\n");
+    std::ranges::sort(lost);
+    for (const auto& order : lost) std::printf("  %s\n", order.c_str());
 }
 
 // A figure of /proc/self/status in MB ("VmRSS:" now, "VmHWM:" at the peak).

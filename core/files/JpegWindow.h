@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // A square of a JPEG photo at its full size, decoded only as far as needed:
@@ -21,6 +22,28 @@ struct Place {
     double x = 0.5;
     double y = 0.5;
 };
+
+// A rectangle of the stored picture, in pixels.
+struct Area {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where the `side` square at `place` lies in a stored picture `width` by `height`; nothing when
+// it does not fit.
+std::optional<Area> areaOf(int width, int height, int side, Place place);
+
+// The area to read of a stored picture of the size given, nothing to read none.
+using Within = std::function<std::optional<Area>(int width, int height)>;
+
+// Hands over, top to bottom, the rows of the area `within` picks of the stored picture (no
+// orientation applied), each the area's width, indexed from its top.
+// The pixels are those a whole decode shows there. False, perhaps after some rows, for a file
+// that is no JPEG of grey, YCbCr or RGB pixels, an area off the picture, or a file that cannot be
+// decoded. Safe from many threads.
+bool readArea(const std::string& path, const Within& within, const Row& row);
 
 // Hands over, top to bottom, the rows of the `side` by `side` square at `place` of the stored
 // picture (no orientation applied).

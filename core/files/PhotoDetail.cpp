@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tidra::PhotoDetail {
@@ -102,28 +103,51 @@ public:
             }
             starts[level - 1] = high;
         }
+        for (int b = 0; b < buckets; ++b)
+            firsts[std::size_t(b)] = std::uint8_t(std::upper_bound(starts.begin(), starts.end(), float(b) / buckets) -
+                                                  starts.begin());
     }
+    // The levels whose start lies at or below the luminance: found from its bucket's first (a
+    // bucket lower, as the product may round up to the next), as halving for each pixel cost as
+    // much as decoding it.
     float of(const std::uint8_t* rgb) const {
         const float y = 0.2f * linear[rgb[0]] + 0.7f * linear[rgb[1]] + 0.1f * linear[rgb[2]];
-        return float(std::upper_bound(starts.begin(), starts.end(), y) - starts.begin());
+        std::size_t level = firsts[std::size_t(std::clamp(int(y * buckets) - 1, 0, buckets - 1))];
+        while (level < starts.size() && starts[level] <= y) ++level;
+        return float(level);
     }
 
 private:
+    static constexpr int buckets = 4096;
     std::array<float, 256> linear{};
     std::array<float, 255> starts{};
+    std::array<std::uint8_t, buckets> firsts{};
 };
+
+const GreyLevels& greyLevels() {
+    static const GreyLevels levels;
+    return levels;
+}
+
+// A held grey image `side` pixels square, its values not yet written.
+Image squareOf(int side) {
+    Image grey(vips_image_new_memory());
+    vips_image_init_fields(grey.get(), side, side, 1, VIPS_FORMAT_FLOAT, VIPS_CODING_NONE,
+                           VIPS_INTERPRETATION_B_W, 1.0, 1.0);
+    return vips_image_write_prepare(grey.get()) == 0 ? std::move(grey) : nullptr;
+}
+
+float* rowOf(const Image& image, int y) { return static_cast<float*>(static_cast<void*>(VIPS_IMAGE_ADDR(image.get(), 0, y))); }
 
 // A JPEG's window read straight from the file into a held image, in the grey the library
 // path gives.
 Image jpegWindow(const std::string& path, int side, JpegWindow::Place place) {
-    static const GreyLevels greyLevels;
-    Image grey(vips_image_new_memory());
-    vips_image_init_fields(grey.get(), side, side, 1, VIPS_FORMAT_FLOAT, VIPS_CODING_NONE,
-                           VIPS_INTERPRETATION_B_W, 1.0, 1.0);
-    if (vips_image_write_prepare(grey.get()) != 0) return nullptr;
+    Image grey = squareOf(side);
+    if (!grey) return nullptr;
+    const GreyLevels& levels = greyLevels();
     const bool read = JpegWindow::read(path, side, [&](int y, const std::uint8_t* rgb) {
-        auto* values = static_cast<float*>(static_cast<void*>(VIPS_IMAGE_ADDR(grey.get(), 0, y)));
-        for (int x = 0; x < side; ++x, rgb += 3) values[x] = greyLevels.of(rgb);
+        float* values = rowOf(grey, y);
+        for (int x = 0; x < side; ++x, rgb += 3) values[x] = levels.of(rgb);
     }, place);
     return read ? std::move(grey) : nullptr;
 }
@@ -136,6 +160,11 @@ const float* valuesOf(VipsImage* band) {
 // The Laplacian at one pixel, the edge repeated outward. Worked out here rather than by a
 // library convolution: a window is small, and each library run would wake a pool of threads.
 double laplacian(const float* values, int w, int h, int x, int y) {
+    // Inside the edge no value is repeated: read straight, in the same order, for the same sum.
+    if (x > 0 && y > 0 && x < w - 1 && y < h - 1) {
+        const float* here = values + std::size_t(y) * std::size_t(w) + std::size_t(x);
+        return double(here[-1]) + double(here[1]) + double(here[-w]) + double(here[w]) - 4 * double(here[0]);
+    }
     const auto at = [&](int u, int v) {
         return double(values[std::size_t(std::clamp(v, 0, h - 1)) * w + std::clamp(u, 0, w - 1)]);
     };
@@ -165,11 +194,19 @@ std::optional<double> detailOf(const Image& picture) {
     return spreads[spreads.size() * 3 / 4];
 }
 
+// The place in the stored picture of a place in the upright one; the middle needs no header.
+JpegWindow::Place storedUnlessMiddle(const std::string& path, JpegWindow::Place upright) {
+    return upright.x != 0.5 || upright.y != 0.5 ? stored(path, upright) : upright;
+}
+
 } // namespace
 
 std::optional<Window> Window::of(const std::string& path, int side, JpegWindow::Place place) {
     ImageLibraries::start();
-    if (place.x != 0.5 || place.y != 0.5) place = stored(path, place);
+    return ofStored(path, side, storedUnlessMiddle(path, place));
+}
+
+std::optional<Window> Window::ofStored(const std::string& path, int side, JpegWindow::Place place) {
     Image seen = side < 2 * tile ? nullptr : jpegWindow(path, side, place);
     if (!seen) seen = window(grey(path), side, place);
     vips_error_clear();
@@ -199,6 +236,78 @@ std::optional<double> Window::detailAt(int side) const {
     }));
     vips_error_clear();
     return detail;
+}
+
+Windows::Windows(std::string path, std::vector<Square> squares)
+    : path_(std::move(path)), squares_(std::move(squares)), areas_(squares_.size()) {
+    ImageLibraries::start();
+    for (auto& square : squares_) square.place = storedUnlessMiddle(path_, square.place);
+}
+
+// Reads the squares from `first` on in one pass: as many as were read before it (one at
+// first), as the comparisons asking for them may stop at any of them.
+void Windows::read(std::size_t first) {
+    first_ = first;
+    end_ = std::min(squares_.size(), first + std::max<std::size_t>(1, first));
+    areas_.assign(squares_.size(), std::nullopt);
+    grey_ = {};
+    const GreyLevels& levels = greyLevels();
+    std::vector<std::pair<int, int>> spans;
+    const bool read = JpegWindow::readArea(path_, [&](int width, int height) { return cover(width, height); },
+                                           [&](int y, const std::uint8_t* rgb) {
+        std::uint8_t* values = grey_.data() + std::size_t(y) * std::size_t(held_.width);
+        // Only the pixels of the squares are turned grey, each once: those between them are
+        // never cut.
+        spans.clear();
+        for (const auto& area : areas_)
+            if (area && y >= area->top - held_.top && y < area->top - held_.top + area->height)
+                spans.emplace_back(area->left - held_.left, area->left - held_.left + area->width);
+        std::ranges::sort(spans);
+        int done = 0;
+        for (const auto& [from, to] : spans) {
+            for (int x = std::max(from, done); x < to; ++x) values[x] = std::uint8_t(levels.of(rgb + std::size_t(x) * 3));
+            done = std::max(done, to);
+        }
+    });
+    // A photo the one pass cannot read has each window read on its own, as the library reads it.
+    if (!read) {
+        areas_.assign(areas_.size(), std::nullopt);
+        grey_ = {};
+    }
+    vips_error_clear();
+}
+
+// The least area holding the squares of this pass, and where each lies in the picture.
+std::optional<JpegWindow::Area> Windows::cover(int width, int height) {
+    int left = width, top = height, right = 0, bottom = 0;
+    for (std::size_t i = first_; i < end_; ++i) {
+        if (squares_[i].side < 2 * tile) continue;
+        areas_[i] = JpegWindow::areaOf(width, height, squares_[i].side, squares_[i].place);
+        if (!areas_[i]) continue;
+        left = std::min(left, areas_[i]->left);
+        top = std::min(top, areas_[i]->top);
+        right = std::max(right, areas_[i]->left + areas_[i]->width);
+        bottom = std::max(bottom, areas_[i]->top + areas_[i]->height);
+    }
+    if (right <= left || bottom <= top) return std::nullopt;
+    held_ = {left, top, right - left, bottom - top};
+    grey_.resize(std::size_t(held_.width) * std::size_t(held_.height));
+    return held_;
+}
+
+std::optional<Window> Windows::at(std::size_t index) {
+    const Square& square = squares_.at(index);
+    if (index >= end_) read(index);
+    const auto& area = areas_[index];
+    if (!area) return Window::ofStored(path_, square.side, square.place);
+    Image grey = squareOf(square.side);
+    if (!grey) return std::nullopt;
+    for (int y = 0; y < square.side; ++y) {
+        const std::uint8_t* values =
+            grey_.data() + std::size_t(area->top - held_.top + y) * std::size_t(held_.width) + (area->left - held_.left);
+        std::copy_n(values, square.side, rowOf(grey, y));
+    }
+    return Window(std::shared_ptr<VipsImage>(grey.release(), Unref{}));
 }
 
 } // namespace tidra::PhotoDetail

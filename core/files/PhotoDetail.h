@@ -2,9 +2,11 @@
 
 #include "files/JpegWindow.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _VipsImage VipsImage;
 
@@ -35,8 +37,43 @@ public:
     double contrast() const;
 
 private:
+    friend class Windows;
     explicit Window(std::shared_ptr<VipsImage> grey) : grey_(std::move(grey)) {}
+    // As `of`, at a place of the stored picture.
+    static std::optional<Window> ofStored(const std::string& path, int side, JpegWindow::Place place);
     std::shared_ptr<VipsImage> grey_;
+};
+
+// Windows of one photo at several sides and places, each as `Window::of` gives it, but a JPEG
+// read in few passes over the rows they cover: the first window alone, then, as more are asked
+// for in turn, as many again as were read before in one pass, so that a photo compared at many
+// scales is decoded a few times, not once a window, and one compared once no more than before.
+// A pass holds a byte of grey a pixel of the area it covers (at most the photo's pixels in
+// bytes, 12 MB for 12 megapixels), given back at the next pass or with this. One thread at a
+// time.
+class Windows {
+public:
+    struct Square {
+        int side = 0;
+        JpegWindow::Place place;
+    };
+    Windows(std::string path, std::vector<Square> squares);
+
+    // The window of the square at `index` of those given; asked in turn, each is cut from a pass.
+    std::optional<Window> at(std::size_t index);
+
+private:
+    void read(std::size_t first);
+    std::optional<JpegWindow::Area> cover(int width, int height);
+
+    std::string path_;
+    std::vector<Square> squares_;
+    // The squares of the last pass, [first_, end_), and where each read in it lies.
+    std::size_t first_ = 0;
+    std::size_t end_ = 0;
+    std::vector<std::optional<JpegWindow::Area>> areas_;
+    JpegWindow::Area held_;
+    std::vector<std::uint8_t> grey_;
 };
 
 // The side of the window taken from the smaller of two photos compared.

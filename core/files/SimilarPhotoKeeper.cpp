@@ -217,6 +217,11 @@ JpegWindow::Place placeFor(const Judged& smaller, const TileMask& left) {
     return {share(*sharpest % sharpnessGrid), share(*sharpest / sharpnessGrid)};
 }
 
+// How many times as wide as `smaller` `larger` is.
+double factorOf(const SimilarPhoto& larger, const SimilarPhoto& smaller) {
+    return double(larger.pixelWidth) / smaller.pixelWidth;
+}
+
 // The window of a smaller photo, where it lies, and its detail at its own scale, read once
 // however many larger photos are compared with it.
 struct Base {
@@ -234,13 +239,15 @@ Base baseOf(const std::string& path, JpegWindow::Place place) {
     return {place, std::move(window), detail, contrast};
 }
 
-// Whether `larger`, `factor` times as wide as the photo `base` was read from, shows the
-// traces of an enlargement of it. Where either cannot be read, or the smaller one holds too
-// little detail to tell, it was not shown to be one.
-bool isEnlargement(const std::string& larger, double factor, const Base& base) {
-    if (!base.detail || *base.detail < PhotoDetail::leastDetail || base.contrast <= 0) return false;
-    const auto window =
-        PhotoDetail::Window::of(larger, int(std::lround(PhotoDetail::windowSide * factor)), base.place);
+// Whether a base can tell an enlargement from its photo: it was read, and holds detail enough.
+bool tells(const Base& base) {
+    return base.detail && *base.detail >= PhotoDetail::leastDetail && base.contrast > 0;
+}
+
+// Whether the larger photo whose `window` was read at the place of `base`, `factor` times as
+// wide as the photo `base` was read from, shows the traces of an enlargement of it. Where it
+// could not be read it was not shown to be one.
+bool isEnlargement(const std::optional<PhotoDetail::Window>& window, double factor, const Base& base) {
     if (!window) return false;
     const auto atSmaller = window->detailAt(PhotoDetail::windowSide);
     // An edit that changed the contrast changed every detail by as much.
@@ -270,6 +277,28 @@ void shareAmongEqualSizes(const std::vector<SimilarPhoto>& photos, Details& foun
         if (const auto known = found.find(photos[i].path); known != found.end()) known->second.pixels = shared[i];
 }
 
+// The smaller photo `larger` was shown to be an enlargement of, if any: its sources that can
+// tell are asked in turn, and its windows read in few passes over it, as a photo with many
+// smaller sizes would otherwise be decoded once for each.
+std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<SimilarPhoto>& photos,
+                                        const std::vector<Judged>& judged, const TileMask& left,
+                                        const Details& found, std::map<std::size_t, Base>& bases) {
+    std::vector<std::size_t> compared;
+    std::vector<PhotoDetail::Windows::Square> squares;
+    for (const auto other : sourcesOf(larger, photos, judged, found)) {
+        if (!bases.contains(other)) bases[other] = baseOf(photos[other].path, placeFor(judged[other], left));
+        if (!tells(bases[other])) continue;
+        compared.push_back(other);
+        squares.push_back({int(std::lround(PhotoDetail::windowSide * factorOf(photos[larger], photos[other]))),
+                           bases[other].place});
+    }
+    PhotoDetail::Windows windows(photos[larger].path, std::move(squares));
+    for (std::size_t k = 0; k < compared.size(); ++k)
+        if (isEnlargement(windows.at(k), factorOf(photos[larger], photos[compared[k]]), bases[compared[k]]))
+            return compared[k];
+    return std::nullopt;
+}
+
 // Each photo that has smaller photos of the same frame is compared with them, smallest photo
 // first, so that a photo is compared only with photos already judged. Its pixels count as its
 // own unless it was shown to be an enlargement of one of them: then it counts as that one, and
@@ -281,13 +310,8 @@ Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judge
     Details found;
     std::map<std::size_t, Base> bases;
     for (const auto i : bySize)
-        for (const auto other : sourcesOf(i, photos, judged, found)) {
-            if (!bases.contains(other)) bases[other] = baseOf(photos[other].path, placeFor(judged[other], left));
-            const double factor = double(photos[i].pixelWidth) / photos[other].pixelWidth;
-            if (!isEnlargement(photos[i].path, factor, bases[other])) continue;
-            found[photos[i].path] = {photos[other].pixels(), true};
-            break;
-        }
+        if (const auto source = enlargedFrom(i, photos, judged, left, found, bases))
+            found[photos[i].path] = {photos[*source].pixels(), true};
     shareAmongEqualSizes(photos, found);
     return found;
 }

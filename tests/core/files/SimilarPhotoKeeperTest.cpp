@@ -58,9 +58,11 @@ TEST(SimilarPhotoKeeperTest, TheUntouchedShotComesBeforeItsEditedCopies) {
 }
 
 // A camera original, soft as fog, sky, a shallow focus or a phone's noise reduction leave it,
-// beside the two-thirds and half-size exports made of it to share, saved at a lower quality:
-// their pixels are all in the original, and nothing shows them to be more, so the original is
-// the one to keep, in every set.
+// beside the two-thirds and half-size exports made of it to share, saved at a lower quality,
+// and a copy reduced to 0.7 at quality 90: their pixels are all in the original, and nothing
+// shows them to be more, so the original is the one to keep, in every set. Such an original
+// holds nothing above the reduced copy's band: seen at a little more than that copy's size it
+// is the copy enlarged, so closeness to the copy enlarged is no trace of an enlargement.
 TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeItsSmallerExports) {
     test::TempHome home;
     using test::PhotoFixture::Content;
@@ -74,22 +76,28 @@ TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeItsSmallerExports) {
     auto exif = test::PhotoFixture::camera();
     exif.exposureTime = "1/250";
     exif.fNumber = "18/10";
+    struct Export {
+        const char* suffix;
+        double size;
+        int quality;
+    };
+    const Export exports[] = {{"-reduced.jpg", 0.7, 90}, {"-twothirds.jpg", 2.0 / 3, 80}, {"-half.jpg", 0.5, 80}};
     std::vector<Finder::File> files;
     int seed = 90;
     for (const auto& [name, content] : scenes) {
         const auto original = home.path(std::string(name) + "-original.jpg");
         test::PhotoFixture::write(original, 1800, 1200, seed++, exif, Variant{.quality = 92}, content);
         files.push_back(listedOnOneDay(original));
-        for (const auto& [export_, size] : {std::pair{"-twothirds.jpg", 2.0 / 3}, std::pair{"-half.jpg", 0.5}}) {
-            const auto exported = home.path(std::string(name) + export_);
-            test::PhotoFixture::resave(original, exported, size, 80);
+        for (const auto& e : exports) {
+            const auto exported = home.path(std::string(name) + e.suffix);
+            test::PhotoFixture::resave(original, exported, e.size, e.quality);
             files.push_back(listedOnOneDay(exported));
         }
     }
     const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
     ASSERT_EQ(groups.size(), std::size(scenes));
     for (const auto& g : groups) {
-        ASSERT_EQ(g.photos.size(), 3u) << g.photos[0].name();
+        ASSERT_EQ(g.photos.size(), std::size(exports) + 1) << g.photos[0].name();
         EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
     }
 }
