@@ -211,7 +211,9 @@ TEST(SimilarPhotoSearchTest, CloneKeysAskedForGroupedPhotosOnly) {
 // touches no memory it does not own).
 TEST(SimilarPhotoSearchTest, HundredsOfPhotosReadSideBySideGiveEverySceneItsGroup) {
     test::TempHome home;
-    constexpr int scenes = 8, sizes = 25;
+    // Many scenes of a few sizes each: the best photo of a set is judged by comparing each
+    // larger photo with every smaller size, which a set of dozens of sizes pays for squarely.
+    constexpr int scenes = 25, sizes = 8;
     std::vector<Finder::File> files;
     for (int scene = 0; scene < scenes; ++scene) {
         const auto shot = home.path("shot" + std::to_string(scene) + ".jpg");
@@ -219,7 +221,7 @@ TEST(SimilarPhotoSearchTest, HundredsOfPhotosReadSideBySideGiveEverySceneItsGrou
         for (int size = 0; size < sizes; ++size) {
             const auto copy = home.path("s" + std::to_string(scene) + "_" + std::to_string(size) + ".jpg");
             // From 536 by 402 pixels up: each still shrunk to its thumbnail, none below 400.
-            test::PhotoFixture::resave(shot, copy, 0.67 + 0.0135 * size);
+            test::PhotoFixture::resave(shot, copy, 0.67 + 0.0435 * size);
             files.push_back(listedAsItIs(copy));
         }
     }
