@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -37,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 
@@ -640,11 +642,14 @@ private slots:
     auto* list = screen.view.similarPane()->list();
     const auto cellsMade = [&] { return static_cast<int>(list->madeKeys().size()) * 4; };
     int most = 0;
-    for (int turn = 0; turn < 400 && list->madeKeys().size() < LazyColumn::batch; ++turn) {
+    // Bounded by time, not by turns: on a loaded machine the search's result may take many
+    // empty turns to arrive.
+    for (QDeadlineTimer deadline(60s); !deadline.hasExpired() && list->madeKeys().size() < LazyColumn::batch;) {
       const int before = cellsMade();
       screen.scheduler.advance(100ms);
       QCoreApplication::processEvents();
       most = std::max(most, cellsMade() - before);
+      if (cellsMade() == before) QThread::msleep(1);
     }
     QCOMPARE(list->madeKeys().size(), LazyColumn::batch);
     QVERIFY2(most <= 12, qPrintable(QStringLiteral("%1 cells in one turn").arg(most)));
