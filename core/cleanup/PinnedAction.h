@@ -18,7 +18,8 @@ using FolderReader = std::function<std::optional<PinnedFolder>(const std::string
 // How one entry is read for its pin; PinnedEntry::read on the real disk.
 using EntryReader = std::function<CleanupAction::Measured(const std::string& home, const std::string& path)>;
 
-// `action` pinned to what stands at its paths now: a Delete whose paths all lie in the home
+// `action` pinned to what stands at its paths now, read once the clock has passed whatever was
+// written before: a Delete whose paths all lie in the home
 // folder `home`, each with the identities of its folder and of itself, read without listing
 // that folder; a DeleteContents whose folders all lie in it, each with its identity and its
 // entries'. Any other action, one with a path elsewhere, and a Delete with a path that is there

@@ -4,6 +4,9 @@
 
 #include <time.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tidra {
 
 std::optional<PinnedFolder> PinnedFolder::read(const std::string& home, const std::string& path) {
@@ -22,6 +25,15 @@ std::int64_t PinnedFolder::now() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void PinnedFolder::awaitNextTick() {
+    // The file system may stamp a change finer than the coarse clock reads (a status read since
+    // asks it to), so the coarse clock has to pass the fine one, not only move on.
+    timespec fine{};
+    ::clock_gettime(CLOCK_REALTIME, &fine);
+    const std::int64_t written = std::int64_t(fine.tv_sec) * 1'000'000'000 + fine.tv_nsec;
+    while (now() <= written) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 EntryIdentity PinnedFolder::of(const std::string& name) const {

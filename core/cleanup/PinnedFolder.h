@@ -28,6 +28,11 @@ struct PinnedFolder {
     // Now on the coarse clock the file system stamps changes with, as `readAt` holds it.
     static std::int64_t now();
 
+    // Returns once that clock has passed this moment, so whatever was written before is stamped
+    // earlier than a reading taken after: within one tick a change and a reading cannot be told
+    // apart, and the reading would take a change made just before it for a later one.
+    static void awaitNextTick();
+
     // The identity of the entry `name`; 0 and 0 when it was not there.
     EntryIdentity of(const std::string& name) const;
 

@@ -5,7 +5,6 @@
 #include "platform/FileStatus.h"
 #include "platform/SafeRemove.h"
 #include "projects/GitCommand.h"
-#include "support/ClockTick.h"
 #include "support/DeepTree.h"
 #include "support/FakeTool.h"
 #include "support/FileProbe.h"
@@ -512,7 +511,7 @@ protected:
         }
         fs.hardlink("vault/f", "home/.ssh/a/f");
         fs.hardlink("vault/note", "home/.ssh/note");
-        test::waitForNextTick();
+        PinnedFolder::awaitNextTick();
     }
 
     bool sshIntact() const {
@@ -576,6 +575,24 @@ TEST_F(PinnedRemovalTest, OnlyTheMeasuredEntriesOfTheMeasuredFolderGo) {
             if (!test::isLink(app) && !test::isLink(home("Library/Caches"))) {
                 EXPECT_EQ(names(app), c.left) << name;
             }
+            build();
+        }
+    }
+}
+
+// A cache written just before the scan pins it is all the scan measured: all of it goes,
+// although its writes and the pin may fall within one tick of the clock the file system stamps.
+TEST_F(PinnedRemovalTest, ACacheWrittenJustBeforeItsPinGoesWhole) {
+    for (int round = 0; round < 20; ++round) {
+        for (const bool whole : {false, true}) {
+            fs.text("home/Library/Caches/app/fresh/f", "new");
+            const auto action = PinnedAction::of(whole ? CleanupAction(CleanupAction::Delete{{app + "/fresh"}})
+                                                       : CleanupAction(CleanupAction::DeleteContents{{app}}),
+                                                 fs.path("home"));
+            const auto failures = cleaner().perform(action).failures;
+            EXPECT_TRUE(failures.empty()) << round << (whole ? " Delete: " : " DeleteContents: ")
+                                          << failures.front().path << " " << failures.front().reason;
+            EXPECT_FALSE(test::exists(app + "/fresh")) << round;
             build();
         }
     }
