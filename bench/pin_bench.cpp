@@ -40,9 +40,11 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // Every item pinned; false when one of them did not pin its entry.
 bool pinAll(const std::string& home, const std::string& folder, int entries) {
     bool all = true;
+    // One moment for all, as a scan pins its items.
+    const auto since = tidra::PinnedFolder::fineNow();
     for (int i = 0; i < entries; ++i) {
         const std::string path = folder + "/installer-" + std::to_string(i) + ".AppImage";
-        const auto pinned = tidra::PinnedAction::of(tidra::CleanupAction::Delete{{path}}, home);
+        const auto pinned = tidra::PinnedAction::of(tidra::CleanupAction::Delete{{path}}, home, since);
         const auto* erase = std::get_if<tidra::CleanupAction::Delete>(&pinned.value);
         all = all && erase && erase->measured.size() == 1 && erase->measured[0].entry.known();
     }

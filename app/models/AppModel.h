@@ -345,8 +345,11 @@ private:
     CleanupAction pinned;
   };
   // On a pool thread. The item is pinned first and measured as pinned, so the figure shown is
-  // the figure of what a clean removes: for the Trash, only the entries listed then.
-  static Measurement measureItem(const CleanupServices& cleanup, const std::string& home, const CleanupItem& item);
+  // the figure of what a clean removes: for the Trash, only the entries listed then. What was
+  // written before `since` (PinnedFolder::fineNow, one for all the items measured together)
+  // counts as measured.
+  static Measurement measureItem(const CleanupServices& cleanup, const std::string& home, const CleanupItem& item,
+                                 std::int64_t since);
   void applyMeasurement(const Measurement& measured);
   // Measures the Trash again after Tidra changed it; while a confirmation is open or a scan or
   // clean runs, afterwards instead, so the figure confirmed is the figure erased.

@@ -4,6 +4,7 @@
 
 #include "Demo.h"
 #include "cleanup/AdminCleanup.h"
+#include "cleanup/PinnedFolder.h"
 #include "cleanup/TrashedFiles.h"
 #include "demo/DemoMac.h"
 #include "models/PinnedItem.h"
@@ -176,6 +177,8 @@ Flow AppModel::scanFlow() {
   const auto askDocker = [env, cleanup] { return cleanup.dockerStatus(env); };
   const auto askTools = [env, cleanup] { return cleanup.toolItems(env); };
   const auto buildCatalog = [env, cleanup] { return cleanup.catalog(env); };
+  // Whatever was written before the scan is the scan's to measure.
+  const auto since = PinnedFolder::fineNow();
   // Docker and the tools answer slowly; they run beside the catalog and its measuring.
   auto docker = runOn(Pool::user, askDocker);
   auto tools = runOn(Pool::user, askTools);
@@ -189,7 +192,7 @@ Flow AppModel::scanFlow() {
   BoundedGroup<Measurement> measuring(Pool::user, 4, this,
                                       [this](Measurement measured) { applyMeasurement(measured); });
   for (const auto& item : catalog)
-    measuring.add([cleanup, home = env.home, item] { return measureItem(cleanup, home, item); });
+    measuring.add([cleanup, home = env.home, item, since] { return measureItem(cleanup, home, item, since); });
   co_await measuring.finished();
 
   setDockerStatus(co_await docker);
@@ -202,10 +205,13 @@ Flow AppModel::scanFlow() {
 
 void AppModel::remeasureItems() {
   if (Demo::isOn() || cleanupPhase_ != CleanupPhase::ready) return;
+  const auto since = PinnedFolder::fineNow();
   for (const auto& item : items_) {
     if (item.knownBytes || TrashPin::entriesFolder(item)) continue;
     runThen(Pool::user, this,
-            [cleanup = services_.cleanup, home = environment_.home, item] { return measureItem(cleanup, home, item); },
+            [cleanup = services_.cleanup, home = environment_.home, item, since] {
+              return measureItem(cleanup, home, item, since);
+            },
             [this](const Measurement& measured) {
               if (cleanupPhase_ == CleanupPhase::ready && sizes_.contains(measured.id)) applyMeasurement(measured);
             });

@@ -13,10 +13,10 @@
 namespace tidra {
 
 AppModel::Measurement AppModel::measureItem(const CleanupServices& cleanup, const std::string& home,
-                                            const CleanupItem& item) {
+                                            const CleanupItem& item, std::int64_t since) {
   // Pinned before it is measured, so a clean removes nothing that came, or was put in the
   // place of what was measured, later; the Trash's names and identities come from one reading.
-  auto pinned = PinnedAction::of(item.action, home, cleanup.pinFolder, cleanup.pinEntry);
+  auto pinned = PinnedAction::of(item.action, home, since, cleanup.pinFolder, cleanup.pinEntry);
   const auto measuredAs = pinnedItem(item, {{item.id, pinned}});
   return {item.id, cleanup.measure(measuredAs), std::move(pinned)};
 }
@@ -37,7 +37,9 @@ void AppModel::remeasureTrash() {
   trashStale_ = false;
   trashMeasuring_ = true;
   runThen(Pool::user, this,
-          [cleanup = services_.cleanup, home = environment_.home, item = *trash] { return measureItem(cleanup, home, item); },
+          [cleanup = services_.cleanup, home = environment_.home, item = *trash, since = PinnedFolder::fineNow()] {
+            return measureItem(cleanup, home, item, since);
+          },
           [this, settled](Measurement measured) {
             trashMeasuring_ = false;
             if (trashStale_) return remeasureTrash();  // this reading is already old

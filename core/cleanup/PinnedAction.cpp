@@ -16,12 +16,12 @@ bool allInHome(const std::vector<std::string>& paths, const std::string& home) {
 
 } // namespace
 
-CleanupAction of(const CleanupAction& action, const std::string& home, const FolderReader& readFolder,
-                 const EntryReader& readEntry) {
+CleanupAction of(const CleanupAction& action, const std::string& home, std::int64_t writtenBefore,
+                 const FolderReader& readFolder, const EntryReader& readEntry) {
     if (const auto* erase = std::get_if<CleanupAction::Delete>(&action.value); erase && erase->measured.empty() &&
                                                                                 allInHome(erase->paths, home)) {
         auto pinned = *erase;
-        PinnedFolder::awaitNextTick();
+        PinnedFolder::awaitPast(writtenBefore);
         for (const auto& path : erase->paths) {
             auto entry = readEntry(home, path);
             // A folder the person reached through a link of their own (a cache on another disk)
@@ -35,7 +35,7 @@ CleanupAction of(const CleanupAction& action, const std::string& home, const Fol
     if (const auto* contents = std::get_if<CleanupAction::DeleteContents>(&action.value);
         contents && contents->measured.empty() && allInHome(contents->paths, home)) {
         auto pinned = *contents;
-        PinnedFolder::awaitNextTick();
+        PinnedFolder::awaitPast(writtenBefore);
         // A folder that cannot be read pins nothing in it: nothing of it was measured.
         for (const auto& path : contents->paths) pinned.measured.push_back(readFolder(home, path).value_or(PinnedFolder{}));
         return pinned;

@@ -18,13 +18,14 @@ using FolderReader = std::function<std::optional<PinnedFolder>(const std::string
 // How one entry is read for its pin; PinnedEntry::read on the real disk.
 using EntryReader = std::function<CleanupAction::Measured(const std::string& home, const std::string& path)>;
 
-// `action` pinned to what stands at its paths now, read once the clock has passed whatever was
-// written before: a Delete whose paths all lie in the home
+// `action` pinned to what stands at its paths now, read once the clock has passed the moment
+// `writtenBefore` (PinnedFolder::fineNow), so what was written before then counts as measured:
+// a Delete whose paths all lie in the home
 // folder `home`, each with the identities of its folder and of itself, read without listing
 // that folder; a DeleteContents whose folders all lie in it, each with its identity and its
 // entries'. Any other action, one with a path elsewhere, and a Delete with a path that is there
 // but whose folder cannot be read from the home without a link, comes back as it was.
-CleanupAction of(const CleanupAction& action, const std::string& home, const FolderReader& readFolder = PinnedFolder::read,
-                 const EntryReader& readEntry = PinnedEntry::read);
+CleanupAction of(const CleanupAction& action, const std::string& home, std::int64_t writtenBefore,
+                 const FolderReader& readFolder = PinnedFolder::read, const EntryReader& readEntry = PinnedEntry::read);
 
 } // namespace tidra::PinnedAction

@@ -27,13 +27,14 @@ std::int64_t PinnedFolder::now() {
     return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-void PinnedFolder::awaitNextTick() {
-    // The file system may stamp a change finer than the coarse clock reads (a status read since
-    // asks it to), so the coarse clock has to pass the fine one, not only move on.
-    timespec fine{};
-    ::clock_gettime(CLOCK_REALTIME, &fine);
-    const std::int64_t written = std::int64_t(fine.tv_sec) * 1'000'000'000 + fine.tv_nsec;
-    while (now() <= written) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+std::int64_t PinnedFolder::fineNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void PinnedFolder::awaitPast(std::int64_t fine) {
+    while (now() <= fine) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 EntryIdentity PinnedFolder::of(const std::string& name) const {

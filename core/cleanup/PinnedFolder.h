@@ -28,10 +28,16 @@ struct PinnedFolder {
     // Now on the coarse clock the file system stamps changes with, as `readAt` holds it.
     static std::int64_t now();
 
-    // Returns once that clock has passed this moment, so whatever was written before is stamped
-    // earlier than a reading taken after: within one tick a change and a reading cannot be told
-    // apart, and the reading would take a change made just before it for a later one.
-    static void awaitNextTick();
+    // Now on the fine clock, which a file system may stamp a change with (a status read since
+    // asks it to).
+    static std::int64_t fineNow();
+
+    // Returns once the coarse clock has passed `fine` (a fineNow), so whatever was written
+    // before that moment is stamped earlier than a reading taken after: within one tick a change
+    // and a reading cannot be told apart, and the reading would take a change made just before
+    // it for a later one. One moment serves all the readings of a scan, which then wait at most
+    // one tick between them.
+    static void awaitPast(std::int64_t fine);
 
     // The identity of the entry `name`; 0 and 0 when it was not there.
     EntryIdentity of(const std::string& name) const;

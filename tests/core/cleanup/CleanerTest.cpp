@@ -511,7 +511,7 @@ protected:
         }
         fs.hardlink("vault/f", "home/.ssh/a/f");
         fs.hardlink("vault/note", "home/.ssh/note");
-        PinnedFolder::awaitNextTick();
+        PinnedFolder::awaitPast(PinnedFolder::fineNow());
     }
 
     bool sshIntact() const {
@@ -567,7 +567,7 @@ TEST_F(PinnedRemovalTest, OnlyTheMeasuredEntriesOfTheMeasuredFolderGo) {
             const std::string name = std::string(c.name) + (whole ? " (Delete)" : " (DeleteContents)");
             const auto action = PinnedAction::of(whole ? CleanupAction(CleanupAction::Delete{{app + "/a", app + "/note"}})
                                                        : CleanupAction(CleanupAction::DeleteContents{{app}}),
-                                                 fs.path("home"));
+                                                 fs.path("home"), PinnedFolder::fineNow());
             c.change();
             const auto failures = cleaner().perform(action).failures;
             EXPECT_EQ(failures, whole && c.wholeFailures ? *c.wholeFailures : c.failures) << name;
@@ -588,7 +588,7 @@ TEST_F(PinnedRemovalTest, ACacheWrittenJustBeforeItsPinGoesWhole) {
             fs.text("home/Library/Caches/app/fresh/f", "new");
             const auto action = PinnedAction::of(whole ? CleanupAction(CleanupAction::Delete{{app + "/fresh"}})
                                                        : CleanupAction(CleanupAction::DeleteContents{{app}}),
-                                                 fs.path("home"));
+                                                 fs.path("home"), PinnedFolder::fineNow());
             const auto failures = cleaner().perform(action).failures;
             EXPECT_TRUE(failures.empty()) << round << (whole ? " Delete: " : " DeleteContents: ")
                                           << failures.front().path << " " << failures.front().reason;
@@ -615,7 +615,7 @@ TEST_F(PinnedRemovalTest, ACacheReachedThroughThePersonsOwnLinkIsJudgedWhereItLe
         std::filesystem::rename(home("Library/Caches"), fs.path(c.moved));
         fs.symlink("home/Library/Caches", fs.path(c.moved));
         const CleanupAction::Delete erase{{app + "/a", app + "/note"}};
-        const auto action = PinnedAction::of(CleanupAction(erase), fs.path("home"));
+        const auto action = PinnedAction::of(CleanupAction(erase), fs.path("home"), PinnedFolder::fineNow());
         EXPECT_EQ(action, CleanupAction(erase)) << c.name;
         const auto report = cleaner().perform(action);
         EXPECT_EQ(report.failures, c.failures) << c.name;

@@ -422,10 +422,12 @@ TEST_P(RemovalRaceTest, NothingButTheShownTreeGoesWhoeverRaces) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to race an ordinary user";
     const Cleaner cleaner(PathGuard(fs.path("home"), fs.path("Applications"), ""));
     const std::string t = cache("app/t");
-    const auto pinned = [&](const CleanupAction& action) { return PinnedAction::of(action, fs.path("home")); };
     const int rounds = roundsToRun(150);
     for (int round = 0; round < rounds; ++round) {
         buildRound();
+        const auto pinned = [&, since = PinnedFolder::fineNow()](const CleanupAction& action) {
+            return PinnedAction::of(action, fs.path("home"), since);
+        };
         const std::vector<CleanupAction> actions = {
             pinned(CleanupAction::Delete{{t + "/a/b"}}),
             pinned(CleanupAction::Delete{{t + "/x/y", t + "/x"}}),
