@@ -125,10 +125,13 @@ TEST(FolderActivityTest, NoticesRealChangesButNotGeneratedOnes) {
     home.dir("project/src");
     ASSERT_TRUE(waitUntil([&] { return activity.lastChanges().count(project); }));
     EXPECT_FALSE(activity.lastChanges().count(other));
-    const int readings = clock.readings;
+    // A batch reads the clock before it records, and one of only generated paths reads it too:
+    // the new time is waited for itself, then checked to be one of the readings since.
+    const auto before = activity.lastChanges().at(project);
     home.text("project/src/main.rs", "fn main() {}");
-    EXPECT_TRUE(waitUntil([&] { return clock.readings > readings; }));
-    EXPECT_EQ(activity.lastChanges().at(project), ActivityTime{} + std::chrono::seconds(clock.readings.load()));
+    EXPECT_TRUE(waitUntil([&] { return activity.lastChanges().at(project) > before; }));
+    EXPECT_LE(activity.lastChanges().at(project), ActivityTime{} + std::chrono::seconds(clock.readings.load()));
+    EXPECT_FALSE(activity.lastChanges().count(other));
 }
 
 // Swaps the watched set over and over while files change in every tree; run under
