@@ -19,13 +19,22 @@ bool isUsable(const std::string& path) {
     return !path.empty() && path[0] == '/' && path.find('\0') == std::string::npos;
 }
 
+// How often a path is asked for again while renames elsewhere keep the kernel from proving
+// that its ".." stayed beneath the folder.
+constexpr int kTries = 100;
+
 // Refuses a link at any place, the last one included (ELOOP).
 int openWithoutLinks(int from, const char* path, int flags, std::uint64_t resolve) {
     open_how how{};
     how.flags = std::uint64_t(flags | O_DIRECTORY | O_CLOEXEC);
     how.resolve = resolve | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    // No libc wrapper for openat2 on this system yet.
-    const long fd = ::syscall(SYS_openat2, from, path, &how, sizeof how);
+    long fd = -1;
+    // No libc wrapper for openat2 on this system yet. Beneath a folder, a ".." looked up while
+    // anything on the system is renamed answers EAGAIN, and the kernel asks to be asked again.
+    for (int tries = 0; tries < kTries; ++tries) {
+        fd = ::syscall(SYS_openat2, from, path, &how, sizeof how);
+        if (fd >= 0 || errno != EAGAIN) break;
+    }
     return fd >= 0 ? int(fd) : -errno;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -283,6 +284,31 @@ TEST(SafeRemoveTest, AFolderOfTheHomeIsReachedOnlyWithoutLinksBelowIt) {
     EXPECT_EQ(SafeRemove::Folder(a, "b").statusOf("f")->type, FileStatus::Type::regular);
     EXPECT_EQ(SafeRemove::Folder(a, "..").error(), "leads out of its folder");
     EXPECT_EQ(SafeRemove::Folder(a, "").status()->inode, a.status()->inode);
+}
+
+// A ".." below the home is judged the same while another program renames files anywhere: the
+// kernel then answers "try again" to a lookup that climbs, which is no verdict on the path.
+TEST(SafeRemoveTest, AWayUpWithinTheHomeIsJudgedAlikeWhileFilesAreRenamedElsewhere) {
+    test::TempHome fs;
+    fs.file("home/a/b/f");
+    fs.file("elsewhere/x");
+    const std::string home = fs.path("home");
+    std::atomic<bool> done{false};
+    std::thread renamer([&] {
+        const std::string x = fs.path("elsewhere/x"), y = fs.path("elsewhere/y");
+        while (!done) {
+            ::rename(x.c_str(), y.c_str());
+            ::rename(y.c_str(), x.c_str());
+        }
+    });
+    int wrong = 0;
+    for (int round = 0; round < 3000; ++round) {
+        wrong += SafeRemove::Folder(home, home + "/a/../a/b").error() != "";
+        wrong += SafeRemove::Folder(home, home + "/a/../../outside").error() != "leads out of its folder";
+    }
+    done = true;
+    renamer.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 // The entry as the caller scanned it, and no other: checked before it goes, and a folder
