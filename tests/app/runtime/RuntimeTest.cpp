@@ -158,22 +158,26 @@ private slots:
   }
 
   // The helpers of a search's loop never take a core from the window; the pool thread that
-  // started it keeps the window's priority, so the search still moves on a busy machine.
+  // started it keeps the window's priority, so the search still moves on a busy machine. The
+  // second round starts on fresh pool threads: one that ends takes its watch with it.
   void engineLoopsFanOutBelowTheGuiThread() {
     QFETCH(int, pool);
     if (tbb::this_task_arena::max_concurrency() < 2) QSKIP("one core: a loop has no helpers");
-    auto seen = std::make_shared<NiceByThread>();
-    QObject context;
-    std::optional<pid_t> starter;
-    runThen(Pool(pool), &context, [seen] { return fanOut(*seen); }, [&](pid_t thread) { starter = thread; });
-    QTRY_VERIFY_WITH_TIMEOUT(starter.has_value(), 60'000);
     const int gui = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    const auto threads = seen->all();
-    QVERIFY2(threads.size() >= 2, "no helper took a part of the loop");
-    for (const auto& [thread, nice] : threads) {
-      const int expected = thread == *starter ? gui : std::min(gui + 10, 19);
-      QVERIFY2(nice == expected, qPrintable(QStringLiteral("thread %1 ran at nice %2 beside the GUI thread's %3")
-                                                .arg(thread).arg(nice).arg(gui)));
+    for (int round = 0; round < 2; ++round) {
+      auto seen = std::make_shared<NiceByThread>();
+      QObject context;
+      std::optional<pid_t> starter;
+      runThen(Pool(pool), &context, [seen] { return fanOut(*seen); }, [&](pid_t thread) { starter = thread; });
+      QTRY_VERIFY_WITH_TIMEOUT(starter.has_value(), 60'000);
+      const auto threads = seen->all();
+      QVERIFY2(threads.size() >= 2, "no helper took a part of the loop");
+      for (const auto& [thread, nice] : threads) {
+        const int expected = thread == *starter ? gui : std::min(gui + 10, 19);
+        QVERIFY2(nice == expected, qPrintable(QStringLiteral("thread %1 ran at nice %2 beside the GUI thread's %3")
+                                                  .arg(thread).arg(nice).arg(gui)));
+      }
+      QVERIFY(threadPool(Pool(pool)).waitForDone(60'000));
     }
   }
 
