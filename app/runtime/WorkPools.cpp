@@ -1,6 +1,11 @@
 #include "runtime/WorkPools.h"
 
 #include <QThread>
+// Qt's `emit` keyword is a member's name in oneTBB's headers.
+#pragma push_macro("emit")
+#undef emit
+#include <tbb/task_scheduler_observer.h>
+#pragma pop_macro("emit")
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,9 +16,10 @@ namespace tidra {
 
 namespace {
 
-// How far the picture threads step below the GUI thread: it gets about ten times their share
-// of a busy core, and they still use every core nothing else wants.
-constexpr int pictureNiceness = 10;
+// How far the threads that would take cores from the window step below the GUI thread: it gets
+// about ten times their share of a busy core, and they still use every core nothing else wants.
+constexpr int stepBelowGui = 10;
+constexpr int leastPriority = 19;
 
 QThreadPool* makePool(int threads, QThread::Priority priority) {
   auto* pool = new QThreadPool;  // lives as long as the process: workers may outlive any model
@@ -23,11 +29,34 @@ QThreadPool* makePool(int threads, QThread::Priority priority) {
 }
 
 // Qt's priorities below normal change nothing under Linux's default scheduler; a thread's own
-// nice value does. Lowered once per thread: the pool's threads run nothing else.
+// nice value does. Counted from the GUI (main) thread's, so a program started with `nice` still
+// keeps its window ahead; a thread that inherited a lower priority keeps it. Lowered once per
+// thread: the threads lowered run nothing else.
 void lowerThisThread() {
-  static thread_local const bool lowered =
-      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), pictureNiceness) == 0;
+  static thread_local const bool lowered = [] {
+    const auto self = static_cast<id_t>(gettid());
+    const int target = std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())) + stepBelowGui, leastPriority);
+    return getpriority(PRIO_PROCESS, self) >= target || setpriority(PRIO_PROCESS, self, target) == 0;
+  }();
   (void)lowered;
+}
+
+// The engine's parallel loops run on oneTBB's workers, which all loops of the process share; the
+// loops a pool thread starts run in an arena of that thread's own, so each pool thread watches
+// its arena and lowers the workers that come to help. The pool thread itself keeps its priority:
+// a search on a busy machine still moves at least as fast as on one core.
+class HelpersLowered final : public tbb::task_scheduler_observer {
+public:
+  HelpersLowered() { observe(true); }
+  ~HelpersLowered() override { observe(false); }
+  void on_scheduler_entry(bool isWorker) override {
+    if (isWorker) lowerThisThread();
+  }
+};
+
+void lowerEngineHelpers() {
+  static thread_local HelpersLowered watching;
+  (void)watching;
 }
 
 }  // namespace
@@ -45,9 +74,9 @@ QThreadPool& threadPool(Pool pool) {
 }
 
 void startOn(Pool pool, std::function<void()> job) {
-  if (pool != Pool::pictures) return threadPool(pool).start(std::move(job));
-  threadPool(pool).start([job = std::move(job)] {
-    lowerThisThread();
+  threadPool(pool).start([pool, job = std::move(job)] {
+    if (pool == Pool::pictures) lowerThisThread();
+    else lowerEngineHelpers();
     job();
   });
 }

@@ -6,11 +6,24 @@
 
 #include <QSignalSpy>
 #include <QTest>
+// Qt's `emit` keyword is a member's name in oneTBB's headers.
+#pragma push_macro("emit")
+#undef emit
+#include <tbb/parallel_for.h>
+#pragma pop_macro("emit")
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tidra;
@@ -62,6 +75,41 @@ Flow twoSteps(Scheduler& scheduler, std::vector<std::string>& steps, bool* local
   steps.push_back(held ? "held" : "gave up");
 }
 
+// The nice value of each thread that ran a part of a parallel loop.
+class NiceByThread {
+public:
+  void note() {
+    const pid_t self = gettid();
+    std::lock_guard lock(mutex);
+    seen[self] = getpriority(PRIO_PROCESS, static_cast<id_t>(self));
+  }
+  bool anyBut(pid_t thread) {
+    std::lock_guard lock(mutex);
+    return std::ranges::any_of(seen, [&](const auto& entry) { return entry.first != thread; });
+  }
+  std::map<pid_t, int> all() {
+    std::lock_guard lock(mutex);
+    return seen;
+  }
+
+private:
+  std::mutex mutex;
+  std::map<pid_t, int> seen;
+};
+
+// A parallel loop as the engine's searches run them; returns the thread that started it.
+pid_t fanOut(NiceByThread& seen) {
+  const pid_t starter = gettid();
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  tbb::parallel_for(0, 64, [&](int) {
+    seen.note();
+    // The starter waits for a helper to come, however slowly a loaded machine wakes one.
+    while (gettid() == starter && !seen.anyBut(starter) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(1ms);
+  });
+  return starter;
+}
+
 Flow sleepingFlow(Scheduler& scheduler, bool* resumed, bool* localDestroyed) {
   LocalWitness witness{localDestroyed};
   co_await sleepFor(scheduler, 10s);
@@ -101,6 +149,36 @@ private slots:
     threadPool(Pool::user).waitForDone();
     QCoreApplication::sendPostedEvents();
     QVERIFY(!*heard);
+  }
+
+  void engineLoopsFanOutBelowTheGuiThread_data() {
+    QTest::addColumn<int>("pool");
+    QTest::newRow("user") << int(Pool::user);
+    QTest::newRow("utility") << int(Pool::utility);
+  }
+
+  // The helpers of a search's loop never take a core from the window; the pool thread that
+  // started it keeps the window's priority, so the search still moves on a busy machine. The
+  // second round starts on fresh pool threads: one that ends takes its watch with it.
+  void engineLoopsFanOutBelowTheGuiThread() {
+    QFETCH(int, pool);
+    if (tbb::this_task_arena::max_concurrency() < 2) QSKIP("one core: a loop has no helpers");
+    const int gui = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    for (int round = 0; round < 2; ++round) {
+      auto seen = std::make_shared<NiceByThread>();
+      QObject context;
+      std::optional<pid_t> starter;
+      runThen(Pool(pool), &context, [seen] { return fanOut(*seen); }, [&](pid_t thread) { starter = thread; });
+      QTRY_VERIFY_WITH_TIMEOUT(starter.has_value(), 60'000);
+      const auto threads = seen->all();
+      QVERIFY2(threads.size() >= 2, "no helper took a part of the loop");
+      for (const auto& [thread, nice] : threads) {
+        const int expected = thread == *starter ? gui : std::min(gui + 10, 19);
+        QVERIFY2(nice == expected, qPrintable(QStringLiteral("thread %1 ran at nice %2 beside the GUI thread's %3")
+                                                  .arg(thread).arg(nice).arg(gui)));
+      }
+      QVERIFY(threadPool(Pool(pool)).waitForDone(60'000));
+    }
   }
 
   void testSchedulerFiresInTimeOrder() {

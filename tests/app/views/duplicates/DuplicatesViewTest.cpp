@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 #include <sys/resource.h>
@@ -655,8 +656,13 @@ private slots:
     QVERIFY2(most <= 12, qPrintable(QStringLiteral("%1 cells in one turn").arg(most)));
     QTRY_VERIFY(pictures->onWorkers > 0);
     QCOMPARE(pictures->onGui.load(), 0);
-    QVERIFY2(pictures->leastNice > getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())),
-             qPrintable(QStringLiteral("decoded at nice %1").arg(pictures->leastNice.load())));
+    // A step below the GUI thread however the program was started (under `nice -n 12` it decoded
+    // at 10, ahead of its own window), as far as the lowest priority allows.
+    const int gui = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    QVERIFY2(pictures->leastNice == std::min(gui + 10, 19),
+             qPrintable(QStringLiteral("decoded at nice %1 beside the GUI thread's %2")
+                            .arg(pictures->leastNice.load())
+                            .arg(gui)));
   }
 
   // Thousands of sets make widgets a batch at a time and decode pictures only on workers.
