@@ -79,7 +79,7 @@ ProcessSampler::~ProcessSampler() = default;
 ProcessSample ProcessSampler::sample() {
     const std::lock_guard lock(mutex_);
     const std::uint64_t now = options_.monotonicNanoseconds();
-    const std::uint64_t elapsed = previousTime_ != 0 ? now - previousTime_ : 0;
+    const std::uint64_t elapsed = previousTime_ ? now - *previousTime_ : 0;
     const auto pids = reader_->pids();
     auto readings = readAll(pids, now);
     statFiles_->keepOnly(pids);

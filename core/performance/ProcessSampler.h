@@ -112,8 +112,8 @@ private:
     std::optional<std::int64_t> bootTime_;
     // Every process of the previous sample, other users' too.
     KnownProcesses known_;
-    // Monotonic time of the previous sample; 0 before the first.
-    std::uint64_t previousTime_ = 0;
+    // Monotonic time of the previous sample, none before the first: a clock may read 0.
+    std::optional<std::uint64_t> previousTime_;
     // The session's processes and when they were read: finding the owners of its sockets
     // looks at a process's descriptors, and they seldom change.
     SessionProcesses::Tracker sessionTracker_;

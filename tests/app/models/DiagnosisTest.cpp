@@ -295,10 +295,12 @@ private slots:
       std::vector<pid_t> members;
       std::copy_if(group.pids.begin(), group.pids.end(), std::back_inserter(members),
                    [&](pid_t pid) { return ours.contains(pid); });
+      // Pids wrap around: the child's may be the smaller one.
+      std::sort(members.begin(), members.end());
       if (!members.empty()) groups.push_back(members);
     }
     std::sort(groups.begin(), groups.end());
-    std::vector<std::vector<pid_t>> expected = {{busy}, {server}, {shell, third}};
+    std::vector<std::vector<pid_t>> expected = {{busy}, {server}, {std::min(shell, third), std::max(shell, third)}};
     std::sort(expected.begin(), expected.end());
     QCOMPARE(groups, expected);
 

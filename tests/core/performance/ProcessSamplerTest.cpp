@@ -113,22 +113,27 @@ TEST_F(ProcessSamplerTest, MeasuresCpuSinceThePreviousSample) {
          {.pid = 14, .userTicks = 5 + kTicks, .startTicks = 200}, 0},
         {"new since the first sample", {.pid = 1}, {.pid = 15, .userTicks = 3 * kTicks}, 0},
     };
-    for (const auto& c : cases) proc.add({.pid = c.before.pid, .userTicks = c.before.userTicks,
-                                          .startTicks = c.before.startTicks, .uid = kMe});
-    ProcessSampler s = sampler();
-    for (const auto& p : s.sample().processes) EXPECT_EQ(p.cpuPercent, 0) << "first sample, pid " << p.pid;
+    // An injected clock may start at zero, as one that counts a process's own time does.
+    for (const std::uint64_t start : {50 * kSecond, std::uint64_t(0)}) {
+        for (const auto& c : cases) proc.remove(c.after.pid);
+        for (const auto& c : cases) proc.add({.pid = c.before.pid, .userTicks = c.before.userTicks,
+                                              .startTicks = c.before.startTicks, .uid = kMe});
+        now = start;
+        ProcessSampler s = sampler();
+        for (const auto& p : s.sample().processes) EXPECT_EQ(p.cpuPercent, 0) << "first sample, pid " << p.pid;
 
-    for (const auto& c : cases) {
-        FakeProcess after = c.after;
-        after.uid = kMe;
-        proc.add(after);
-    }
-    now += kSecond;
-    const ProcessSample second = s.sample();
-    for (const auto& c : cases) {
-        const ProcessSnapshot* p = find(second, c.after.pid);
-        ASSERT_NE(p, nullptr) << c.what;
-        EXPECT_NEAR(p->cpuPercent, c.percent, 0.001) << c.what;
+        for (const auto& c : cases) {
+            FakeProcess after = c.after;
+            after.uid = kMe;
+            proc.add(after);
+        }
+        now += kSecond;
+        const ProcessSample second = s.sample();
+        for (const auto& c : cases) {
+            const ProcessSnapshot* p = find(second, c.after.pid);
+            ASSERT_NE(p, nullptr) << c.what;
+            EXPECT_NEAR(p->cpuPercent, c.percent, 0.001) << c.what << ", clock from " << start;
+        }
     }
 }
 
