@@ -1,7 +1,14 @@
 #include "support/TestMain.h"
 
+#include "runtime/WorkPools.h"
+
 #include <QApplication>
 #include <QTest>
+// Qt's `emit` keyword is a member's name in oneTBB's headers.
+#pragma push_macro("emit")
+#undef emit
+#include <tbb/global_control.h>
+#pragma pop_macro("emit")
 
 #include <cstdio>
 #include <cstring>
@@ -53,9 +60,17 @@ int main(int argc, char** argv) {
   args.insert(args.end(), argv + 2, argv + argc);
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
+  // oneTBB frees what it keeps for a pool thread that has ended only once its helper threads
+  // leave that thread's loops; the process waits for them, or the leak checker at its exit takes
+  // that memory for leaked.
+  tbb::task_scheduler_handle helpers{tbb::attach{}};
   QApplication app(count, args.data());
   app.setAttribute(Qt::AA_Use96Dpi, true);
   QTest::setMainSourcePath(found->second.sourceFile);
   const auto test = found->second.make();
-  return QTest::qExec(test.get(), count, args.data());
+  const int failed = QTest::qExec(test.get(), count, args.data());
+  for (const auto pool : {tidra::Pool::user, tidra::Pool::utility, tidra::Pool::pictures})
+    tidra::threadPool(pool).waitForDone(60'000);
+  tbb::finalize(helpers, std::nothrow);
+  return failed;
 }
