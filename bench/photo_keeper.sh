@@ -17,6 +17,8 @@
 # KINDS: "edits" (default, the ten copies above) or "exports": the shot saved at quality 92 with
 # camera EXIF, its two-thirds and half-size exports at quality 80, and the enlargements, as a
 # person keeps a camera original beside the smaller copies made of it to share.
+# ENLARGE_FROM: "picture" (default), the enlargements are made from the uncompressed picture the
+# shot was saved from; "shot", from the shot's JPEG, as a person enlarges the file they have.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -26,6 +28,8 @@ corpus=${CORPUS:-/tmp/tidra-keeper-corpus}
 source_set=${SOURCES:-lomiri}
 enlarge=${ENLARGE-1.01 1.05 1.1 1.2 1.35 1.67 2}
 kinds=${KINDS:-edits}
+export ENLARGE_FROM=${ENLARGE_FROM:-picture}
+case $ENLARGE_FROM in picture | shot) ;; *) echo "ENLARGE_FROM is picture or shot" >&2; exit 2 ;; esac
 
 case $source_set in
   lomiri) wallpapers=(lomiri-wallpapers-16.04 lomiri-wallpapers-20.04) ;;
@@ -57,6 +61,10 @@ enlargements() {
   done
 }
 export -f enlargements
+
+# What the enlargements of a shot are made from: its picture `base`, or the JPEG saved of it.
+enlarged_from() { if [ "$ENLARGE_FROM" = shot ]; then echo "${2}_0.jpg"; else echo "$1"; fi; }
+export -f enlarged_from
 
 # One photo and its ten copies: g<label>_0.jpg is the shot, g<label>_<n>-<kind>.jpg the copies.
 make_set() {
@@ -92,7 +100,7 @@ make_set() {
   vips crop "$source" "$tmp/moved.v" $((tx * tw + mx + tw * 3 / 200)) $((ty * th + my)) $((tw - 2 * mx)) $((th - 2 * my))
   vips resize "$tmp/moved.v" "$tmp/moved2.v" "$scale"
   vips linear "$tmp/moved2.v" "${name}_10-burst.jpg[Q=92]" 0.97 0 --uchar
-  enlargements "$tmp/base.v" "$name" "$label" 11 "$enlarge"
+  enlargements "$(enlarged_from "$tmp/base.v" "$name")" "$name" "$label" 11 "$enlarge"
   rm -rf "$tmp"
   local day; day=$(printf "2024:06:01 %02d:%02d:00" $(((label / 60) % 24)) $((label % 60)))
   exiv2 -q -M"set Exif.Image.Make Keeper" -M"set Exif.Image.Model Bench 2" \
@@ -114,7 +122,7 @@ make_exports() {
   vips copy "$tmp/base.v" "${name}_0.jpg[Q=92]"
   vips resize "$tmp/base.v" "${name}_1-twothirds.jpg[Q=80]" 0.6667
   vips resize "$tmp/base.v" "${name}_2-half.jpg[Q=80]" 0.5
-  enlargements "$tmp/base.v" "$name" "$label" 3 "$enlarge"
+  enlargements "$(enlarged_from "$tmp/base.v" "$name")" "$name" "$label" 3 "$enlarge"
   rm -rf "$tmp"
   local day; day=$(printf "2024:06:01 %02d:%02d:00" $(((label / 60) % 24)) $((label % 60)))
   exiv2 -q -M"set Exif.Image.Make Keeper" -M"set Exif.Image.Model Bench 2" -M"set Exif.Photo.ExposureTime 1/125" \
@@ -123,8 +131,8 @@ make_exports() {
 export -f make_exports
 
 case $kinds in
-  edits) maker=make_set; settings="tiles=$tiles megapixels=$megapixels kinds=10 shot=reduced sources=$source_set enlarge=$enlarge" ;;
-  exports) maker=make_exports; settings="tiles=$tiles megapixels=$megapixels kinds=exports sources=$source_set enlarge=$enlarge" ;;
+  edits) maker=make_set; settings="tiles=$tiles megapixels=$megapixels kinds=10 shot=reduced sources=$source_set enlarge=$enlarge from=$ENLARGE_FROM" ;;
+  exports) maker=make_exports; settings="tiles=$tiles megapixels=$megapixels kinds=exports sources=$source_set enlarge=$enlarge from=$ENLARGE_FROM" ;;
   *) echo "KINDS is edits or exports" >&2; exit 2 ;;
 esac
 if [ "$(cat "$corpus/.settings" 2>/dev/null)" != "$settings" ]; then
