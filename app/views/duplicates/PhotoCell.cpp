@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace tidra::duplicates {
@@ -113,7 +114,16 @@ void PhotoCell::paintEvent(QPaintEvent* event) {
 
 void PhotoCell::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  name->setText(name->fontMetrics().elidedText(Formats::fileName(shown.name()), Qt::ElideMiddle, name->width()));
+  if (event->size().width() != event->oldSize().width()) fitName();
+}
+
+void PhotoCell::fitName() {
+  // Measuring a text shapes it, and a card lays its cells out several times as it arrives: the
+  // whole name is measured once, and shortened only when it does not fit.
+  const QString whole = Formats::fileName(shown.name());
+  const QFontMetrics metrics = name->fontMetrics();
+  if (wholeNameWidth < 0) wholeNameWidth = metrics.horizontalAdvance(whole);
+  name->setText(wholeNameWidth <= name->width() ? whole : metrics.elidedText(whole, Qt::ElideMiddle, name->width()));
 }
 
 void PhotoCell::mouseDoubleClickEvent(QMouseEvent*) { preview(); }

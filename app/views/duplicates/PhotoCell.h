@@ -47,6 +47,8 @@ protected:
 
 private:
   void preview();
+  // The name, shortened in the middle to the room the cell gives it.
+  void fitName();
 
   SimilarPhoto shown;
   bool best;
@@ -54,6 +56,7 @@ private:
   FileRevealer& revealer;
   Open open;
   bool asked = false;
+  int wholeNameWidth = -1;
   PhotoTile* tile;
   QCheckBox* check;
   StyledLabel* name;

@@ -23,8 +23,9 @@ public:
   static constexpr int cardGutter = 12;
   // Photo cells made in one turn of the event loop: hundreds of photos arriving at once would
   // hold the window still for as long as their cells take to make, and with the cards' first
-  // layout each cell costs about a millisecond on a busy machine.
-  static constexpr int cellsPerTurn = 8;
+  // layout and drawing each cell costs about two milliseconds: a card of four a turn leaves a
+  // loaded machine's window answering within its frames.
+  static constexpr int cellsPerTurn = 4;
 
   SimilarPane(SimilarPhotosModel& photos, DuplicatesModel& duplicates, FileRevealer& revealer, PhotoCell::Open open,
               QWidget* parent = nullptr);

@@ -586,6 +586,31 @@ private slots:
     QCOMPARE(screen.revealer.revealed, std::vector<std::string>{gone});
   }
 
+  // A name too long for its cell is shortened in the middle, keeping its start and its
+  // extension, and shows whole again once the cell has the room; a cell that only changes its
+  // height keeps what it showed.
+  void photoNamesFitTheirCells() {
+    const std::string name = "IMG_20240501_021800_the_long_walk_to_the_lighthouse.jpg";
+    const std::string path = someoneHome + "/Pictures/" + name;
+    DuplicatesScreen screen(false);
+    PhotoCell cell(test::similar({path}).photos.front(), false, screen.photos, screen.revealer, {});
+    cell.show();
+    auto* label = cell.findChild<QLabel*>("photoName");
+    const QString whole = Formats::fileName(name);
+    const int room = label->fontMetrics().horizontalAdvance(whole) + 10;
+    const auto shownAt = [&](int width, int height) {
+      cell.resize(width, height);
+      screen.settle();
+      return label->text();
+    };
+    QCOMPARE(shownAt(room, 170), whole);
+    const QString shortened = shownAt(120, 170);
+    QVERIFY2(shortened.startsWith("IMG_") && shortened.endsWith(".jpg") && shortened.contains(QChar(0x2026)),
+             qPrintable(shortened));
+    QCOMPARE(shownAt(120, 190), shortened);
+    QCOMPARE(shownAt(room, 190), whole);
+  }
+
   // A photo whose name is not UTF-8 still opens, and the title writes out a control that
   // reorders text, as every list does, so the name cannot pass for another.
   void previewShowsNamesAsTheListsDo() {
@@ -626,8 +651,8 @@ private slots:
   }
 
   // Sets of four photos, as a camera roll's repeats come, arrive all at once: each turn of the
-  // event loop makes at most a dozen cells, so the window answers between them; their pictures
-  // are decoded on workers a step below the GUI thread, which must keep the cores it needs.
+  // event loop makes one card, so the window answers between them; their pictures are decoded
+  // on workers a step below the GUI thread, which must keep the cores it needs.
   void manyPhotoSetsArriveAFewCardsATurn() {
     QTemporaryDir folder;
     std::vector<SimilarPhotoGroup> groups;
@@ -653,7 +678,7 @@ private slots:
       if (cellsMade() == before) QThread::msleep(1);
     }
     QCOMPARE(list->madeKeys().size(), LazyColumn::batch);
-    QVERIFY2(most <= 12, qPrintable(QStringLiteral("%1 cells in one turn").arg(most)));
+    QVERIFY2(most <= 4, qPrintable(QStringLiteral("%1 cells in one turn").arg(most)));
     QTRY_VERIFY(pictures->onWorkers > 0);
     QCOMPARE(pictures->onGui.load(), 0);
     // A step below the GUI thread however the program was started (under `nice -n 12` it decoded
