@@ -1,5 +1,6 @@
 #include "files/SimilarPhotoKeeper.h"
 
+#include "files/BlockGridTrace.h"
 #include "files/JpegQuality.h"
 #include "files/PhotoDetail.h"
 
@@ -178,23 +179,21 @@ bool sameFrame(const SimilarPhoto& a, const SimilarPhoto& b) {
     return std::abs(ra - rb) < sameShape * ra;
 }
 
-// The photos `larger` could be an enlargement of: the smaller photos of the same frame that
-// look much like it and were not found enlarged themselves, the likest of each size, largest
-// first. Each is asked, as the enlargement's source is not known: an enlargement compared with
-// a sibling export made from the same shot looks sound.
-std::vector<std::size_t> sourcesOf(std::size_t larger, const std::vector<SimilarPhoto>& photos,
-                                   const std::vector<Judged>& judged, const Details& found) {
+// The smaller photos of the same frame as `larger` that were not found enlarged themselves.
+std::vector<std::size_t> smallerOf(std::size_t larger, const std::vector<SimilarPhoto>& photos, const Details& found) {
     std::vector<std::size_t> smaller;
     for (std::size_t j = 0; j < photos.size(); ++j)
         if (photos[j].pixelWidth < photos[larger].pixelWidth && sameFrame(photos[j], photos[larger]) &&
             !found.contains(photos[j].path))
             smaller.push_back(j);
-    if (smaller.empty()) return smaller;
+    return smaller;
+}
+
+// Of `smaller`, the likest to `larger` of each size, largest first: copies of one size hold the
+// same pixels, and each comparison decodes a window of both photos.
+std::vector<std::size_t> oneOfEachSize(std::vector<std::size_t> smaller, std::size_t larger,
+                                       const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged) {
     const auto apart = [&](std::size_t j) { return distance(judged[larger].look, judged[j].look); };
-    const double likest = apart(*std::ranges::min_element(smaller, {}, apart));
-    std::erase_if(smaller, [&](std::size_t j) { return apart(j) > likeSlack * likest + 0.5; });
-    // Of photos of one size, the likest speaks for the rest: copies of one size hold the same
-    // pixels, and each comparison decodes a window of both photos.
     std::ranges::stable_sort(smaller, {}, [&](std::size_t j) {
         return std::tuple(-photos[j].pixelWidth, -photos[j].pixelHeight, apart(j));
     });
@@ -203,6 +202,19 @@ std::vector<std::size_t> sourcesOf(std::size_t larger, const std::vector<Similar
     });
     smaller.erase(repeated.begin(), repeated.end());
     return smaller;
+}
+
+// The photos whose detail `larger` is compared with: the smaller photos of the same frame that
+// look much like it, one of each size. Each is asked, as the enlargement's source is not known:
+// an enlargement compared with a sibling export made from the same shot looks sound.
+std::vector<std::size_t> sourcesOf(std::size_t larger, const std::vector<SimilarPhoto>& photos,
+                                   const std::vector<Judged>& judged, const Details& found) {
+    auto smaller = smallerOf(larger, photos, found);
+    if (smaller.empty()) return smaller;
+    const auto apart = [&](std::size_t j) { return distance(judged[larger].look, judged[j].look); };
+    const double likest = apart(*std::ranges::min_element(smaller, {}, apart));
+    std::erase_if(smaller, [&](std::size_t j) { return apart(j) > likeSlack * likest + 0.5; });
+    return oneOfEachSize(std::move(smaller), larger, photos, judged);
 }
 
 // Where the windows of a comparison lie: on the smaller photo's sharpest tile among those no
@@ -277,15 +289,15 @@ void shareAmongEqualSizes(const std::vector<SimilarPhoto>& photos, Details& foun
         if (const auto known = found.find(photos[i].path); known != found.end()) known->second.pixels = shared[i];
 }
 
-// The smaller photo `larger` was shown to be an enlargement of, if any: its sources that can
-// tell are asked in turn, and its windows read in few passes over it, as a photo with many
-// smaller sizes would otherwise be decoded once for each.
-std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<SimilarPhoto>& photos,
-                                        const std::vector<Judged>& judged, const TileMask& left,
-                                        const Details& found, std::map<std::size_t, Base>& bases) {
+// The smaller photo of `sources` whose detail shows `larger` to be an enlargement of it, if any:
+// the sources that can tell are asked in turn, and the larger photo's windows read in few
+// passes over it, as a photo with many smaller sizes would otherwise be decoded once for each.
+std::optional<std::size_t> detailShows(std::size_t larger, const std::vector<std::size_t>& sources,
+                                       const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged,
+                                       const TileMask& left, std::map<std::size_t, Base>& bases) {
     std::vector<std::size_t> compared;
     std::vector<PhotoDetail::Windows::Square> squares;
-    for (const auto other : sourcesOf(larger, photos, judged, found)) {
+    for (const auto other : sources) {
         if (!bases.contains(other)) bases[other] = baseOf(photos[other].path, placeFor(judged[other], left));
         if (!tells(bases[other])) continue;
         compared.push_back(other);
@@ -297,6 +309,35 @@ std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<Si
         if (isEnlargement(windows.at(k), factorOf(photos[larger], photos[compared[k]]), bases[compared[k]]))
             return compared[k];
     return std::nullopt;
+}
+
+// The smaller JPEG of the same frame whose block grid `larger` carries, if any: a soft photo
+// enlarged adds too little detail to be told from a soft original by that, but keeps its
+// source's grid. Every size is asked, however its look was edited since: the grid tells the
+// factor alone.
+std::optional<std::size_t> gridShows(std::size_t larger, const std::vector<SimilarPhoto>& photos,
+                                     const std::vector<Judged>& judged, const Details& found) {
+    auto jpegs = smallerOf(larger, photos, found);
+    std::erase_if(jpegs, [&](std::size_t j) {
+        return !judged[j].quality || factorOf(photos[larger], photos[j]) < BlockGridTrace::leastFactor;
+    });
+    std::optional<BlockGridTrace::Steps> steps;
+    for (const auto other : oneOfEachSize(std::move(jpegs), larger, photos, judged)) {
+        if (!steps && !(steps = BlockGridTrace::stepsOf(photos[larger].path))) return std::nullopt;
+        if (BlockGridTrace::strength(*steps, factorOf(photos[larger], photos[other])) >= BlockGridTrace::shown)
+            return other;
+    }
+    return std::nullopt;
+}
+
+// The smaller photo `larger` was shown to be an enlargement of, if any.
+std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<SimilarPhoto>& photos,
+                                        const std::vector<Judged>& judged, const TileMask& left,
+                                        const Details& found, std::map<std::size_t, Base>& bases) {
+    const auto sources = sourcesOf(larger, photos, judged, found);
+    if (sources.empty()) return std::nullopt;
+    if (const auto source = detailShows(larger, sources, photos, judged, left, bases)) return source;
+    return gridShows(larger, photos, judged, found);
 }
 
 // Each photo that has smaller photos of the same frame is compared with them, smallest photo

@@ -161,9 +161,20 @@ Image watermark(Image image) {
     return drawn;
 }
 
+// The same noise added to every band, as a sensor's grain mostly is.
+Image grained(const Image& image, double sigma) {
+    VipsImage* out = nullptr;
+    Image noise = check(
+        vips_gaussnoise(&out, image->Xsize, image->Ysize, "sigma", sigma, "mean", 0.0, "seed", 1, nullptr), &out);
+    Image sum = check(vips_add(image.get(), noise.get(), &out, nullptr), &out);
+    Image cast = check(vips_cast_uchar(sum.get(), &out, nullptr), &out);
+    return check(vips_copy(cast.get(), &out, "interpretation", image->Type, nullptr), &out);
+}
+
 Image apply(Image image, const Variant& v) {
     VipsImage* out = nullptr;
     const int width = image->Xsize, height = image->Ysize;
+    if (v.grain > 0) image = grained(image, v.grain);
     if (v.exposure != 1.0 || v.lift != 0.0)
         image = check(vips_linear1(image.get(), &out, v.exposure, v.lift, "uchar", TRUE, nullptr), &out);
     if (v.contrast != 1.0)

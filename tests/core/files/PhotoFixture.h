@@ -32,6 +32,7 @@ struct Variant {
     double contrast = 1.0;   // factor on every pixel's distance from mid-grey
     bool sepia = false;      // the usual sepia colour filter
     bool watermark = false;  // a caption of crisp white marks edged in black in the lower right corner
+    double grain = 0.0;      // the sensor's noise: its standard deviation in grey levels, before all else
 };
 
 // Kinds of content: a scene of muted colours, the same scene out of focus, one of strong

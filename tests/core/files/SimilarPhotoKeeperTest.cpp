@@ -102,6 +102,50 @@ TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeItsSmallerExports) {
     }
 }
 
+// The same soft originals, with a camera's faint grain, beside copies enlarged from them, as a
+// person enlarges the file they have, and an export: an enlargement of a soft photo holds
+// about as much detail as the photo, so its extra pixels are no reason to keep it, and the
+// original still comes first.
+TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeTheCopiesEnlargedFromIt) {
+    test::TempHome home;
+    using test::PhotoFixture::Content;
+    const std::pair<const char*, Content> scenes[] = {
+        {"fog", Content::fog},
+        {"sky", Content::sky},
+        {"shallow", Content::shallowFocus},
+        {"smoothed", Content::noiseReduced},
+        {"soft", Content::soft},
+    };
+    struct Copy {
+        const char* suffix;
+        double size;
+        int quality;
+    };
+    const Copy copies[] = {{"-twothirds.jpg", 2.0 / 3, 80},
+                           {"-enlarged135.jpg", 1.35, 92},
+                           {"-enlarged150.jpg", 1.5, 95},
+                           {"-enlarged200.jpg", 2.0, 90}};
+    std::vector<Finder::File> files;
+    int seed = 120;
+    for (const auto& [name, content] : scenes) {
+        const auto original = home.path(std::string(name) + "-original.jpg");
+        test::PhotoFixture::write(original, 1500, 1000, seed++, test::PhotoFixture::camera(),
+                                  Variant{.quality = 92, .grain = 2.0}, content);
+        files.push_back(listedOnOneDay(original));
+        for (const auto& c : copies) {
+            const auto copy = home.path(std::string(name) + c.suffix);
+            test::PhotoFixture::resave(original, copy, c.size, c.quality);
+            files.push_back(listedOnOneDay(copy));
+        }
+    }
+    const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
+    ASSERT_EQ(groups.size(), std::size(scenes));
+    for (const auto& g : groups) {
+        ASSERT_EQ(g.photos.size(), std::size(copies) + 1) << g.photos[0].name();
+        EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
+    }
+}
+
 // Two photos alone, so that no other copy's size can speak for either: the one holding the
 // detail comes first, whichever is larger and however the other was saved. A caption is
 // crisper than the photo under it, far crisper than one in soft focus, and no detail of it.

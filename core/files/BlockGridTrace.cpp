@@ -1,0 +1,171 @@
+#include "files/BlockGridTrace.h"
+
+#include "files/JpegDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <numbers>
+
+namespace tidra::BlockGridTrace {
+namespace {
+
+constexpr int blockSide = 8;
+// Steps past a few grey levels are the picture's own edges and texture, which change from line
+// to line and would drown a grid that steps by one or two: counted up to this, it stands out.
+constexpr int stepCounted = 3;
+
+std::uint8_t step(std::uint8_t a, std::uint8_t b) {
+    return std::min<std::uint8_t>(std::uint8_t(std::max(a, b) - std::min(a, b)), stepCounted);
+}
+
+// Pixels taken at a time: a count known in advance lets the compiler step through them in
+// vector registers, and every pixel of a 12-megapixel photo is read twice.
+constexpr int lane = 32;
+
+// Adds the steps between neighbours along `line` to `columns`.
+void addColumnSteps(const JSAMPLE* __restrict line, int width, std::uint32_t* __restrict columns) {
+    int x = 0;
+    for (; x + lane < width; x += lane)
+        for (int k = 0; k < lane; ++k) columns[x + k] += step(line[x + k + 1], line[x + k]);
+    for (; x + 1 < width; ++x) columns[x] += step(line[x + 1], line[x]);
+}
+
+// The sum of the steps from `previous` to `line`.
+std::uint32_t rowSteps(const JSAMPLE* line, const JSAMPLE* previous, int width) {
+    std::uint32_t total = 0;
+    int x = 0;
+    for (; x + lane <= width; x += lane) {
+        std::uint16_t part = 0;
+        for (int k = 0; k < lane; ++k) part += step(line[x + k], previous[x + k]);
+        total += part;
+    }
+    for (; x < width; ++x) total += step(line[x], previous[x]);
+    return total;
+}
+
+// False on any fatal error. `line` and `previous` hold a row each; the sums are the steps'.
+bool decode(JpegDecoder& d, Steps& sums, std::vector<JSAMPLE>& line, std::vector<JSAMPLE>& previous) {
+    if (setjmp(d.fatal())) return false;
+    jpeg_decompress_struct& info = d.info();
+    jpeg_read_header(&info, TRUE);
+    if (!JpegDecoder::convertible(info.jpeg_color_space)) return false;
+    // Brightness as stored: colour upsampled from half size would step at twice the block side.
+    info.out_color_space = JCS_GRAYSCALE;
+    jpeg_start_decompress(&info);
+    const int width = int(info.output_width), height = int(info.output_height);
+    if (width < 2 || height < 2 || info.output_components != 1) return false;
+    line.resize(std::size_t(width));
+    previous.resize(std::size_t(width));
+    std::vector<std::uint32_t> columns(std::size_t(width - 1), 0);
+    sums.rows.assign(std::size_t(height - 1), 0.0);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW into = line.data();
+        if (jpeg_read_scanlines(&info, &into, 1) != 1) return false;
+        addColumnSteps(line.data(), width, columns.data());
+        if (y > 0) sums.rows[std::size_t(y - 1)] = double(rowSteps(line.data(), previous.data(), width)) / width;
+        line.swap(previous);
+    }
+    sums.columns.resize(columns.size());
+    for (std::size_t x = 0; x < columns.size(); ++x) sums.columns[x] = double(columns[x]) / height;
+    return true;
+}
+
+// The steps less what repeats with the photo's own blocks, which would otherwise outweigh a
+// grid of nearly their spacing, tapered to nothing at both ends so that the cut of the picture
+// spreads over no other frequency.
+std::vector<double> prepared(const std::vector<double>& steps) {
+    double sums[blockSide] = {}, counts[blockSide] = {};
+    for (std::size_t x = 0; x < steps.size(); ++x) {
+        sums[x % blockSide] += steps[x];
+        counts[x % blockSide] += 1;
+    }
+    const double n = double(steps.size());
+    std::vector<double> result(steps);
+    for (std::size_t x = 0; x < steps.size(); ++x) {
+        const double taper = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (double(x) + 0.5) / n);
+        result[x] = (steps[x] - sums[x % blockSide] / counts[x % blockSide]) * taper;
+    }
+    return result;
+}
+
+// The steps' component at `frequency` (cycles a pixel).
+std::complex<double> component(const std::vector<double>& steps, double frequency) {
+    const std::complex<double> turn = std::polar(1.0, -2 * std::numbers::pi * frequency);
+    std::complex<double> sum, phase = turn;
+    for (const double s : steps) {
+        sum += s * phase;
+        phase *= turn;
+    }
+    return sum;
+}
+
+// How near the own blocks' frequency (in eighths of a cycle a pixel) a harmonic of the grid may
+// lie before it cannot be told from them.
+constexpr double ownGridSlack = 0.03;
+// The frequencies beside a harmonic that show the steps' own fluctuations: from `nearest` to
+// `farthest` steps of one cycle over the whole length away, either side.
+constexpr int nearest = 5;
+constexpr int farthest = 60;
+
+// The power at the harmonics of the grid along one axis, each over the mean power beside it.
+void addPowers(const std::vector<double>& raw, double period, std::vector<double>& ratios) {
+    if (raw.size() < std::size_t(4 * farthest)) return;
+    const auto steps = prepared(raw);
+    const double n = double(steps.size());
+    // Only the harmonics slower than the own blocks: a photo reduced from a JPEG keeps that
+    // JPEG's grid, closer than the own blocks' and at any spacing, and its harmonics would pass
+    // for those of an enlargement.
+    for (int h = 1; h < period / blockSide; ++h) {
+        const double frequency = h / period;
+        if (1.0 / blockSide - frequency < ownGridSlack / blockSide) break;
+        double power = 0;
+        int beside = 0;
+        for (int d = nearest; d <= farthest; ++d)
+            for (const double f : {frequency - d / n, frequency + d / n})
+                if (f > 0.01 && f < 0.5) {
+                    power += std::norm(component(steps, f));
+                    ++beside;
+                }
+        if (beside > 0 && power > 0) ratios.push_back(std::norm(component(steps, frequency)) / (power / beside));
+    }
+}
+
+// How unlikely the steps' own fluctuations are to reach these powers, each over its mean, at
+// once: the chance, in powers of ten below one, that a sum of as many exponential powers of
+// mean one reaches theirs.
+double unlikeliness(const std::vector<double>& ratios) {
+    double x = 0;
+    for (const double r : ratios) x += r;
+    // The chance is exp(-x) times the sum of x^j / j! for j below the count.
+    double term = 1, sum = 0;
+    for (std::size_t j = 0; j < ratios.size(); ++j) {
+        sum += term;
+        term *= x / double(j + 1);
+    }
+    return (x - std::log(sum)) / std::log(10.0);
+}
+
+} // namespace
+
+std::optional<Steps> stepsOf(const std::string& path) {
+    JpegDecoder decoder(path);
+    if (!decoder.opened()) return std::nullopt;
+    Steps steps;
+    std::vector<JSAMPLE> line, previous;
+    if (!decode(decoder, steps, line, previous)) return std::nullopt;
+    return steps;
+}
+
+double strength(const Steps& steps, double factor) {
+    std::vector<double> columns, rows;
+    addPowers(steps.columns, blockSide * factor, columns);
+    addPowers(steps.rows, blockSide * factor, rows);
+    if (columns.empty() || rows.empty()) return 0;
+    // An enlargement spreads its source's grid alike across and down; a texture that repeats
+    // along one axis only is not one.
+    return std::min(unlikeliness(columns), unlikeliness(rows));
+}
+
+} // namespace tidra::BlockGridTrace

@@ -1,0 +1,91 @@
+#include "core/files/PhotoFixture.h"
+#include "files/BlockGridTrace.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <fstream>
+
+namespace tidra {
+namespace {
+
+using test::PhotoFixture::Content;
+using test::PhotoFixture::Variant;
+
+// The factors a photo is asked about: every size a copy of it could have been enlarged from.
+constexpr double askedFactors[] = {1.15, 1.25, 1.35, 1.5, 1.67, 2.0, 2.5, 3.0};
+
+// A photo saved at quality 92, with a camera's faint grain, carries its block grid into any copy
+// enlarged from it and saved at quality 90 or more, soft as the scene is; the photo itself, and
+// the copies reduced from it, whose steps mix its grid with their own, hold no grid at any
+// factor. (A picture textured all over, as the fixture's sharp scene is, steps too much
+// everywhere for the grid to show: there the keeper keeps the plain order.)
+TEST(BlockGridTraceTest, AnEnlargementCarriesTheGridOfTheJpegItWasMadeFrom) {
+    test::TempHome home;
+    const struct {
+        const char* name;
+        Content content;
+        double factor;
+        int quality;
+    } cases[] = {
+        {"fog", Content::fog, 2.0, 90},      {"sky", Content::sky, 1.5, 95},
+        {"soft", Content::soft, 1.67, 90}, {"smoothed", Content::noiseReduced, 1.35, 92},
+        {"shallow", Content::shallowFocus, 2.0, 95},
+    };
+    int seed = 40;
+    for (const auto& c : cases) {
+        const auto original = home.path(std::string(c.name) + ".jpg");
+        const auto enlarged = home.path(std::string(c.name) + "-enlarged.jpg");
+        test::PhotoFixture::write(original, 1800, 1200, seed++, test::PhotoFixture::camera(),
+                                  Variant{.quality = 92, .grain = 2.0}, c.content);
+        test::PhotoFixture::resave(original, enlarged, c.factor, c.quality);
+        const auto steps = BlockGridTrace::stepsOf(enlarged);
+        ASSERT_TRUE(steps) << c.name;
+        EXPECT_GE(BlockGridTrace::strength(*steps, c.factor), BlockGridTrace::shown) << c.name;
+        std::vector<std::string> never = {original};
+        for (const auto& [suffix, size, quality] : {std::tuple("-twothirds.jpg", 2.0 / 3, 80),
+                                                    std::tuple("-eighty.jpg", 0.8, 90)}) {
+            never.push_back(home.path(std::string(c.name) + suffix));
+            test::PhotoFixture::resave(original, never.back(), size, quality);
+        }
+        for (const auto& path : never) {
+            const auto own = BlockGridTrace::stepsOf(path);
+            ASSERT_TRUE(own) << path;
+            for (const double factor : askedFactors)
+                EXPECT_LT(BlockGridTrace::strength(*own, factor), BlockGridTrace::shown) << path << " at " << factor;
+        }
+    }
+}
+
+// Pictures whose own pattern repeats at a grid's spacing along one axis, or at other spacings
+// along each, are no enlargements: lines of text, and the fixture's fine texture, which repeats
+// every 16 pixels down the picture.
+TEST(BlockGridTraceTest, APatternOfItsOwnIsNoGrid) {
+    test::TempHome home;
+    int seed = 60;
+    for (const auto content : {Content::page, Content::scene, Content::fog, Content::vivid}) {
+        const auto path = home.path("pattern" + std::to_string(seed) + ".jpg");
+        test::PhotoFixture::write(path, 1800, 1200, seed++, test::PhotoFixture::camera(), Variant{.quality = 92},
+                                  content);
+        const auto steps = BlockGridTrace::stepsOf(path);
+        ASSERT_TRUE(steps) << path;
+        for (const double factor : askedFactors)
+            EXPECT_LT(BlockGridTrace::strength(*steps, factor), BlockGridTrace::shown) << path << " at " << factor;
+    }
+}
+
+// Only a JPEG that decodes whole has steps to read.
+TEST(BlockGridTraceTest, NothingIsReadOfAFileThatIsNoWholeJpeg) {
+    test::TempHome home;
+    test::PhotoFixture::write(home.path("photo.png"), 400, 300, 7);
+    test::PhotoFixture::write(home.path("photo.jpg"), 400, 300, 7);
+    std::ifstream whole(home.path("photo.jpg"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+    std::ofstream(home.path("cut.jpg"), std::ios::binary) << bytes.substr(0, 200);
+    std::ofstream(home.path("text.jpg")) << "not a picture";
+    for (const char* name : {"photo.png", "cut.jpg", "text.jpg", "missing.jpg"})
+        EXPECT_FALSE(BlockGridTrace::stepsOf(home.path(name))) << name;
+    EXPECT_TRUE(BlockGridTrace::stepsOf(home.path("photo.jpg")));
+}
+
+} // namespace
+} // namespace tidra
