@@ -14,6 +14,14 @@ using test::PhotoFixture::Variant;
 // The factors a photo is asked about: every size a copy of it could have been enlarged from.
 constexpr double askedFactors[] = {1.15, 1.25, 1.35, 1.5, 1.67, 2.0, 2.5, 3.0};
 
+// The photo at `path` shows no grid at any factor.
+void expectNoGrid(const std::string& path) {
+    const auto steps = BlockGridTrace::stepsOf(path);
+    ASSERT_TRUE(steps) << path;
+    for (const double factor : askedFactors)
+        EXPECT_LT(BlockGridTrace::strength(*steps, factor), BlockGridTrace::shown) << path << " at " << factor;
+}
+
 // A photo saved at quality 92, with a camera's faint grain, carries its block grid into any copy
 // enlarged from it and saved at quality 90 or more, soft as the scene is; the photo itself, and
 // the copies reduced from it, whose steps mix its grid with their own, hold no grid at any
@@ -47,12 +55,7 @@ TEST(BlockGridTraceTest, AnEnlargementCarriesTheGridOfTheJpegItWasMadeFrom) {
             never.push_back(home.path(std::string(c.name) + suffix));
             test::PhotoFixture::resave(original, never.back(), size, quality);
         }
-        for (const auto& path : never) {
-            const auto own = BlockGridTrace::stepsOf(path);
-            ASSERT_TRUE(own) << path;
-            for (const double factor : askedFactors)
-                EXPECT_LT(BlockGridTrace::strength(*own, factor), BlockGridTrace::shown) << path << " at " << factor;
-        }
+        for (const auto& path : never) expectNoGrid(path);
     }
 }
 
@@ -66,10 +69,7 @@ TEST(BlockGridTraceTest, APatternOfItsOwnIsNoGrid) {
         const auto path = home.path("pattern" + std::to_string(seed) + ".jpg");
         test::PhotoFixture::write(path, 1800, 1200, seed++, test::PhotoFixture::camera(), Variant{.quality = 92},
                                   content);
-        const auto steps = BlockGridTrace::stepsOf(path);
-        ASSERT_TRUE(steps) << path;
-        for (const double factor : askedFactors)
-            EXPECT_LT(BlockGridTrace::strength(*steps, factor), BlockGridTrace::shown) << path << " at " << factor;
+        expectNoGrid(path);
     }
 }
 

@@ -57,56 +57,19 @@ TEST(SimilarPhotoKeeperTest, TheUntouchedShotComesBeforeItsEditedCopies) {
     EXPECT_EQ(groups[0].photos[0].name(), "shot.jpg");
 }
 
-// A camera original, soft as fog, sky, a shallow focus or a phone's noise reduction leave it,
-// beside the two-thirds and half-size exports made of it to share, saved at a lower quality,
-// and a copy reduced to 0.7 at quality 90: their pixels are all in the original, and nothing
-// shows them to be more, so the original is the one to keep, in every set. Such an original
-// holds nothing above the reduced copy's band: seen at a little more than that copy's size it
-// is the copy enlarged, so closeness to the copy enlarged is no trace of an enlargement.
-TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeItsSmallerExports) {
-    test::TempHome home;
-    using test::PhotoFixture::Content;
-    const std::pair<const char*, Content> scenes[] = {
-        {"fog", Content::fog},
-        {"sky", Content::sky},
-        {"shallow", Content::shallowFocus},
-        {"smoothed", Content::noiseReduced},
-        {"soft", Content::soft},
-    };
-    auto exif = test::PhotoFixture::camera();
-    exif.exposureTime = "1/250";
-    exif.fNumber = "18/10";
-    struct Export {
-        const char* suffix;
-        double size;
-        int quality;
-    };
-    const Export exports[] = {{"-reduced.jpg", 0.7, 90}, {"-twothirds.jpg", 2.0 / 3, 80}, {"-half.jpg", 0.5, 80}};
-    std::vector<Finder::File> files;
-    int seed = 90;
-    for (const auto& [name, content] : scenes) {
-        const auto original = home.path(std::string(name) + "-original.jpg");
-        test::PhotoFixture::write(original, 1800, 1200, seed++, exif, Variant{.quality = 92}, content);
-        files.push_back(listedOnOneDay(original));
-        for (const auto& e : exports) {
-            const auto exported = home.path(std::string(name) + e.suffix);
-            test::PhotoFixture::resave(original, exported, e.size, e.quality);
-            files.push_back(listedOnOneDay(exported));
-        }
-    }
-    const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
-    ASSERT_EQ(groups.size(), std::size(scenes));
-    for (const auto& g : groups) {
-        ASSERT_EQ(g.photos.size(), std::size(exports) + 1) << g.photos[0].name();
-        EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
-    }
-}
+// A copy made of an original: the end of its name, its size against the original's and the
+// quality it was saved at.
+struct Copy {
+    const char* suffix;
+    double size;
+    int quality;
+};
 
-// The same soft originals, with a camera's faint grain, beside copies enlarged from them, as a
-// person enlarges the file they have, and an export: an enlargement of a soft photo holds
-// about as much detail as the photo, so its extra pixels are no reason to keep it, and the
-// original still comes first.
-TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeTheCopiesEnlargedFromIt) {
+// Writes a camera original of each soft scene a camera takes (fog, sky, a shallow focus, a
+// phone's noise reduction, a lens out of focus) as `saved`, with `copies` made of it, and
+// expects each scene to be one set with its original first.
+void expectSoftOriginalsFirst(const test::PhotoFixture::Exif& exif, const Variant& saved, int width, int height,
+                              int seed, const std::vector<Copy>& copies) {
     test::TempHome home;
     using test::PhotoFixture::Content;
     const std::pair<const char*, Content> scenes[] = {
@@ -116,21 +79,10 @@ TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeTheCopiesEnlargedFromIt) {
         {"smoothed", Content::noiseReduced},
         {"soft", Content::soft},
     };
-    struct Copy {
-        const char* suffix;
-        double size;
-        int quality;
-    };
-    const Copy copies[] = {{"-twothirds.jpg", 2.0 / 3, 80},
-                           {"-enlarged135.jpg", 1.35, 92},
-                           {"-enlarged150.jpg", 1.5, 95},
-                           {"-enlarged200.jpg", 2.0, 90}};
     std::vector<Finder::File> files;
-    int seed = 120;
     for (const auto& [name, content] : scenes) {
         const auto original = home.path(std::string(name) + "-original.jpg");
-        test::PhotoFixture::write(original, 1500, 1000, seed++, test::PhotoFixture::camera(),
-                                  Variant{.quality = 92, .grain = 2.0}, content);
+        test::PhotoFixture::write(original, width, height, seed++, exif, saved, content);
         files.push_back(listedOnOneDay(original));
         for (const auto& c : copies) {
             const auto copy = home.path(std::string(name) + c.suffix);
@@ -141,9 +93,35 @@ TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeTheCopiesEnlargedFromIt) {
     const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
     ASSERT_EQ(groups.size(), std::size(scenes));
     for (const auto& g : groups) {
-        ASSERT_EQ(g.photos.size(), std::size(copies) + 1) << g.photos[0].name();
+        ASSERT_EQ(g.photos.size(), copies.size() + 1) << g.photos[0].name();
         EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
     }
+}
+
+// A camera original, soft as fog, sky, a shallow focus or a phone's noise reduction leave it,
+// beside the two-thirds and half-size exports made of it to share, saved at a lower quality,
+// and a copy reduced to 0.7 at quality 90: their pixels are all in the original, and nothing
+// shows them to be more, so the original is the one to keep, in every set. Such an original
+// holds nothing above the reduced copy's band: seen at a little more than that copy's size it
+// is the copy enlarged, so closeness to the copy enlarged is no trace of an enlargement.
+TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeItsSmallerExports) {
+    auto exif = test::PhotoFixture::camera();
+    exif.exposureTime = "1/250";
+    exif.fNumber = "18/10";
+    expectSoftOriginalsFirst(exif, Variant{.quality = 92}, 1800, 1200, 90,
+                             {{"-reduced.jpg", 0.7, 90}, {"-twothirds.jpg", 2.0 / 3, 80}, {"-half.jpg", 0.5, 80}});
+}
+
+// The same soft originals, with a camera's faint grain, beside copies enlarged from them, as a
+// person enlarges the file they have, and an export: an enlargement of a soft photo holds
+// about as much detail as the photo, so its extra pixels are no reason to keep it, and the
+// original still comes first.
+TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeTheCopiesEnlargedFromIt) {
+    expectSoftOriginalsFirst(test::PhotoFixture::camera(), Variant{.quality = 92, .grain = 2.0}, 1500, 1000, 120,
+                             {{"-twothirds.jpg", 2.0 / 3, 80},
+                              {"-enlarged135.jpg", 1.35, 92},
+                              {"-enlarged150.jpg", 1.5, 95},
+                              {"-enlarged200.jpg", 2.0, 90}});
 }
 
 // Two photos alone, so that no other copy's size can speak for either: the one holding the
