@@ -45,8 +45,16 @@ std::uint32_t rowSteps(const JSAMPLE* line, const JSAMPLE* previous, int width) 
     return total;
 }
 
-// False on any fatal error. `line` and `previous` hold a row each; the sums are the steps'.
-bool decode(JpegDecoder& d, Steps& sums, std::vector<JSAMPLE>& line, std::vector<JSAMPLE>& previous) {
+// What a decode fills, made before its `setjmp`: a fatal error jumps back over anything made
+// after it, which would never be freed.
+struct Buffers {
+    std::vector<JSAMPLE> line;
+    std::vector<JSAMPLE> previous;
+    std::vector<std::uint32_t> columns;  // the steps down each column, summed
+};
+
+// False on any fatal error.
+bool decode(JpegDecoder& d, Steps& sums, Buffers& b) {
     if (setjmp(d.fatal())) return false;
     jpeg_decompress_struct& info = d.info();
     jpeg_read_header(&info, TRUE);
@@ -56,19 +64,19 @@ bool decode(JpegDecoder& d, Steps& sums, std::vector<JSAMPLE>& line, std::vector
     jpeg_start_decompress(&info);
     const int width = int(info.output_width), height = int(info.output_height);
     if (width < 2 || height < 2 || info.output_components != 1) return false;
-    line.resize(std::size_t(width));
-    previous.resize(std::size_t(width));
-    std::vector<std::uint32_t> columns(std::size_t(width - 1), 0);
+    b.line.resize(std::size_t(width));
+    b.previous.resize(std::size_t(width));
+    b.columns.assign(std::size_t(width - 1), 0);
     sums.rows.assign(std::size_t(height - 1), 0.0);
     for (int y = 0; y < height; ++y) {
-        JSAMPROW into = line.data();
+        JSAMPROW into = b.line.data();
         if (jpeg_read_scanlines(&info, &into, 1) != 1) return false;
-        addColumnSteps(line.data(), width, columns.data());
-        if (y > 0) sums.rows[std::size_t(y - 1)] = double(rowSteps(line.data(), previous.data(), width)) / width;
-        line.swap(previous);
+        addColumnSteps(b.line.data(), width, b.columns.data());
+        if (y > 0) sums.rows[std::size_t(y - 1)] = double(rowSteps(b.line.data(), b.previous.data(), width)) / width;
+        b.line.swap(b.previous);
     }
-    sums.columns.resize(columns.size());
-    for (std::size_t x = 0; x < columns.size(); ++x) sums.columns[x] = double(columns[x]) / height;
+    sums.columns.resize(b.columns.size());
+    for (std::size_t x = 0; x < b.columns.size(); ++x) sums.columns[x] = double(b.columns[x]) / height;
     return true;
 }
 
@@ -153,8 +161,8 @@ std::optional<Steps> stepsOf(const std::string& path) {
     JpegDecoder decoder(path);
     if (!decoder.opened()) return std::nullopt;
     Steps steps;
-    std::vector<JSAMPLE> line, previous;
-    if (!decode(decoder, steps, line, previous)) return std::nullopt;
+    Buffers buffers;
+    if (!decode(decoder, steps, buffers)) return std::nullopt;
     return steps;
 }
 
