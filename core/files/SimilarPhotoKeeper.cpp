@@ -48,16 +48,24 @@ double middleOf(std::vector<double>& values) {
     return (*upper + *std::max_element(values.begin(), upper)) / 2;
 }
 
+using Looks = std::vector<std::vector<float>>;
+
+Looks looksOf(const std::vector<Judged>& judged) {
+    Looks looks;
+    for (const auto& j : judged) looks.push_back(j.look);
+    return looks;
+}
+
 // The group's look taken value by value at the median: as the copies are edited each its own
 // way, it keeps the shot's values wherever most of them left it alone.
-std::vector<float> medianLook(const std::vector<Judged>& judged) {
-    const std::size_t size = judged.front().look.size();
+std::vector<float> medianLook(const Looks& looks) {
+    const std::size_t size = looks.front().size();
     std::vector<float> median(size);
     std::vector<double> column;
     for (std::size_t k = 0; k < size; ++k) {
         column.clear();
-        for (const auto& j : judged)
-            if (j.look.size() == size) column.push_back(j.look[k]);
+        for (const auto& look : looks)
+            if (look.size() == size) column.push_back(look[k]);
         median[k] = float(middleOf(column));
     }
     return median;
@@ -65,10 +73,59 @@ std::vector<float> medianLook(const std::vector<Judged>& judged) {
 
 // For each photo, how far it lies from what most of its group shows. An edit moves a copy
 // away from the shot where it changed it (a caption only in its corner).
-std::vector<double> distancesTo(const std::vector<float>& median, const std::vector<Judged>& judged) {
+std::vector<double> distancesTo(const std::vector<float>& median, const Looks& looks) {
     std::vector<double> result;
-    for (const auto& j : judged) result.push_back(distance(j.look, median));
+    for (const auto& look : looks) result.push_back(distance(look, median));
     return result;
+}
+
+// The spread of a look's grey levels.
+double spreadOf(const std::vector<float>& look) {
+    double sum = 0, squares = 0;
+    for (std::size_t k = 0; k + 2 < look.size(); k += 3) {
+        const double grey = 0.299 * look[k] + 0.587 * look[k + 1] + 0.114 * look[k + 2];
+        sum += grey;
+        squares += grey * grey;
+    }
+    const double n = std::max(1.0, double(look.size() / 3)), mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+// The middle spread of a group's looks.
+double groupSpreadOf(const Looks& looks) {
+    std::vector<double> spreads;
+    for (const auto& look : looks) spreads.push_back(spreadOf(look));
+    return middleOf(spreads);
+}
+
+// A channel spread by less than this (grey levels) is flat: it has no shape to keep.
+constexpr double flatChannel = 0.5;
+
+// A look with each channel's mean and spread taken out and `spread` put back: where the
+// picture is light and dark, whatever its exposure and tone. Of a shot and copies lightened,
+// darkened or toned, each its own way, the median of these is the shot's, where the median of
+// the looks themselves may lie nearer an edit than the shot.
+std::vector<float> shapeOf(const std::vector<float>& look, double spread) {
+    std::vector<float> shape(look.size(), 0.0f);
+    for (std::size_t c = 0; c < 3; ++c) {
+        double sum = 0, squares = 0, n = 0;
+        for (std::size_t k = c; k < look.size(); k += 3) {
+            sum += look[k];
+            squares += double(look[k]) * look[k];
+            n += 1;
+        }
+        const double mean = sum / std::max(1.0, n);
+        const double own = std::sqrt(std::max(0.0, squares / std::max(1.0, n) - mean * mean));
+        if (own < flatChannel) continue;
+        for (std::size_t k = c; k < look.size(); k += 3) shape[k] = float((look[k] - mean) / own * spread);
+    }
+    return shape;
+}
+
+Looks shapesOf(const Looks& looks, double spread) {
+    Looks shapes;
+    for (const auto& look : looks) shapes.push_back(shapeOf(look, spread));
+    return shapes;
 }
 
 using SimilarPhotoFinder::sharpnessGrid;
@@ -131,6 +188,16 @@ bool holdsAnOverlay(std::size_t i, const TileMask& departing, const std::vector<
         if (!others.empty() && judged[i].rating.tiles[t] > overlaySharpness * middleOf(others)) return true;
     }
     return false;
+}
+
+// The tiles where some photo departs from the group's look in a region of its own.
+TileMask departuresOf(const Looks& looks, const std::vector<float>& median) {
+    TileMask left{};
+    for (const auto& look : looks) {
+        const auto departing = localDepartures(look, median);
+        for (std::size_t t = 0; t < tileCount; ++t) left[t] = left[t] || departing[t];
+    }
+    return left;
 }
 
 // Score lost per grey level (RMS over a look) a photo lies farther from the rest than the
@@ -365,14 +432,18 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail) {
 
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,
                                                         const std::vector<Judged>& judged) {
-    const auto median = medianLook(judged);
-    const auto apart = distancesTo(median, judged);
-    // Sharpness counts only where the whole group agrees: crisp marks laid over a soft photo
-    // are a caption, not focus.
+    const auto looks = looksOf(judged);
+    const auto median = medianLook(looks);
+    const auto apart = distancesTo(median, looks);
+    // Sharpness counts only where the whole group agrees in shape: crisp marks laid over a soft
+    // photo are a caption, not focus. Read in tones, a shot departs wherever its copies were
+    // lightened the same way, and would lose the regions that show its focus.
+    const auto shapes = shapesOf(looks, groupSpreadOf(looks));
+    const auto shapeMedian = medianLook(shapes);
     TileMask left{};
     std::vector<bool> overlaid;
     for (std::size_t i = 0; i < judged.size(); ++i) {
-        const auto departing = localDepartures(judged[i].look, median);
+        const auto departing = localDepartures(shapes[i], shapeMedian);
         for (std::size_t t = 0; t < tileCount; ++t) left[t] = left[t] || departing[t];
         overlaid.push_back(holdsAnOverlay(i, departing, judged));
     }
@@ -381,7 +452,8 @@ std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto
         photos[i].score = float(SimilarPhotoFinder::scoreOver(judged[i].rating, left) -
                                 apartWeight * (apart[i] - nearest) - qualityPenalty(judged, i) -
                                 (overlaid[i] ? overlayPenalty : 0.0));
-    return details(photos, judged, left);
+    // The windows of the detail comparison keep clear of every departure, in tone too.
+    return details(photos, judged, departuresOf(looks, median));
 }
 
 } // namespace tidra::SimilarPhotoKeeper

@@ -162,6 +162,32 @@ TEST(SimilarPhotoKeeperTest, ThePhotoWithTheMostDetailComesFirst) {
     }
 }
 
+// A photo judged from its look and tile sharpness alone, so that no file is read.
+struct LookedAt {
+    const char* name;
+    Finder::TileSharpness tiles;
+    std::vector<float> look;
+    int width = 1200;
+    int height = 900;
+};
+
+// The name of the photo that comes first of `group`, weighed as one set.
+std::string firstOf(const std::vector<LookedAt>& group) {
+    std::vector<SimilarPhoto> photos;
+    std::vector<SimilarPhotoKeeper::Judged> judged;
+    for (const auto& p : group) {
+        SimilarPhoto photo;
+        photo.path = std::string("/none/") + p.name;
+        photo.pixelWidth = p.width;
+        photo.pixelHeight = p.height;
+        photos.push_back(photo);
+        const Finder::Rating rating{0.0f, false, p.tiles, 0.0f};
+        judged.push_back({{Finder::scoreOver(rating, {}), false, p.tiles, 0.0f}, std::nullopt, p.look});
+    }
+    SimilarPhotoKeeper::weigh(photos, judged);
+    return Finder::bestFirst(photos)[0].name();
+}
+
 // A caption is crisp where the shot is smooth, and lifts the copy's median tile from the soft
 // foreground into the sharp subject. The rest of the group, re-saved copies that differ from
 // the shot only by resampling noise and two copies edited all over, agrees with the shot
@@ -192,12 +218,7 @@ TEST(SimilarPhotoKeeperTest, ACaptionedCopyLosesToTheShotTheRestOfItsGroupAgrees
             tiles[t] = captioned && t >= 33 ? 5000.0f : factor * (t < 17 ? 400.0f : 10.0f);
         return tiles;
     };
-    struct Copy {
-        const char* name;
-        Finder::TileSharpness tiles;
-        std::vector<float> look;
-    };
-    const Copy copies[] = {
+    const std::vector<LookedAt> copies = {
         {"shot.jpg", tilesOf(1.0f, false), edited(same)},
         {"captioned.jpg", tilesOf(1.0f, true),
          edited([&](std::size_t k, float v) { return underCaption(k) ? 0.85f * v + 40 : v; })},
@@ -208,19 +229,49 @@ TEST(SimilarPhotoKeeperTest, ACaptionedCopyLosesToTheShotTheRestOfItsGroupAgrees
         {"sepia.jpg", tilesOf(0.9f, false),
          edited([](std::size_t k, float v) { return v * (k % 3 == 0 ? 1.1f : k % 3 == 1 ? 0.95f : 0.7f); })},
     };
-    std::vector<SimilarPhoto> photos;
-    std::vector<SimilarPhotoKeeper::Judged> judged;
-    for (const auto& c : copies) {
-        SimilarPhoto photo;
-        photo.path = std::string("/none/") + c.name;
-        photo.pixelWidth = 1200;
-        photo.pixelHeight = 900;
-        photos.push_back(photo);
-        const Finder::Rating rating{0.0f, false, c.tiles, 0.0f};
-        judged.push_back({{Finder::scoreOver(rating, {}), false, c.tiles, 0.0f}, std::nullopt, c.look});
-    }
-    SimilarPhotoKeeper::weigh(photos, judged);
-    EXPECT_EQ(Finder::bestFirst(photos)[0].name(), "shot.jpg");
+    EXPECT_EQ(firstOf(copies), "shot.jpg");
+}
+
+// A shot textured down its left side and smooth elsewhere, beside a blurred copy, one
+// brightened all over and one cropped, whose texture lies shifted and softer. Of the four
+// looks, the brightened copy and the crop pull the group's median off the shot's tones where it
+// is textured, so that the shot seems to depart there, crisper than most of its group: as if it
+// were captioned. Read in shape, three of the four agree there, and the shot, sharper than its
+// blurred copy everywhere, comes first.
+TEST(SimilarPhotoKeeperTest, TheShotIsNoCaptionedCopyWhereOtherCopiesWereBrightenedAndCropped) {
+    constexpr int side = 32;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> texture(-40, 40), noise(-1, 1);
+    const auto textured = [](int x) { return x < 6; };
+    std::vector<float> scene(side * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            scene[std::size_t(y * side + x)] = 90.0f + 2.0f * x + float(y) + (textured(x) ? texture(random) : 0.0f);
+    // The crop sees the scene from 6 % in, at 94 % of its size.
+    const auto cropped = [&](int x, int y) {
+        return scene[std::size_t(int(1 + 0.94 * y) * side + int(1 + 0.94 * x))];
+    };
+    const auto lookOf = [&](auto grey) {
+        std::vector<float> look;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                for (int c = 0; c < 3; ++c) look.push_back(std::clamp(grey(x, y) + noise(random), 0.0f, 255.0f));
+        return look;
+    };
+    const auto at = [&](int x, int y) { return scene[std::size_t(y * side + x)]; };
+    // Tiles of the left column are sharp, the others hold a little detail.
+    const auto tilesOf = [](float left, float rest) {
+        Finder::TileSharpness tiles{};
+        for (std::size_t t = 0; t < tiles.size(); ++t) tiles[t] = t % Finder::sharpnessGrid == 0 ? left : rest;
+        return tiles;
+    };
+    const std::vector<LookedAt> copies = {
+        {"shot.jpg", tilesOf(400, 10), lookOf(at)},
+        {"blurred.jpg", tilesOf(40, 2), lookOf(at)},
+        {"brightened.jpg", tilesOf(400, 10), lookOf([&](int x, int y) { return at(x, y) + 25; })},
+        {"cropped.jpg", tilesOf(30, 10), lookOf(cropped), 1128, 846},
+    };
+    EXPECT_EQ(firstOf(copies), "shot.jpg");
 }
 
 } // namespace
