@@ -204,6 +204,11 @@ TileMask departuresOf(const Looks& looks, const std::vector<float>& median) {
 // nearest photo of its group does.
 constexpr double apartWeight = 0.15;
 
+// Scores are kept to a thousandth. Closer ones tell nothing: the two middle photos of a group
+// lie equally far from its median look, and the last bits of their sums would choose between
+// them where the larger file should.
+constexpr double scoreStep = 0.001;
+
 // JPEG quality points below the best of the group that cost nothing: encoders and their
 // settings differ by that much without the picture changing.
 constexpr int qualitySlack = 3;
@@ -448,10 +453,12 @@ std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto
         overlaid.push_back(holdsAnOverlay(i, departing, judged));
     }
     const double nearest = *std::ranges::min_element(apart);
-    for (std::size_t i = 0; i < photos.size(); ++i)
-        photos[i].score = float(SimilarPhotoFinder::scoreOver(judged[i].rating, left) -
-                                apartWeight * (apart[i] - nearest) - qualityPenalty(judged, i) -
-                                (overlaid[i] ? overlayPenalty : 0.0));
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const double score = SimilarPhotoFinder::scoreOver(judged[i].rating, left) -
+                             apartWeight * (apart[i] - nearest) - qualityPenalty(judged, i) -
+                             (overlaid[i] ? overlayPenalty : 0.0);
+        photos[i].score = float(std::round(score / scoreStep) * scoreStep);
+    }
     // The windows of the detail comparison keep clear of every departure, in tone too.
     return details(photos, judged, departuresOf(looks, median));
 }

@@ -169,6 +169,7 @@ struct LookedAt {
     std::vector<float> look;
     int width = 1200;
     int height = 900;
+    std::int64_t bytes = 0;
 };
 
 // The name of the photo that comes first of `group`, weighed as one set.
@@ -180,6 +181,7 @@ std::string firstOf(const std::vector<LookedAt>& group) {
         photo.path = std::string("/none/") + p.name;
         photo.pixelWidth = p.width;
         photo.pixelHeight = p.height;
+        photo.bytes = p.bytes;
         photos.push_back(photo);
         const Finder::Rating rating{0.0f, false, p.tiles, 0.0f};
         judged.push_back({{Finder::scoreOver(rating, {}), false, p.tiles, 0.0f}, std::nullopt, p.look});
@@ -272,6 +274,31 @@ TEST(SimilarPhotoKeeperTest, TheShotIsNoCaptionedCopyWhereOtherCopiesWereBrighte
         {"cropped.jpg", tilesOf(30, 10), lookOf(cropped), 1128, 846},
     };
     EXPECT_EQ(firstOf(copies), "shot.jpg");
+}
+
+// A shot and its greyscale copy, as sharp as each other: alone, they lie equally far from their
+// group's look, and the larger file, which holds the colours, comes first, whatever the
+// picture.
+TEST(SimilarPhotoKeeperTest, AShotAndItsGreyscaleCopyAsSharpAreToldApartByTheirFiles) {
+    const auto tiles = [] {
+        Finder::TileSharpness sharp{};
+        sharp.fill(500.0f);
+        return sharp;
+    }();
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> grey(40, 220);
+        std::vector<float> colour, greyscale;
+        for (int cell = 0; cell < 32 * 32; ++cell) {
+            const float r = grey(random), g = grey(random), b = grey(random);
+            const float luma = 0.299f * r + 0.587f * g + 0.114f * b;
+            colour.insert(colour.end(), {r, g, b});
+            greyscale.insert(greyscale.end(), {luma, luma, luma});
+        }
+        const std::vector<LookedAt> pair = {{"shot.jpg", tiles, colour, 1200, 900, 1'000'000},
+                                            {"greyscale.jpg", tiles, greyscale, 1200, 900, 900'000}};
+        EXPECT_EQ(firstOf(pair), "shot.jpg") << "seed " << seed;
+    }
 }
 
 } // namespace
