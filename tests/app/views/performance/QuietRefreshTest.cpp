@@ -62,8 +62,14 @@ struct Screen {
     const int before = fake.machine->count("tools");
     const bool passed =
         QTest::qWaitFor([&] { return fake.machine->count("tools") > before || (fake.scheduler.advance(3s), false); });
+    // The tools are read on a worker and reach the model after; on a busy machine, well after.
+    const bool landed = passed && QTest::qWaitFor([&] { return model().developerTools() == machineTools(); });
     PaintRecorder::settle();
-    return passed;
+    return landed;
+  }
+  std::vector<DeveloperTool> machineTools() {
+    std::lock_guard lock(fake.machine->mutex);
+    return fake.machine->tools;
   }
   template <class Change>
   void change(Change change) {
