@@ -79,16 +79,29 @@ std::vector<double> distancesTo(const std::vector<float>& median, const Looks& l
     return result;
 }
 
+struct Moments {
+    double mean = 0;
+    double spread = 0;
+};
+
+// The mean and spread of every `stride`th of `values`, from `first` on.
+Moments momentsOf(const std::vector<float>& values, std::size_t first, std::size_t stride) {
+    double sum = 0, squares = 0, n = 0;
+    for (std::size_t k = first; k < values.size(); k += stride) {
+        sum += values[k];
+        squares += double(values[k]) * values[k];
+        n += 1;
+    }
+    const double mean = sum / std::max(1.0, n);
+    return {mean, std::sqrt(std::max(0.0, squares / std::max(1.0, n) - mean * mean))};
+}
+
 // The spread of a look's grey levels.
 double spreadOf(const std::vector<float>& look) {
-    double sum = 0, squares = 0;
-    for (std::size_t k = 0; k + 2 < look.size(); k += 3) {
-        const double grey = 0.299 * look[k] + 0.587 * look[k + 1] + 0.114 * look[k + 2];
-        sum += grey;
-        squares += grey * grey;
-    }
-    const double n = std::max(1.0, double(look.size() / 3)), mean = sum / n;
-    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+    std::vector<float> grey;
+    for (std::size_t k = 0; k + 2 < look.size(); k += 3)
+        grey.push_back(float(0.299 * look[k] + 0.587 * look[k + 1] + 0.114 * look[k + 2]));
+    return momentsOf(grey, 0, 1).spread;
 }
 
 // The middle spread of a group's looks.
@@ -108,16 +121,10 @@ constexpr double flatChannel = 0.5;
 std::vector<float> shapeOf(const std::vector<float>& look, double spread) {
     std::vector<float> shape(look.size(), 0.0f);
     for (std::size_t c = 0; c < 3; ++c) {
-        double sum = 0, squares = 0, n = 0;
-        for (std::size_t k = c; k < look.size(); k += 3) {
-            sum += look[k];
-            squares += double(look[k]) * look[k];
-            n += 1;
-        }
-        const double mean = sum / std::max(1.0, n);
-        const double own = std::sqrt(std::max(0.0, squares / std::max(1.0, n) - mean * mean));
-        if (own < flatChannel) continue;
-        for (std::size_t k = c; k < look.size(); k += 3) shape[k] = float((look[k] - mean) / own * spread);
+        const auto own = momentsOf(look, c, 3);
+        if (own.spread < flatChannel) continue;
+        for (std::size_t k = c; k < look.size(); k += 3)
+            shape[k] = float((look[k] - own.mean) / own.spread * spread);
     }
     return shape;
 }
@@ -190,14 +197,19 @@ bool holdsAnOverlay(std::size_t i, const TileMask& departing, const std::vector<
     return false;
 }
 
-// The tiles where some photo departs from the group's look in a region of its own.
-TileMask departuresOf(const Looks& looks, const std::vector<float>& median) {
-    TileMask left{};
-    for (const auto& look : looks) {
-        const auto departing = localDepartures(look, median);
-        for (std::size_t t = 0; t < tileCount; ++t) left[t] = left[t] || departing[t];
-    }
-    return left;
+// For each photo, the tiles where it departs from the group's look in a region of its own.
+std::vector<TileMask> departuresOf(const Looks& looks, const std::vector<float>& median) {
+    std::vector<TileMask> departures;
+    for (const auto& look : looks) departures.push_back(localDepartures(look, median));
+    return departures;
+}
+
+// The tiles where some photo departs.
+TileMask anyOf(const std::vector<TileMask>& departures) {
+    TileMask any{};
+    for (const auto& departing : departures)
+        for (std::size_t t = 0; t < tileCount; ++t) any[t] = any[t] || departing[t];
+    return any;
 }
 
 // Score lost per grey level (RMS over a look) a photo lies farther from the rest than the
@@ -444,23 +456,17 @@ std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto
     // photo are a caption, not focus. Read in tones, a shot departs wherever its copies were
     // lightened the same way, and would lose the regions that show its focus.
     const auto shapes = shapesOf(looks, groupSpreadOf(looks));
-    const auto shapeMedian = medianLook(shapes);
-    TileMask left{};
-    std::vector<bool> overlaid;
-    for (std::size_t i = 0; i < judged.size(); ++i) {
-        const auto departing = localDepartures(shapes[i], shapeMedian);
-        for (std::size_t t = 0; t < tileCount; ++t) left[t] = left[t] || departing[t];
-        overlaid.push_back(holdsAnOverlay(i, departing, judged));
-    }
+    const auto departures = departuresOf(shapes, medianLook(shapes));
+    const TileMask left = anyOf(departures);
     const double nearest = *std::ranges::min_element(apart);
     for (std::size_t i = 0; i < photos.size(); ++i) {
         const double score = SimilarPhotoFinder::scoreOver(judged[i].rating, left) -
                              apartWeight * (apart[i] - nearest) - qualityPenalty(judged, i) -
-                             (overlaid[i] ? overlayPenalty : 0.0);
+                             (holdsAnOverlay(i, departures[i], judged) ? overlayPenalty : 0.0);
         photos[i].score = float(std::round(score / scoreStep) * scoreStep);
     }
     // The windows of the detail comparison keep clear of every departure, in tone too.
-    return details(photos, judged, departuresOf(looks, median));
+    return details(photos, judged, anyOf(departuresOf(looks, median)));
 }
 
 } // namespace tidra::SimilarPhotoKeeper
