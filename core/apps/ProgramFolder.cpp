@@ -9,6 +9,7 @@
 #include <cctype>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tidra {
@@ -72,56 +73,94 @@ bool isRepository(std::string_view name) { return name == ".git" || name == ".hg
 
 std::string belowHome(const std::string& path, const std::string& home) { return "~/" + path.substr(home.size() + 1); }
 
-// A marker in a folder from the program's own up to the home's top: why the folder stays.
-std::optional<std::string> markedOnTheWay(const std::string& program, const std::string& folder,
-                                          const std::string& home) {
+// The folder that stays for a marker of the person's work, and why.
+struct Marked {
+    std::string folder;
+    std::string why;
+};
+
+// A marker in a folder from the program's own up to the home's top: which folder stays and why.
+// Below a shelf that is `folder`; a folder at the top of the home is no program's folder at
+// all, so there the highest marked folder below it is named, as the person's work it is (the
+// checkout, not its build folder).
+std::optional<Marked> markedOnTheWay(const std::string& program, const std::string& folder, const std::string& home,
+                                     bool atTop) {
     static const char* const names[] = {".git",         ".hg",           ".svn",     "Cargo.toml", "package.json",
                                         "CMakeLists.txt", "Makefile", "go.mod", "pyproject.toml"};
+    std::optional<Marked> found;
     for (std::string at(sys::PathText::parentFolder(program)); isInside(at, home);
-         at = std::string(sys::PathText::parentFolder(at)))
-        for (const char* name : names) {
-            const std::string marker = at + "/" + name;
-            if (!sys::FileStatus::of(marker)) continue;
-            if (at == folder || isInside(at, folder))
-                return "it holds " + marker.substr(folder.size() + 1) + ", a mark of your own work";
-            return belowHome(marker, home) + " marks the folders below it as your own work";
-        }
-    return std::nullopt;
+         at = std::string(sys::PathText::parentFolder(at))) {
+        const auto name = std::find_if(std::begin(names), std::end(names),
+                                       [&](const char* name) { return sys::FileStatus::of(at + "/" + name).has_value(); });
+        if (name == std::end(names)) continue;
+        const std::string marker = at + "/" + *name;
+        if (at != folder && !isInside(at, folder))
+            return found ? found : Marked{folder, belowHome(marker, home) + " marks the folders below it as your own work"};
+        const std::string stays = atTop ? at : folder;
+        found = Marked{stays, "it holds " + marker.substr(stays.size() + 1) + ", a mark of your own work"};
+        if (!atTop) return found;
+    }
+    return found;
 }
 
-// The newest modification of the regular files beside the program, the program included.
-std::int64_t programTime(const std::string& program) {
-    std::int64_t newest = sys::FileStatus::of(program).value_or(sys::FileStatus{}).modified;
-    const std::string folder(sys::PathText::parentFolder(program));
-    for (const auto& name : sys::folderEntries(folder).value_or(std::vector<std::string>{}))
-        if (const auto status = sys::FileStatus::of(folder + "/" + name);
-            status && status->type == sys::FileStatus::Type::regular)
-            newest = std::max(newest, status->modified);
-    return newest;
-}
+// A regular file of the folder other than the program: where it lies in the folder, and when
+// it last changed.
+struct Dated {
+    std::string relative;
+    std::int64_t modified;
+};
 
-// A repository anywhere in the folder, a file much newer than the program, or a part that
-// cannot be read: why the folder stays.
-std::optional<std::string> personsFilesInside(const std::string& program, const std::string& folder) {
-    const std::int64_t latest = programTime(program) + ProgramFolder::margin;
+// What a walk of the folder finds: its files with their times, or why it stays at once (a
+// repository anywhere in it, a part that cannot be read).
+struct Contents {
+    std::vector<Dated> files;
     std::optional<std::string> why;
-    const auto relative = [&](const BulkFolder& in, const BulkEntry& entry) {
-        return in.pathOf(entry).substr(folder.size() + 1);
-    };
+};
+
+Contents contentsOf(const std::string& program, const std::string& folder) {
+    Contents found;
     BulkWalker::walk(
         folder,
         [&](BulkFolder& in) {
             for (const auto& entry : in.entries) {
+                std::string path = in.pathOf(entry);
                 if (isRepository(entry.nameView()))
-                    why = "it holds " + relative(in, entry) + ", a mark of your own work";
-                else if (entry.kind == BulkEntry::Kind::file && entry.modified > latest)
-                    why = "it holds " + relative(in, entry) + ", newer than the program, which may be yours";
-                if (why) return false;
+                    found.why = "it holds " + path.substr(folder.size() + 1) + ", a mark of your own work";
+                else if (entry.kind == BulkEntry::Kind::file && path != program)
+                    found.files.push_back({path.substr(folder.size() + 1), entry.modified});
+                if (found.why) return false;
             }
             return true;
         },
-        [&](const std::string&) { why = "part of it cannot be read"; }, BulkWalker::Field::modified);
-    return why;
+        [&](const std::string&) { found.why = "part of it cannot be read"; }, BulkWalker::Field::modified);
+    return found;
+}
+
+// When most of what was unpacked with the program last changed: the lower median of the other
+// files' times, so that a few of the person's own cannot move it.
+std::int64_t bulkTime(std::vector<Dated> files) {
+    const auto middle = files.begin() + std::ptrdiff_t((files.size() - 1) / 2);
+    std::nth_element(files.begin(), middle, files.end(),
+                     [](const Dated& a, const Dated& b) { return a.modified < b.modified; });
+    return middle->modified;
+}
+
+// A repository anywhere in the folder, a part that cannot be read, files mostly much older than
+// the program (it was put into a folder of the person's), or a file much newer than both the
+// program and the bulk of its folder: why the folder stays.
+std::optional<std::string> personsFilesInside(const std::string& program, const std::string& folder) {
+    auto contents = contentsOf(program, folder);
+    if (contents.why || contents.files.empty()) return contents.why;
+    const std::int64_t programTime = sys::FileStatus::of(program).value_or(sys::FileStatus{}).modified;
+    const auto older = std::count_if(contents.files.begin(), contents.files.end(), [&](const Dated& file) {
+        return file.modified < programTime - ProgramFolder::margin;
+    });
+    if (2 * std::size_t(older) > contents.files.size())
+        return "most of its files are much older than the program, which was put there later";
+    const std::int64_t latest = std::max(programTime, bulkTime(contents.files)) + ProgramFolder::margin;
+    for (const auto& file : contents.files)
+        if (file.modified > latest) return "it holds " + file.relative + ", newer than the program, which may be yours";
+    return std::nullopt;
 }
 
 } // namespace
@@ -143,9 +182,11 @@ ProgramFolder ProgramFolder::of(const std::string& program, const std::string& h
     std::string folder = home;
     for (std::size_t i = 0; i <= start; ++i) folder += "/" + parts[i];
     // A folder at the top of the home is the home's own shape, never moved whole.
+    // The person's work is named first, as the folder it is: in a checkout at the top of the
+    // home, the checkout stays, not the home's own folder around it.
+    if (auto marked = markedOnTheWay(program, folder, home, start == 0)) return {{}, marked->folder, marked->why};
     if (start == 0) return {{}, folder, "it is a folder of your home's own, which may hold more than the program"};
     if (!isNamedFor(parts[start], parts.back())) return {{}, folder, "its name is not the program's"};
-    if (auto why = markedOnTheWay(program, folder, home)) return {{}, folder, *why};
     if (auto why = personsFilesInside(program, folder)) return {{}, folder, *why};
     return {folder, {}, {}};
 }

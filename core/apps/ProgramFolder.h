@@ -19,12 +19,15 @@ struct ProgramFolder {
     // For the program file at the absolute `program` inside `home`: the first folder below the
     // home, or below one of its shelves (~/opt, ~/Tools, ~/Applications, ...), that holds it;
     // none for a program directly in the home or on a shelf. That folder leaves whole only
-    // when it is not at the top of the home, its name names the program as a word
-    // (isNamedFor), no folder from the program's up to the home's top holds a repository or
-    // project marker (".git", ".hg", ".svn", "Cargo.toml", "package.json", "CMakeLists.txt",
-    // "Makefile", "go.mod", "pyproject.toml"), no repository lies anywhere in it, and no file in it is
-    // much newer than the program's own (the newest file beside the program, plus `margin`
-    // seconds). A part of it that cannot be read makes it stay too.
+    // when no folder from the program's up to the home's top holds a repository or project
+    // marker (".git", ".hg", ".svn", "Cargo.toml", "package.json", "CMakeLists.txt",
+    // "Makefile", "go.mod", "pyproject.toml"; for a folder at the top of the home, the highest
+    // marked folder below it is the one said to stay), it is not at the top of the home, its name names the program as a
+    // word (isNamedFor), no repository lies anywhere in it, most of its other files are not
+    // older than the program's by more than `margin` seconds (the program was put into a
+    // folder of the person's), and none is newer than both the program and the median of the
+    // other files by more than `margin` (a file of the person's beside what was unpacked). A
+    // part of it that cannot be read makes it stay too.
     static ProgramFolder of(const std::string& program, const std::string& home);
 
     // The folder's name holds the program's name (its file name up to the first ".", at least
@@ -34,7 +37,7 @@ struct ProgramFolder {
     // is not for doc, "go" not for tool, and a hidden folder is named for nothing.
     static bool isNamedFor(const std::string& folderName, const std::string& programName);
 
-    // Files newer than the program's own by more than this are taken for the person's.
+    // Files this much newer or older than what was unpacked are taken for the person's.
     static constexpr long long margin = 2 * 24 * 3600;
 
     bool operator==(const ProgramFolder&) const = default;

@@ -4,54 +4,140 @@
 
 #include <gtest/gtest.h>
 
-namespace tidra {
-namespace {
+#include <optional>
+#include <vector>
 
-TEST(ProgramFolderTest, AFolderIsNamedForAProgramByWholeWords) {
-    const struct {
-        const char* folder;
-        const char* program;
-        bool named;
-    } cases[] = {
-        {"idea-IC-233.1", "idea.sh", true},      {"VSCode-linux-x64", "code", true},
-        {"android-studio", "studio.sh", true},   {"sublime_text", "sublime_text", true},
-        {"mytool-src", "mytool", true},          {"Telegram", "Telegram", true},
-        {"documents-backup", "doc", false},      {"toolbox", "tool", false},
-        {"Tools", "tool", false},                {"go", "gotool", false},
-        {".mytool", "mytool", false},            {"gopls-tools", "go", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ProgramFolder::isNamedFor(c.folder, c.program), c.named) << c.folder;
+namespace tidra {
+
+// Found by gtest through the argument's namespace.
+void PrintTo(const ProgramFolder& folder, std::ostream* out) {
+    *out << "{whole " << folder.whole << ", stays " << folder.stays << ": " << folder.why << "}";
 }
 
-// The sheet says why a folder stays, in words a person can check.
-TEST(ProgramFolderTest, SaysWhyAFolderStays) {
-    test::TempHome temp;
-    const std::string home = temp.dir("home");
-    const auto old = std::chrono::system_clock::now() - std::chrono::hours(24 * 30);
-    for (const char* file : {"Programs/mytool-src/build/mytool", "Tools/mytool/bin/mytool", "mytool/bin/mytool",
-                             "opt/suite/bin/helper", "opt/fmt/bin/fmt"}) {
-        temp.text(std::string("home/") + file, "#!/bin/sh\n");
-        temp.setModified(std::string("home/") + file, old);
-    }
-    temp.text("home/Programs/mytool-src/Makefile", "all:\n");
-    temp.text("home/Tools/mytool/notes.txt", "mine");
-    temp.text("home/opt/fmt/lib/fmt.so", "x");
-    temp.setModified("home/opt/fmt/lib/fmt.so", old);
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+// What ProgramFolder::of says, with paths below the home: the folder that leaves whole, or the
+// folder that stays and why.
+struct Expected {
+    const char* whole;
+    const char* stays;
+    const char* why;
+};
+
+ProgramFolder expected(const Expected& e, const std::string& home) {
+    const auto at = [&](const char* relative) { return *relative ? home + "/" + relative : std::string(); };
+    return {at(e.whole), at(e.stays), e.why};
+}
+
+// Every mark of the person's work keeps the folder, wherever it lies from the program's folder
+// up to the shelf, and in a folder at the top of the home the one said to stay is the person's
+// work as a whole, the checkout rather than its build folder; every rule of
+// the name decides on its own whether a folder is the program's. Marks whose name ends in "/"
+// are folders.
+TEST(ProgramFolderTest, MarksOfThePersonsWorkAndTheNameDecide) {
     const struct {
         const char* program;
-        ProgramFolder expected;
+        std::vector<const char*> marks;
+        Expected result;
     } cases[] = {
-        {"Programs/mytool-src/build/mytool",
-         {{}, home + "/Programs/mytool-src", "it holds Makefile, a mark of your own work"}},
-        {"Tools/mytool/bin/mytool",
-         {{}, home + "/Tools/mytool", "it holds notes.txt, newer than the program, which may be yours"}},
-        {"mytool/bin/mytool",
-         {{}, home + "/mytool", "it is a folder of your home's own, which may hold more than the program"}},
-        {"opt/suite/bin/helper", {{}, home + "/opt/suite", "its name is not the program's"}},
-        {"opt/fmt/bin/fmt", {home + "/opt/fmt", {}, {}}},
-        {"Tools/shelf-tool", {}},
+        // Every mark, in the folder, in the program's own folder below it or on the shelf above.
+        {"opt/tool/bin/tool", {"opt/.hg/"}, {"", "opt/tool", "~/opt/.hg marks the folders below it as your own work"}},
+        {"opt/tool/bin/tool", {"opt/.svn/"}, {"", "opt/tool", "~/opt/.svn marks the folders below it as your own work"}},
+        {"opt/tool/bin/tool", {"opt/tool/Cargo.toml"}, {"", "opt/tool", "it holds Cargo.toml, a mark of your own work"}},
+        {"opt/tool/bin/tool", {"opt/tool/bin/package.json"}, {"", "opt/tool", "it holds bin/package.json, a mark of your own work"}},
+        {"opt/tool/bin/tool", {"opt/tool/CMakeLists.txt"}, {"", "opt/tool", "it holds CMakeLists.txt, a mark of your own work"}},
+        {"opt/tool/bin/tool", {"opt/tool/Makefile"}, {"", "opt/tool", "it holds Makefile, a mark of your own work"}},
+        {"opt/tool/bin/tool", {"opt/tool/go.mod"}, {"", "opt/tool", "it holds go.mod, a mark of your own work"}},
+        {"opt/tool/bin/tool", {"opt/tool/pyproject.toml"}, {"", "opt/tool", "it holds pyproject.toml, a mark of your own work"}},
+        // A repository anywhere in the folder, off the program's way.
+        {"opt/tool/bin/tool", {"opt/tool/share/plugins/x/.git/"}, {"", "opt/tool", "it holds share/plugins/x/.git, a mark of your own work"}},
+        {"opt/tool/bin/tool", {"opt/tool/share/y/.hg/"}, {"", "opt/tool", "it holds share/y/.hg, a mark of your own work"}},
+        {"opt/tool/bin/tool", {"opt/tool/share/z/.svn/"}, {"", "opt/tool", "it holds share/z/.svn, a mark of your own work"}},
+        // Project files off the way are part of what was unpacked.
+        {"opt/tool/bin/tool", {"opt/tool/share/examples/Makefile"}, {"opt/tool", "", ""}},
+        // A shelf that is itself the person's work.
+        {"opt/tool/bin/tool", {"opt/.git/"}, {"", "opt/tool", "~/opt/.git marks the folders below it as your own work"}},
+        // A tool built in its checkout: the checkout stays, not its build folder nor the home's own folder.
+        {"src/mytool/build/mytool", {"src/mytool/.git/", "src/mytool/CMakeLists.txt", "src/mytool/build/Makefile"},
+         {"", "src/mytool", "it holds .git, a mark of your own work"}},
+        {"Programs/mytool-src/build/mytool", {"Programs/mytool-src/Makefile"},
+         {"", "Programs/mytool-src", "it holds Makefile, a mark of your own work"}},
+
+        // Names: whole words, case ignored, split where a capital starts a word.
+        {"opt/toolbox/bin/tool", {}, {"", "opt/toolbox", "its name is not the program's"}},
+        {"opt/Tools-old/bin/tool", {}, {"", "opt/Tools-old", "its name is not the program's"}},
+        {"opt/Telegram/telegram", {}, {"opt/Telegram", "", ""}},
+        {"opt/VSCode-linux-x64/bin/code", {}, {"opt/VSCode-linux-x64", "", ""}},
+        {"opt/myTool/bin/tool", {}, {"opt/myTool", "", ""}},
+        {"opt/documents-backup/bin/doc", {}, {"", "opt/documents-backup", "its name is not the program's"}},
+        // The program's name up to its first ".", in its words' order, of three characters at least.
+        {"opt/idea-IC-233.1/bin/idea.sh", {}, {"opt/idea-IC-233.1", "", ""}},
+        {"opt/sublime_text/sublime_text", {}, {"opt/sublime_text", "", ""}},
+        {"opt/text-sublime/sublime_text", {}, {"", "opt/text-sublime", "its name is not the program's"}},
+        {"opt/go-tools/bin/go", {}, {"", "opt/go-tools", "its name is not the program's"}},
+        // A hidden folder is named for nothing.
+        {"opt/.mytool/mytool", {}, {"", "opt/.mytool", "its name is not the program's"}},
+        // Shelves: one file on a shelf, a folder on a two-part shelf, and a folder of the home's own.
+        {"Tools/shelf-tool", {}, {"", "", ""}},
+        {".local/opt/tool/bin/tool", {}, {".local/opt/tool", "", ""}},
+        {"mytool/bin/mytool", {}, {"", "mytool", "it is a folder of your home's own, which may hold more than the program"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ProgramFolder::of(home + "/" + c.program, home), c.expected) << c.program;
+    for (const auto& c : cases) {
+        test::TempHome temp;
+        const std::string home = temp.dir("home");
+        temp.text(std::string("home/") + c.program, "#!/bin/sh\n");
+        for (const std::string mark : c.marks)
+            mark.ends_with('/') ? (void)temp.dir("home/" + mark) : (void)temp.text("home/" + mark, "x");
+        EXPECT_EQ(ProgramFolder::of(home + "/" + c.program, home), expected(c.result, home))
+            << c.program << " " << (c.marks.empty() ? "" : c.marks.front());
+    }
+    EXPECT_EQ(ProgramFolder::of("/elsewhere/tool/bin/tool", "/home/x"), ProgramFolder{});
+}
+
+// Files that are the person's, told by their times against the program and the bulk of what
+// was unpacked with it: a note written beside an old program, or one folder deeper, keeps the
+// folder; so does a folder of the person's old files a new program was dropped into. Files
+// newer than the program alone, as the rest of a release often is, are the program's.
+TEST(ProgramFolderTest, ThePersonsFilesAreToldByTheirTimes) {
+    const auto now = Clock::now();
+    const auto daysAgo = [&](int days) { return now - std::chrono::hours(24 * days); };
+    const struct {
+        const char* title;
+        const char* program;
+        int programAge;
+        // Below the home, with their age in days.
+        std::vector<std::pair<const char*, int>> files;
+        Expected result;
+    } cases[] = {
+        {"a note beside an old program", "Programs/quux/quux", 365,
+         {{"Programs/quux/lib/libquux.so", 365}, {"Programs/quux/README", 366}, {"Programs/quux/notes.txt", 0}},
+         {"", "Programs/quux", "it holds notes.txt, newer than the program, which may be yours"}},
+        {"a note one folder deeper", "Programs/quux/quux", 365,
+         {{"Programs/quux/lib/libquux.so", 365}, {"Programs/quux/README", 366}, {"Programs/quux/lib/notes.txt", 0}},
+         {"", "Programs/quux", "it holds lib/notes.txt, newer than the program, which may be yours"}},
+        {"a program dropped into the person's old folder", "Tools/notes/notes", 0,
+         {{"Tools/notes/2023.txt", 400}, {"Tools/notes/ideas/a.md", 380}, {"Tools/notes/todo.txt", 1}},
+         {"", "Tools/notes", "most of its files are much older than the program, which was put there later"}},
+        {"a launcher older than the rest of its release", "opt/tool/bin/tool", 300,
+         {{"opt/tool/lib/a.jar", 30}, {"opt/tool/lib/b.jar", 30}, {"opt/tool/lib/c.jar", 31}},
+         {"opt/tool", "", ""}},
+        {"a release unpacked whole", "opt/tool/bin/tool", 40,
+         {{"opt/tool/lib/a.so", 40}, {"opt/tool/share/doc", 41}, {"opt/tool/LICENSE", 39}},
+         {"opt/tool", "", ""}},
+    };
+    for (const auto& c : cases) {
+        test::TempHome temp;
+        const std::string home = temp.dir("home");
+        temp.text(std::string("home/") + c.program, "#!/bin/sh\n");
+        temp.setModified(std::string("home/") + c.program, daysAgo(c.programAge));
+        for (const auto& [file, age] : c.files) {
+            temp.text(std::string("home/") + file, "x");
+            temp.setModified(std::string("home/") + file, daysAgo(age));
+        }
+        EXPECT_EQ(ProgramFolder::of(home + "/" + c.program, home), expected(c.result, home)) << c.title;
+    }
 }
 
 } // namespace
