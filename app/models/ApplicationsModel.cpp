@@ -199,8 +199,14 @@ std::vector<AppPart> ApplicationsModel::leaving(const InstalledApp& app, const s
 std::int64_t ApplicationsModel::selectedBytes() const {
   std::int64_t total = 0;
   for (const auto& app : selectedApps())
-    for (const auto& part : leaving(app, keptParts_)) total += part.bytes;
+    if (!isLocked(app))
+      for (const auto& part : leaving(app, keptParts_)) total += part.bytes;
   return total;
+}
+
+bool ApplicationsModel::selectionMovesAnything() const {
+  const auto selected = selectedApps();
+  return std::any_of(selected.begin(), selected.end(), [](const InstalledApp& app) { return !isLocked(app); });
 }
 
 void ApplicationsModel::scan() {

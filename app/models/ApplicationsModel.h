@@ -113,8 +113,11 @@ public:
   std::vector<InstalledApp> sortedApps() const;
   std::vector<InstalledApp> selectedApps() const;
   // What the confirmation offers to remove: every part of the selected apps but the kept ones.
-  // The bundle always counts, since it goes even when listed as kept.
+  // The bundle always counts, since it goes even when listed as kept; an app the system
+  // installed counts nothing, since it stays.
   std::int64_t selectedBytes() const;
+  // At least one selected app is not the system's, so an uninstall would move something.
+  bool selectionMovesAnything() const;
 
 signals:
   void phaseChanged();

@@ -57,6 +57,10 @@ QString confirmationMessage(int selectedCount, std::int64_t bytes) {
       .arg(selectedCount == 1 ? QStringLiteral("The app") : QStringLiteral("Each app"), Formats::bytes(bytes));
 }
 
+QString nothingMovesMessage() {
+  return QStringLiteral("Nothing would move to the Trash.");
+}
+
 std::optional<QString> passwordNote(const QStringList& names) {
   if (names.isEmpty()) return std::nullopt;
   return QStringLiteral("The file manager asks for your password to move %1: %2 to the system.")

@@ -30,6 +30,8 @@ QString lockedHelp(const InstalledApp& app);
 // The sheet's title and message for the selected apps and the bytes that will move.
 QString confirmationTitle(const std::vector<InstalledApp>& selected);
 QString confirmationMessage(int selectedCount, std::int64_t bytes);
+// The message when every selected app is the system's.
+QString nothingMovesMessage();
 // Nothing when no selected app needs a password; else the names joined as a list.
 std::optional<QString> passwordNote(const QStringList& names);
 // Nothing when no selected app is the system's; else that those stay, and why.

@@ -69,12 +69,13 @@ UninstallConfirmation::UninstallConfirmation(ApplicationsModel& model, QWidget* 
   body()->addWidget(scroll, 1);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(new StyledLabel(QStringLiteral("You can put everything back until you empty the Trash."),
-                                    Theme::TextStyle::callout, Theme::Role::secondaryLabel));
+  undoNote = new StyledLabel(QStringLiteral("You can put everything back until you empty the Trash."),
+                             Theme::TextStyle::callout, Theme::Role::secondaryLabel);
+  bottom->addWidget(undoNote);
   bottom->addStretch(1);
-  auto* cancel = new Button(Button::Look::secondary, QStringLiteral("Cancel"), this);
+  cancel = new Button(Button::Look::secondary, QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("cancelUninstall"));
-  auto* uninstall = new Button(Button::Look::primary, QStringLiteral("Uninstall"), this);
+  uninstall = new Button(Button::Look::primary, QStringLiteral("Uninstall"), this);
   uninstall->setObjectName(QStringLiteral("confirmUninstall"));
   uninstall->setTint(Theme::Role::red);
   // Removing apps must never follow a stray Return.
@@ -106,7 +107,13 @@ void UninstallConfirmation::refreshTexts() {
   const auto selected = model.selectedApps();
   title->setText(ApplicationsTexts::confirmationTitle(selected));
   setWindowTitle(title->text());
-  message->setText(ApplicationsTexts::confirmationMessage(static_cast<int>(selected.size()), model.selectedBytes()));
+  const bool movesAnything = model.selectionMovesAnything();
+  message->setText(movesAnything
+                       ? ApplicationsTexts::confirmationMessage(static_cast<int>(selected.size()), model.selectedBytes())
+                       : ApplicationsTexts::nothingMovesMessage());
+  uninstall->setVisible(movesAnything);
+  undoNote->setVisible(movesAnything);
+  cancel->setText(movesAnything ? QStringLiteral("Cancel") : QStringLiteral("Close"));
   QStringList locked, system;
   for (const auto& app : selected)
     if (app.needsPassword) (app.kind == AppKind::bundle ? locked : system) << QString::fromStdString(app.name);

@@ -6,6 +6,7 @@ class QVBoxLayout;
 
 namespace tidra {
 class ApplicationsModel;
+class Button;
 class StyledLabel;
 }  // namespace tidra
 
@@ -15,7 +16,8 @@ class PartRow;
 
 // The uninstall sheet: what each selected app leaves behind, tick by tick, and the total that
 // will move. Accepted by "Uninstall", rejected by "Cancel" or Escape; the caller starts the
-// uninstall. Follows the model while open: unticking lowers the total at once, and late
+// uninstall. When every selected app is the system's, nothing would move: the sheet says so
+// and offers only "Close". Follows the model while open: unticking lowers the total at once, and late
 // measurements add their rows.
 class UninstallConfirmation : public Sheet {
   Q_OBJECT
@@ -34,6 +36,9 @@ private:
   QWidget* passwordNote;
   StyledLabel* passwordText;
   QVBoxLayout* sections;
+  StyledLabel* undoNote;
+  Button* cancel;
+  Button* uninstall;
   std::vector<PartRow*> rows;
 };
 

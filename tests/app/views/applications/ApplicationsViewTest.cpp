@@ -248,6 +248,49 @@ private slots:
     QCOMPARE(screen.model.keptParts(), (std::set<std::string>{"/kept"}));
   }
 
+  // An app the system installed stays: alone it makes a sheet that says nothing would move
+  // and offers nothing to press; beside an app of the person's, it adds nothing to the total.
+  void aSheetOfTheSystemsAppsAloneOffersNothing() {
+    Demo::decide(false);
+    const InstalledApp system{"/usr/share/applications/code.desktop", "Code", "code", {}, {}, true, AppKind::systemPackage};
+    const InstalledApp own{"/home/x/Apps/Tool.AppImage", "Tool", "tool", {}, {}, false, AppKind::appImage};
+    ApplicationServices services;
+    services.ownBundleID = [] { return std::nullopt; };
+    services.hasFullDiskAccess = [](const std::string&) { return true; };
+    services.pin = [](const std::string&, const std::string&) { return AppPins::Pin{}; };
+    services.listApps = [=](const std::string&, const std::vector<std::string>&, const std::set<std::string>&) {
+      return std::vector<InstalledApp>{system, own};
+    };
+    services.installedSize = [](const InstalledApp&) { return std::optional<std::int64_t>(2'900'000); };
+    services.measure = [](const std::string&) -> std::int64_t { return 1'000'000; };
+    services.footprint = [](const InstalledApp&, const std::vector<InstalledApp>&, const std::string&, bool) {
+      return std::vector<std::string>{};
+    };
+    TestScheduler scheduler;
+    ApplicationsModel model(services, std::make_shared<test::FakeRunningApps>(),
+                            std::make_shared<test::FakeThumbnailer>(), scheduler, "/home/x");
+    model.scan();
+    QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
+    const struct {
+      std::set<std::string> selection;
+      std::int64_t bytes;
+      bool offered;
+    } cases[] = {{{system.path}, 0, false}, {{system.path, own.path}, 1'000'000, true}};
+    for (const auto& c : cases) {
+      model.setSelection(c.selection);
+      QCOMPARE(model.selectedBytes(), c.bytes);
+      UninstallConfirmation sheet(model, nullptr);
+      sheet.show();
+      QCoreApplication::processEvents();
+      QCOMPARE(sheet.findChild<StyledLabel*>("uninstallMessage")->text(),
+               c.offered ? ApplicationsTexts::confirmationMessage(2, c.bytes) : ApplicationsTexts::nothingMovesMessage());
+      QCOMPARE(sheet.findChild<QPushButton*>("confirmUninstall")->isVisible(), c.offered);
+      QCOMPARE(sheet.findChild<QPushButton*>("cancelUninstall")->text(), c.offered ? "Cancel" : "Close");
+      QVERIFY(sheet.findChild<StyledLabel*>("passwordText")->text().contains("Code stays: the system installed it"));
+    }
+    Demo::decide(true);
+  }
+
   void menuRows() {
     const RowTable::Ids selection{"a", "b"};
     QCOMPARE(RowTable::menuRows(std::string("a"), selection), selection);
