@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <climits>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <set>
@@ -300,16 +301,26 @@ bool isNews(std::string_view line) {
     return line.starts_with("Removed ") || line.starts_with("Created symlink ") || line.starts_with("See ");
 }
 
+bool holdsAny(std::string_view line, std::initializer_list<std::string_view> parts) {
+    return std::any_of(parts.begin(), parts.end(), [&](std::string_view part) { return line.find(part) != line.npos; });
+}
+
 // systemctl reached no user service manager (an ssh or container session, or a session bus
 // that cannot start one), or the manager has no such unit loaded: nothing of the unit runs to
 // be stopped. With $XDG_CONFIG_HOME elsewhere it does not know the unit file at all: nothing
-// enables it either.
+// enables it either. A bus or manager that is there but says no (access denied, not
+// authorised) is a refusal.
 bool isNothingToStop(std::string_view line) {
-    const bool noBus = line.starts_with("Failed to connect to") && line.find("bus") != std::string_view::npos;
-    const bool noManager = line.starts_with("Failed to stop ") && line.find("org.freedesktop.systemd1") != std::string_view::npos;
+    const bool toBus = (line.starts_with("Failed to connect to") && line.find("bus") != std::string_view::npos) ||
+                       line.starts_with("Failed to get D-Bus connection");
+    const bool noBus = toBus &&
+                       holdsAny(line, {"No medium found", "No such file or directory", "Connection refused", " not defined"});
+    const bool noManager = line.starts_with("Failed to stop ") &&
+                           holdsAny(line, {"Process org.freedesktop.systemd1 exited",
+                                           "org.freedesktop.systemd1 was not provided by any"});
+    const bool notLoaded = line.starts_with("Failed to stop ") && line.ends_with(" not loaded.");
     const bool unknownFile = line.starts_with("Failed to disable unit") && line.ends_with(" does not exist.");
-    return noBus || noManager || unknownFile || line.starts_with("Failed to get D-Bus connection") ||
-           line.find(" not loaded") != std::string_view::npos;
+    return noBus || noManager || notLoaded || unknownFile;
 }
 
 // Nothing when systemctl did what it was asked (or is not there to ask), else its refusal in
@@ -323,7 +334,10 @@ std::optional<std::string> disable(const std::string& name, const Machine& machi
     const std::string said = output->errorText();
     std::vector<std::string_view> refusals = lines(said);
     std::erase_if(refusals, isNews);
-    if (!refusals.empty() && std::all_of(refusals.begin(), refusals.end(), isNothingToStop)) return std::nullopt;
+    // Only a stop that failed for want of a manager, and for nothing else, lets the files go.
+    const bool wantOfManagerOnly = !refusals.empty() && std::all_of(refusals.begin(), refusals.end(), isNothingToStop);
+    if (wantOfManagerOnly) return std::nullopt;
+    std::erase_if(refusals, isNothingToStop);
     return "systemctl did not stop and disable it: " +
            (refusals.empty() ? "exit code " + std::to_string(output->status) : std::string(refusals.back()));
 }

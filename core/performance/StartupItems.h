@@ -75,7 +75,7 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine = 
 //   "The startup file can no longer be read." / "Its program is there again, so it is no
 //     longer a leftover." when the new look disagrees with the item; nothing is run or moved,
 //   "systemctl did not stop and disable it: <its last words>" (the line of its refusal, without
-//     its news of removed links or its hint; or "…: exit code N", "…: it did not finish in time") when
+//     its news of removed links, its hint or its lines about a missing manager; or "…: exit code N", "…: it did not finish in time") when
 //     systemctl refused; nothing is moved,
 //   or the Trash's reason (the service has already been disabled).
 std::optional<std::string> removeLeftover(const StartupItem& item, const std::string& home,

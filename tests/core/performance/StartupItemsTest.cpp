@@ -208,6 +208,37 @@ TEST(StartupItemsTest, AServiceNoManagerRunsIsDisabledAndMoved) {
     }
 }
 
+// A refusal beside a line about a missing manager is still a refusal: nothing moves, and the
+// refusal is what the person reads. A bus that is there but says no is a refusal too.
+TEST(StartupItemsTest, ARefusalBesideAMissingManagerStillRefuses) {
+    const struct {
+        const char* said;
+        const char* refusal;
+    } cases[] = {
+        {"Failed to disable unit: Access denied\nFailed to connect to bus: No medium found\n",
+         "Failed to disable unit: Access denied"},
+        {"Removed \"/h/.config/systemd/user/default.target.wants/gone.service\".\n"
+         "Failed to stop gone.service: Interactive authentication required.\n"
+         "Failed to stop gone.service: Process org.freedesktop.systemd1 exited with status 1\n",
+         "Failed to stop gone.service: Interactive authentication required."},
+        {"Failed to stop gone.service: Not authorized to perform operation org.freedesktop.systemd1.manage-units\n"
+         "Failed to connect to bus: No medium found\n",
+         "Failed to stop gone.service: Not authorized to perform operation org.freedesktop.systemd1.manage-units"},
+        {"Failed to disable unit: Unit gone.service is not loaded properly: Bad message, see the log\n"
+         "Failed to connect to bus: No medium found\n",
+         "Failed to disable unit: Unit gone.service is not loaded properly: Bad message, see the log"},
+        {"Failed to connect to bus: Permission denied\n", "Failed to connect to bus: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        Removal r;
+        test::FakeTool refusing(r.machine.systemctl, test::reply("", 1, c.said));
+        EXPECT_EQ(r.remove(r.item(r.units + "/gone.service")),
+                  std::string("systemctl did not stop and disable it: ") + c.refusal)
+            << c.said;
+        EXPECT_TRUE(r.trashed.empty()) << c.said;
+    }
+}
+
 // Another home's units run in no session of ours: its files move, systemctl is never asked.
 TEST(StartupItemsTest, AnotherHomesLeftoverMovesWithoutSystemctl) {
     Removal r;
