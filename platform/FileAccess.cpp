@@ -76,7 +76,9 @@ bool isDeletable(const std::string& path) {
     // In a sticky folder (such as /tmp) only the owner of the entry or of the folder may unlink.
     if ((parentStat.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && parentStat.st_uid != me)
         return false;
-    return !S_ISDIR(st.st_mode) || canSearchAndWrite(path);
+    // A folder of ours that may be read is opened up as the removal goes (SafeRemove), as Go's
+    // module cache needs.
+    return !S_ISDIR(st.st_mode) || canSearchAndWrite(path) || (st.st_uid == me && ::access(path.c_str(), R_OK) == 0);
 }
 
 std::optional<std::vector<std::string>> folderEntries(const std::string& folder) {

@@ -33,7 +33,8 @@ bool isExecutableFile(const std::string& path);
 bool isWritable(const std::string& path);
 // The user may remove the entry: its parent folder is writable and searchable, the sticky bit
 // of the parent does not stand in the way, and a real folder (not a link) is itself writable
-// and searchable, since its contents have to go first.
+// and searchable, since its contents have to go first, or is the user's own and readable,
+// since the removal gives it the owner's write and search permission (SafeRemove).
 bool isDeletable(const std::string& path);
 
 // Entry names of a folder, hidden ones included, without "." and "..", in no particular

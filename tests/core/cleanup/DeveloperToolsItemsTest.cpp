@@ -1,10 +1,13 @@
 #include "cleanup/CatalogBuilders.h"
 
+#include "cleanup/Cleaner.h"
+
 #include "support/CatalogFixture.h"
 #include "support/RunAsNobody.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tidra {
 namespace {
@@ -99,6 +102,34 @@ TEST(DeveloperToolsItemsTest, AdminFollowsTheActionsOwnTest) {
         return out;
     });
     EXPECT_EQ(answer, "jetbrains.caches:user pip.cache:admin cargo.cache:user kraftkit.packages:admin ");
+}
+
+// Go leaves its module cache read-only, folders and files alike, and "go clean -modcache" makes
+// the folders writable before it removes them: the person's own removal takes all of it, so it
+// asks for no password.
+TEST(DeveloperToolsItemsTest, AReadOnlyGoModuleCacheIsThePersonsToRemove) {
+    test::TempHome home;
+    home.dir("go/pkg", 0777);
+    const std::string answer = test::runAsNobody([&] {
+        const std::string mod = home.path("go/pkg/mod");
+        for (const char* folder : {"", "/cache", "/cache/download", "/example.com", "/example.com/m@v1.0.0"})
+            ::mkdir((mod + folder).c_str(), 0755);
+        for (const char* file : {"/example.com/m@v1.0.0/go.mod", "/cache/download/m.zip"})
+            if (FILE* out = std::fopen((mod + file).c_str(), "w")) std::fclose(out);
+        for (const char* entry : {"/example.com/m@v1.0.0/go.mod", "/cache/download/m.zip", "/example.com/m@v1.0.0",
+                                  "/example.com", "/cache/download", "/cache", ""})
+            ::chmod((mod + entry).c_str(), 0555);
+        std::string out;
+        for (const auto& item : test::runStep(CleanupCatalog::developerTools, test::quietEnvironment(home.root())).items) {
+            if (item.id != "go.moduleCache") continue;
+            out += item.requiresAdmin ? "admin" : "user";
+            const auto report = Cleaner(PathGuard(home.root(), home.path("Applications"), "")).perform(item.action);
+            out += " removed " + std::to_string(report.removed) + " failed " + std::to_string(report.failures.size());
+        }
+        struct stat st {};
+        return out + (::lstat(mod.c_str(), &st) == 0 ? " still there" : " gone");
+    });
+    EXPECT_EQ(answer, "user removed 1 failed 0 gone");
 }
 
 } // namespace
