@@ -90,7 +90,7 @@ void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& r
         std::string parent, name;
         if (!measured.entry.known() || !sys::NoFollow::split(judged, parent, name)) return false;
         auto& folder = folders[parent];
-        if (!folder) folder = std::make_unique<MeasuredFolder>(guardian_.home(), parent);
+        if (!folder) folder = std::make_unique<MeasuredFolder>(guardian_.rootOf(parent), parent);
         // A folder that went took its entries along.
         if (folder->folder.missing()) return true;
         if (auto refusal = folder->refusal(measured.folder); !refusal.empty()) {
@@ -119,7 +119,7 @@ void Cleaner::emptyMeasured(const std::string& folder, const PinnedFolder& measu
     }
     // Whatever stands there now was never measured, nor shown.
     if (!measured.identity.known()) return;
-    const MeasuredFolder opened(guardian_.home(), judged);
+    const MeasuredFolder opened(guardian_.rootOf(judged), judged);
     if (opened.folder.missing()) return;
     if (auto refusal = opened.refusal(measured.identity); !refusal.empty()) {
         report.failures.push_back({folder, std::move(refusal)});

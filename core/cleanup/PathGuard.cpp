@@ -133,6 +133,18 @@ PathGuard::PathGuard(const std::string& home, const std::string& systemApplicati
     // The user's Trash stays wherever $XDG_DATA_HOME puts it in the home folder, as it does in its usual place.
     if (const std::string trash = sys::homeTrash(home_); !home_.empty() && isInside(trash, home_))
         homeTrash_ = trash.substr(home_.size() + 1);
+    else if (!home_.empty())
+        outsideTrash_ = resolvedFolder(trash);
+}
+
+bool PathGuard::isOutsideTrashEntry(const std::string& path) const {
+    if (outsideTrash_.empty()) return false;
+    const std::string p = normalize(path);
+    return isInside(p, outsideTrash_ + "/files") || isInside(p, outsideTrash_ + "/info");
+}
+
+const std::string& PathGuard::rootOf(const std::string& path) const {
+    return !outsideTrash_.empty() && isInside(path, outsideTrash_) ? outsideTrash_ : home_;
 }
 
 std::string PathGuard::runningExecutable() { return sys::realPath("/proc/self/exe").value_or(""); }
@@ -162,6 +174,7 @@ std::variant<std::string, PathGuard::Verdict> PathGuard::relativeToHome(const st
 }
 
 PathGuard::Verdict PathGuard::checkDelete(const std::string& path) const {
+    if (isOutsideTrashEntry(path)) return Verdict::allowed();
     auto relative = relativeToHome(path);
     if (auto* verdict = std::get_if<Verdict>(&relative)) return *verdict;
     const std::string& rel = std::get<std::string>(relative);

@@ -39,9 +39,14 @@ struct PathGuard {
 
     // Resolved home folder; empty when the given one was unusable.
     const std::string& home() const { return home_; }
+    // The folder a removal opens the resolved `path` from: the user's Trash when
+    // $XDG_DATA_HOME puts it outside the home and the path lies in it, else the home.
+    const std::string& rootOf(const std::string& path) const;
     const std::string& systemApplications() const { return systemApplications_; }
 
     // May this path be removed for good? (Asked for each entry of a folder being emptied.)
+    // Inside the home folder by its rules; elsewhere only what lies in the "files" and "info"
+    // folders of the user's Trash, where $XDG_DATA_HOME puts it outside the home.
     Verdict checkDelete(const std::string& path) const;
     // May this path be moved to the Trash?
     Verdict checkTrash(const std::string& path) const;
@@ -65,8 +70,12 @@ private:
     std::string home_;
     std::string systemApplications_;
     std::string ownExecutable_;
+    bool isOutsideTrashEntry(const std::string& path) const;
+
     // The home Trash relative to the home folder; empty when it lies elsewhere.
     std::string homeTrash_;
+    // The resolved home Trash when it lies outside the home folder; else empty.
+    std::string outsideTrash_;
 };
 
 } // namespace tidra

@@ -1,6 +1,7 @@
 #include "cleanup/PinnedAction.h"
 
 #include "platform/FileAccess.h"
+#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
 
 #include <algorithm>
@@ -32,12 +33,16 @@ CleanupAction of(const CleanupAction& action, const std::string& home, std::int6
         }
         return pinned;
     }
-    if (const auto* contents = std::get_if<CleanupAction::DeleteContents>(&action.value);
-        contents && contents->measured.empty() && allInHome(contents->paths, home)) {
+    if (const auto* contents = std::get_if<CleanupAction::DeleteContents>(&action.value); contents && contents->measured.empty()) {
+        // The user's Trash may lie outside the home, where $XDG_DATA_HOME puts it: read from there.
+        const std::string trash = sys::homeTrash(home);
+        const bool inTrashOutside = !sys::PathText::isInside(trash, home) && allInHome(contents->paths, trash);
+        const std::string& root = inTrashOutside ? trash : home;
+        if (!allInHome(contents->paths, root)) return action;
         auto pinned = *contents;
         PinnedFolder::awaitPast(writtenBefore);
         // A folder that cannot be read pins nothing in it: nothing of it was measured.
-        for (const auto& path : contents->paths) pinned.measured.push_back(readFolder(home, path).value_or(PinnedFolder{}));
+        for (const auto& path : contents->paths) pinned.measured.push_back(readFolder(root, path).value_or(PinnedFolder{}));
         return pinned;
     }
     return action;

@@ -22,7 +22,8 @@ using EntryReader = std::function<CleanupAction::Measured(const std::string& hom
 // `writtenBefore` (PinnedFolder::fineNow), so what was written before then counts as measured:
 // a Delete whose paths all lie in the home
 // folder `home`, each with the identities of its folder and of itself, read without listing
-// that folder; a DeleteContents whose folders all lie in it, each with its identity and its
+// that folder; a DeleteContents whose folders all lie in it, or all in the user's Trash where
+// $XDG_DATA_HOME puts it outside the home (read from there), each with its identity and its
 // entries'. Any other action, one with a path elsewhere, and a Delete with a path that is there
 // but whose folder cannot be read from the home without a link, comes back as it was.
 CleanupAction of(const CleanupAction& action, const std::string& home, std::int64_t writtenBefore,

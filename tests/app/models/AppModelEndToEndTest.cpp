@@ -8,6 +8,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FileProbe.h"
 #include "support/CatalogFixture.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <QTest>
@@ -129,6 +130,37 @@ private slots:
     QVERIFY(model.cleanSummary()->trashed >= 21'000'000);
     // Measured again after the clean: what the Trash holds now.
     QTRY_VERIFY_WITH_TIMEOUT(model.sizes().at("trash").bytes >= 21'300'000, 30'000);
+  }
+
+  // $XDG_DATA_HOME outside the home puts the Trash there: moves go to it, and the Trash row
+  // measures and empties that Trash, and nothing else of the data folder.
+  void theTrashOutsideTheHomeIsMeasuredAndEmptied() {
+    Demo::decide(false);
+    test::TempHome fixture;
+    const auto home = fixture.dir("home");
+    fixture.file("home/Downloads/tool.iso", 21'000'000);
+    fixture.file("data/Trash/files/old.bin", 741'000);
+    fixture.text("data/Trash/info/old.bin.trashinfo", "[Trash Info]\nPath=/x/old.bin\n");
+    fixture.text("data/notes.txt", "mine");
+    const test::ScopedVariable user("HOME", home);
+    const test::ScopedVariable data("XDG_DATA_HOME", fixture.path("data"));
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home), AppServices::live(), test::fakeDesktop(), scheduler);
+    model.scan();
+    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    QVERIFY(model.sizes().at("trash").bytes >= 741'000);
+    model.setSelection({"download.tool.iso", "trash"});
+    model.clean();
+    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+
+    namespace fs = std::filesystem;
+    QCOMPARE(model.cleanSummary()->failures, std::vector<CleanReport::Failure>{});
+    QVERIFY(!fs::exists(fixture.path("data/Trash/files/old.bin")));
+    QVERIFY(!fs::exists(fixture.path("data/Trash/info/old.bin.trashinfo")));
+    QVERIFY(fs::exists(fixture.path("data/Trash/files/tool.iso")));
+    QVERIFY(fs::exists(fixture.path("data/notes.txt")));
+    QVERIFY(model.cleanSummary()->freed >= 741'000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.sizes().at("trash").bytes >= 21'000'000, 30'000);
   }
 
   // A file Tidra moved to the Trash counts when moved, not again when Tidra empties the Trash;

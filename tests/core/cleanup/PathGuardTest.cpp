@@ -158,6 +158,25 @@ TEST_F(PathGuardTest, TheUsersTrashStaysWhereverItIs) {
     EXPECT_TRUE(g.checkDelete(home("my/data/Trash/files/old")).isAllowed());
 }
 
+// Where $XDG_DATA_HOME puts the user's Trash outside the home, its entries and records may go
+// and it is opened from there; the Trash's own folders and the rest of the data folder stay.
+TEST_F(PathGuardTest, TheUsersTrashOutsideTheHomeGivesUpItsEntriesOnly) {
+    fs.dir("home");
+    fs.dir("data/Trash/files/old");
+    fs.dir("data/Trash/info");
+    const test::ScopedVariable user("HOME", fs.path("home"));
+    const test::ScopedVariable data("XDG_DATA_HOME", fs.path("data"));
+    const auto g = guard();
+    const std::string trash = real(fs.path("data/Trash"));
+    for (const char* entry : {"files/old", "files/old/deep", "info/old.trashinfo"})
+        EXPECT_TRUE(g.checkDelete(trash + "/" + entry).isAllowed()) << entry;
+    for (const char* kept : {"data/Trash/files", "data/Trash/info", "data/Trash", "data/notes.txt", "data/Trash/other/x"})
+        EXPECT_EQ(g.checkDelete(fs.path(kept)).reason(), "outside the home folder") << kept;
+    EXPECT_EQ(g.checkTrash(trash + "/files/old").reason(), "outside the home folder");
+    EXPECT_EQ(g.rootOf(trash + "/files"), trash);
+    EXPECT_EQ(g.rootOf(real(home("Library"))), g.home());
+}
+
 TEST_F(PathGuardTest, UnusableHomeRefusesEverything) {
     for (const std::string bad : {"", "relative/home", "/", "/.", "//"}) {
         const PathGuard g(bad, fs.path("Applications"), "");
