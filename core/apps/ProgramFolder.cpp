@@ -123,7 +123,7 @@ Contents contentsOf(const std::string& program, const std::string& folder) {
         folder,
         [&](BulkFolder& in) {
             for (const auto& entry : in.entries) {
-                std::string path = in.pathOf(entry);
+                const std::string path = in.pathOf(entry);
                 if (isRepository(entry.nameView()))
                     found.why = "it holds " + path.substr(folder.size() + 1) + ", a mark of your own work";
                 else if (entry.kind == BulkEntry::Kind::file && path != program)
@@ -181,10 +181,10 @@ ProgramFolder ProgramFolder::of(const std::string& program, const std::string& h
     if (start + 1 >= parts.size()) return {}; // directly in the home or on a shelf: one file
     std::string folder = home;
     for (std::size_t i = 0; i <= start; ++i) folder += "/" + parts[i];
-    // A folder at the top of the home is the home's own shape, never moved whole.
     // The person's work is named first, as the folder it is: in a checkout at the top of the
     // home, the checkout stays, not the home's own folder around it.
     if (auto marked = markedOnTheWay(program, folder, home, start == 0)) return {{}, marked->folder, marked->why};
+    // A folder at the top of the home is the home's own shape, never moved whole.
     if (start == 0) return {{}, folder, "it is a folder of your home's own, which may hold more than the program"};
     if (!isNamedFor(parts[start], parts.back())) return {{}, folder, "its name is not the program's"};
     if (auto why = personsFilesInside(program, folder)) return {{}, folder, *why};
