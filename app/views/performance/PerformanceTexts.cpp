@@ -186,6 +186,17 @@ QString toolMemory(const DeveloperTool& tool) { return Formats::memory(tool.memo
 
 QString toolCpu(const DeveloperTool& tool) { return oneDecimal(tool.cpuPercent) + QStringLiteral(" % CPU"); }
 
-QString stopTitle(const DeveloperTool& tool) { return tr("Stop %1?").arg(QString::fromStdString(tool.title)); }
+QString stopTitle(const DeveloperTool& tool, const std::string& home) {
+  const QString title = QString::fromStdString(tool.title);
+  // Two servers of one kind differ only in their folder and port: the question names both.
+  if (tool.kind != DeveloperTool::Kind::devServer || !tool.folder) return tr("Stop %1?").arg(title);
+  const QString folder = Formats::tildePath(*tool.folder, home);
+  if (tool.ports.empty()) return tr("Stop %1 in %2?").arg(title, folder);
+  QStringList ports;
+  for (const int port : tool.ports) ports << QString::number(port);
+  if (ports.size() == 1) return tr("Stop %1 in %2, on port %3?").arg(title, folder, ports.front());
+  const QString last = ports.takeLast();
+  return tr("Stop %1 in %2, on ports %3 and %4?").arg(title, folder, ports.join(QStringLiteral(", ")), last);
+}
 
 }  // namespace tidra::PerformanceTexts

@@ -79,6 +79,8 @@ std::optional<QString> startedText(const DeveloperTool& tool, Date now);
 QString toolDescription(const DeveloperTool& tool);
 QString toolMemory(const DeveloperTool& tool);
 QString toolCpu(const DeveloperTool& tool);
-QString stopTitle(const DeveloperTool& tool);
+// "Stop Vite?"; a dev server adds its folder and ports ("Stop node server.js in ~/code/webshop,
+// on port 3000?"), which tell apart two servers of one name.
+QString stopTitle(const DeveloperTool& tool, const std::string& home);
 
 }  // namespace tidra::PerformanceTexts
