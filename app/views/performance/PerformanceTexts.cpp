@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <map>
 
 namespace tidra::PerformanceTexts {
 
@@ -65,6 +66,19 @@ QString advice(const MemorySnapshot& memory) {
 std::vector<ProcessGroup> listedGroups(const std::vector<ProcessGroup>& groups) {
   const auto count = std::min(groups.size(), kMaxProcessRows);
   return {groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+std::vector<ProcessGroup> inShownOrder(const std::vector<ProcessGroup>& listed, const std::vector<std::string>& shown) {
+  std::map<std::string, std::size_t> place;
+  for (std::size_t i = 0; i < shown.size(); ++i) place.emplace(shown[i], i);
+  const auto rank = [&](const ProcessGroup& group) {
+    const auto found = place.find(group.id);
+    return found == place.end() ? shown.size() : found->second;
+  };
+  auto ordered = listed;
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [&](const ProcessGroup& a, const ProcessGroup& b) { return rank(a) < rank(b); });
+  return ordered;
 }
 
 double largest(const std::vector<ProcessGroup>& listed) {

@@ -35,6 +35,9 @@ QString advice(const MemorySnapshot& memory);
 inline constexpr std::size_t kMaxProcessRows = 80;
 // The groups listed: the first 80 in the model's order.
 std::vector<ProcessGroup> listedGroups(const std::vector<ProcessGroup>& groups);
+// `listed` in the order of `shown` (group ids as they stand on screen), those not shown after
+// them in their own order: the rows hold still while the pointer is over them.
+std::vector<ProcessGroup> inShownOrder(const std::vector<ProcessGroup>& listed, const std::vector<std::string>& shown);
 // The bar scale: the first group's memory, at least 1.
 double largest(const std::vector<ProcessGroup>& listed);
 // Never ourselves, never a part of the system, never the desktop session's own processes (the
