@@ -117,10 +117,13 @@ QString quitMessage(const ProcessGroup& group) {
   return tr("This ends %1. Anything it was doing stops.").arg(what) + Formats::processLines(group.processes);
 }
 
-QString startupCaption() {
-  return tr("Background items the system starts by itself. Turn off the ones you do not need in Startup "
-            "Applications.");
+QString startupCaption(bool hasPanel) {
+  const QString what = tr("Background items the system starts by itself.");
+  if (!hasPanel) return what;
+  return what + QLatin1Char(' ') + tr("Turn off the ones you do not need in Startup Applications settings.");
 }
+
+QString startupSettingsButton() { return tr("Open Startup Applications Settings"); }
 
 QString scopeTitle(StartupItem::Scope scope) { return QString::fromUtf8(scopeText(scope)); }
 

@@ -52,7 +52,10 @@ QString quitTitle(const ProcessGroup& group);
 QString quitMessage(const ProcessGroup& group);
 
 // --- Startup items
-QString startupCaption();
+// What the header says: where to turn the items off, when this desktop has a place for it
+// (`hasPanel`); else only what they are.
+QString startupCaption(bool hasPanel);
+QString startupSettingsButton();
 QString scopeTitle(StartupItem::Scope scope);
 // The items of one scope in the model's order.
 std::vector<StartupItem> itemsIn(const std::vector<StartupItem>& items, StartupItem::Scope scope);

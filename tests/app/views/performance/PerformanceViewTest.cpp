@@ -2,6 +2,7 @@
 #include "../../models/PerformanceFakes.h"
 
 #include "Demo.h"
+#include "performance/SettingsPanel.h"
 #include "platform/FileRevealer.h"
 #include "runtime/WorkPools.h"
 #include "views/design/Button.h"
@@ -344,6 +345,28 @@ private slots:
     QVERIFY(model.memory()->used() < before);
     threadPool(Pool::user).waitForDone();
     QVERIFY(screen.fake.machine->stops().empty());  // nothing real is signalled
+  }
+
+  // The header sends the person to this desktop's startup settings only where it has them, and
+  // its button opens them.
+  void startupHeaderNamesOnlySettingsThisDesktopHas() {
+    const std::string link(SettingsPanel::loginItems);
+    for (const bool hasPanel : {false, true}) {
+      PerformanceScreen screen;
+      if (hasPanel) screen.fake.machine->settingsPanels = {link};
+      auto& model = screen.make();
+      model.setPerformanceTab(Tab::startup);
+      QTRY_VERIFY(screen.view->findChild<QWidget*>("startupList"));
+      auto* caption = screen.view->findChild<QLabel*>("startupCaption");
+      QVERIFY(caption);
+      QCOMPARE(caption->text(), PerformanceTexts::startupCaption(hasPanel));
+      auto* open = screen.view->findChild<Button*>("openStartupSettings");
+      QCOMPARE(open != nullptr, hasPanel);
+      if (!open) continue;
+      QCOMPARE(open->text(), PerformanceTexts::startupSettingsButton());
+      QTest::mouseClick(open, Qt::LeftButton);
+      QVERIFY(screen.fake.machine->count("open " + link) == 1);
+    }
   }
 
   void failedLeftoverRemovalShowsTheReason() {
