@@ -38,6 +38,8 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QThread>
 
@@ -599,6 +601,34 @@ private slots:
     QFETCH(int, width);
     QFETCH(int, columns);
     QCOMPARE(SimilarSetCard::columnsFor(width), columns);
+  }
+
+  // An unticked tick sits on the photo, not on the window: in either appearance its box is
+  // light, so it shows on a dark photo.
+  void untickedTicksShowOnDarkPhotos() {
+    for (auto scheme : {Theme::Scheme::light, Theme::Scheme::dark}) {
+      Theme::apply(scheme);
+      DuplicatesScreen screen(false);
+      PhotoCell cell(test::similar({someoneHome + "/Pictures/night.jpg"}).photos.front(), false, screen.photos,
+                     screen.revealer, {});
+      cell.resize(180, 170);
+      cell.findChild<PhotoTile*>()->setPicture([] {
+        QImage night(400, 300, QImage::Format_RGB32);
+        night.fill(QColor(12, 14, 20));
+        return night;
+      }());
+      cell.show();
+      const QImage drawn = cell.grab().toImage();
+      auto* check = cell.checkBox();
+      QVERIFY(!check->isChecked());
+      QStyleOptionButton option;
+      option.initFrom(check);
+      const QPoint centre =
+          check->mapTo(&cell, check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check).center());
+      const QColor box = drawn.pixelColor(centre * drawn.devicePixelRatio());
+      QVERIFY2(box.lightnessF() > 0.8, qPrintable(QStringLiteral("box lightness %1").arg(box.lightnessF())));
+    }
+    Theme::apply(Theme::Scheme::light);
   }
 
   // Preview opens only a file that is still there; closing the preview forgets it.
