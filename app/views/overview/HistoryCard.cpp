@@ -1,7 +1,6 @@
 #include "views/overview/HistoryCard.h"
 
 #include "models/AppModel.h"
-#include "models/TrashPin.h"
 #include "runtime/Scheduler.h"
 #include "views/Formats.h"
 #include "views/design/BigNumber.h"
@@ -50,7 +49,7 @@ void showRecord(QWidget* row, const CleanupRecord& record, Formats::Date now) {
 // The Trash as last measured; nothing while it is listed but not measured yet.
 std::optional<std::int64_t> trashBytes(const AppModel& model) {
   for (const auto& item : model.items()) {
-    if (!TrashPin::entriesFolder(item)) continue;
+    if (item.category != CleanupCategory::trash) continue;
     const auto measured = model.sizes().find(item.id);
     if (measured == model.sizes().end()) return std::nullopt;
     return measured->second.bytes;
