@@ -172,6 +172,7 @@ private slots:
     auto* note = screen.view->findChild<QLabel*>("emptyUnreadableNote");
     QVERIFY(note && note->isVisible());
     QCOMPARE(note->text(), *LargeFilesTexts::unreadableNote(2));
+    test::renderIfAsked(*screen.view, QStringLiteral("largefiles-empty-unreadable"));
   }
 
   void hiddenFilesLeaveTheCountButStayChosen() {
