@@ -87,7 +87,8 @@ LargeFilesView::LargeFilesView(AppModel& model, FileRevealer& revealer, std::str
   emptyUnreadableText->setObjectName(QStringLiteral("emptyUnreadableNote"));
   emptyState->actions()->addWidget(emptyUnreadableText);
   results = makeResults();
-  for (QWidget* page : {static_cast<QWidget*>(progress), static_cast<QWidget*>(emptyState), results}) content->addWidget(page);
+  for (QWidget* page : {static_cast<QWidget*>(progress), static_cast<QWidget*>(emptyState), results})
+    content->addWidget(page);
   column->addLayout(content, 1);
 
   for (auto signal : {&AppModel::largeFilePhaseChanged, &AppModel::largeFilesChanged, &AppModel::filesExaminedChanged,
