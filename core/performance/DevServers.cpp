@@ -198,6 +198,7 @@ std::optional<DeveloperTool> describe(const Tree& tree, const Index& index, cons
     tool.started = root.started;
     tool.folder = *folder;
     tool.clients = net.clients;
+    tool.ports = net.ports;
     return tool;
 }
 

@@ -87,6 +87,8 @@ struct DeveloperTool {
     std::optional<std::chrono::system_clock::time_point> started;
     std::optional<std::string> folder;
     int clients = 0;
+    // Set only for dev servers: the ports it listens on, ascending.
+    std::vector<int> ports{};
 
     // A build daemon below 1 % CPU (exactly 1 % is busy).
     bool isIdleDaemon() const { return kind == Kind::buildDaemon && cpuPercent < 1.0; }

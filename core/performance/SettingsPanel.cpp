@@ -6,32 +6,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tidra::SettingsPanel {
 namespace {
 
 struct Way {
+    // As XDG_CURRENT_DESKTOP names it.
+    std::string_view desktop;
     std::string_view program;
+    // None when the program opens the panel by itself.
     std::string_view argument;
 };
 
-// GNOME names its panels; KDE opens a module in its settings app or on its own.
-std::vector<Way> waysFor(std::string_view link, bool kdeFirst) {
-    std::string_view gnome;
-    std::string_view kde;
-    if (link == SlownessCheck::spotlight) {
-        gnome = "search";
-        kde = "kcm_baloofile";
-    } else if (link == SlownessCheck::battery) {
-        gnome = "power";
-        kde = "kcm_powerdevilprofilesconfig";
-    } else {
-        return {};
-    }
-    std::vector<Way> ways = {{"systemsettings", kde}, {"kcmshell6", kde}};
-    ways.insert(kdeFirst ? ways.end() : ways.begin(), Way{"gnome-control-center", gnome});
-    return ways;
+// GNOME names its panels; KDE opens a module in its settings app or on its own; the others'
+// startup panels are programs of their own.
+std::vector<Way> waysFor(std::string_view link) {
+    const auto gnomeAndKde = [](std::string_view gnome, std::string_view kde) {
+        return std::vector<Way>{{"GNOME", "gnome-control-center", gnome}, {"KDE", "systemsettings", kde},
+                                {"KDE", "kcmshell6", kde}};
+    };
+    if (link == SlownessCheck::spotlight) return gnomeAndKde("search", "kcm_baloofile");
+    if (link == SlownessCheck::battery) return gnomeAndKde("power", "kcm_powerdevilprofilesconfig");
+    if (link == loginItems)
+        return {{"GNOME", "gnome-session-properties", {}}, {"XFCE", "xfce4-session-settings", {}},
+                {"Cinnamon", "cinnamon-settings", "startup"},  {"MATE", "mate-session-properties", {}},
+                {"KDE", "systemsettings", "kcm_autostart"},     {"KDE", "kcmshell6", "kcm_autostart"}};
+    return {};
 }
 
 std::optional<std::string> find(std::string_view program, const std::string& searchPath, const IsProgram& isProgram) {
@@ -54,10 +56,15 @@ std::string variable(const char* name) {
 
 std::optional<Command> commandFor(std::string_view link, const std::string& searchPath,
                                   const std::string& currentDesktop, const IsProgram& isProgram) {
-    const bool kdeFirst = currentDesktop.find("KDE") != std::string::npos;
-    for (const auto& way : waysFor(link, kdeFirst))
-        if (auto program = find(way.program, searchPath, isProgram))
+    auto ways = waysFor(link);
+    std::stable_partition(ways.begin(), ways.end(), [&](const Way& way) {
+        return currentDesktop.find(way.desktop) != std::string::npos;
+    });
+    for (const auto& way : ways)
+        if (auto program = find(way.program, searchPath, isProgram)) {
+            if (way.argument.empty()) return Command{*program, {}};
             return Command{*program, {std::string(way.argument)}};
+        }
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "views/Formats.h"
 #include "views/cleanup/CleanupTexts.h"
 #include "views/design/Button.h"
+#include "views/design/ElidedLabel.h"
 #include "views/design/StyledLabel.h"
 
 #include <QFrame>
@@ -21,11 +22,15 @@ QWidget* itemRow(const CleanupItem& item, std::int64_t bytes) {
   lines->setContentsMargins(8, 2, 8, 2);
   lines->setSpacing(2);
   auto* first = new QHBoxLayout;
-  auto* title = new StyledLabel(Formats::fileName(item.title), Theme::TextStyle::body);
+  // Shortened in the middle, as the list does: a long installer name must not push the sizes
+  // out of sight.
+  auto* title = new ElidedLabel(Formats::fileName(item.title), Theme::TextStyle::body, Theme::Role::label, Qt::ElideMiddle);
+  title->setObjectName(QStringLiteral("itemTitle"));
   title->setTextFormat(Qt::PlainText);
-  first->addWidget(title);
-  first->addStretch(1);
-  first->addWidget(new StyledLabel(Formats::bytes(bytes), Theme::TextStyle::body, Theme::Role::secondaryLabel));
+  first->addWidget(title, 1);
+  auto* size = new StyledLabel(Formats::bytes(bytes), Theme::TextStyle::body, Theme::Role::secondaryLabel);
+  size->setObjectName(QStringLiteral("itemSize"));
+  first->addWidget(size);
   lines->addLayout(first);
   auto* consequence =
       new StyledLabel(QString::fromStdString(item.consequence), Theme::TextStyle::callout, Theme::Role::secondaryLabel);
@@ -39,6 +44,7 @@ QWidget* itemList(const AppModel& model) {
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("cleanConfirmationList"));
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFrameShape(QFrame::StyledPanel);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);

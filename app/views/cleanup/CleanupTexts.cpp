@@ -107,18 +107,18 @@ Destinations destinations(const std::vector<CleanupItem>& items, const std::map<
 }
 
 QString confirmationTitle(const Destinations& going) {
-  if (!going.anyForGood && going.anyToTrash)
-    return QStringLiteral("Move %1 to the Trash?").arg(Formats::bytes(going.toTrash));
-  return QStringLiteral("Clean %1?").arg(Formats::bytes(going.forGood));
+  const QString total = Formats::bytes(going.forGood + going.toTrash);
+  if (!going.anyForGood && going.anyToTrash) return QStringLiteral("Move %1 to the Trash?").arg(total);
+  return QStringLiteral("Clean %1?").arg(total);
 }
 
 QString confirmationMessage(const Destinations& going) {
   if (!going.anyForGood) return QStringLiteral("These items are moved to the Trash.");
   if (!going.anyToTrash)
     return QStringLiteral("These items are deleted for good and cannot be restored. Here is what each one costs you.");
-  return QStringLiteral("%1 is deleted for good and cannot be restored. %2 is moved to the Trash, so you can still "
-                        "put it back. Here is what each one costs you.")
-      .arg(Formats::bytes(going.forGood), Formats::bytes(going.toTrash));
+  return QStringLiteral("%1 of it is moved to the Trash, so you can still put it back. The rest is deleted for good "
+                        "and cannot be restored. Here is what each one costs you.")
+      .arg(Formats::bytes(going.toTrash));
 }
 
 bool allToTrash(const std::vector<CleanupItem>& items) {

@@ -62,8 +62,8 @@ struct Destinations {
 };
 Destinations destinations(const std::vector<CleanupItem>& items, const std::map<std::string, SizeResult>& sizes);
 
-// The confirmation: "Clean 4.2 GB?" over what is erased for good ("Move 96 MB to the Trash?"
-// when nothing is), and what goes for good and what to the Trash, with their amounts.
+// The confirmation: "Clean 4.2 GB?" over the whole selection, the figure its footer shows ("Move
+// 96 MB to the Trash?" when nothing is erased), and how much of it goes to the Trash.
 QString confirmationTitle(const Destinations& going);
 QString confirmationMessage(const Destinations& going);
 bool allToTrash(const std::vector<CleanupItem>& items);

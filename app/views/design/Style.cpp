@@ -20,17 +20,19 @@ constexpr int kIndicator = 14;
 
 bool isOn(const QStyleOption* option) { return option->state & (QStyle::State_On | QStyle::State_NoChange); }
 
+const char* const kOnPicture = "tidraOnPicture";
+
 // The ground of an indicator that is off: the control colour with a faint rim.
-void drawOffGround(QPainter* painter, const QPainterPath& shape, const QStyleOption* option) {
-  const bool dark = Theme::schemeOf(option->palette) == Theme::Scheme::dark;
+void drawOffGround(QPainter* painter, const QPainterPath& shape, const QStyleOption* option, bool onPicture) {
+  const bool dark = !onPicture && Theme::schemeOf(option->palette) == Theme::Scheme::dark;
   painter->fillPath(shape, dark ? QColor::fromRgbF(1, 1, 1, 0.12f) : QColor(Qt::white));
   painter->strokePath(shape, QPen(QColor::fromRgbF(dark ? 1 : 0, dark ? 1 : 0, dark ? 1 : 0, dark ? 0.25f : 0.22f), 1));
 }
 
-void drawCheckBox(const QStyleOption* option, QPainter* painter) {
+void drawCheckBox(const QStyleOption* option, QPainter* painter, bool onPicture) {
   const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
   const QPainterPath shape = Shapes::roundedRect(box, 3.5);
-  if (!isOn(option)) return drawOffGround(painter, shape, option);
+  if (!isOn(option)) return drawOffGround(painter, shape, option, onPicture);
   QColor fill = Brand::accent();
   if (!(option->state & QStyle::State_Enabled)) fill.setAlphaF(0.4f);
   painter->fillPath(shape, fill);
@@ -52,7 +54,7 @@ void drawRadio(const QStyleOption* option, QPainter* painter) {
   const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
   shape.addEllipse(box);
-  if (!isOn(option)) return drawOffGround(painter, shape, option);
+  if (!isOn(option)) return drawOffGround(painter, shape, option, false);
   painter->fillPath(shape, Brand::accent());
   const qreal dot = box.width() * 0.36;
   painter->setPen(Qt::NoPen);
@@ -64,6 +66,8 @@ void drawRadio(const QStyleOption* option, QPainter* painter) {
 
 Style::Style() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
+void Style::markOnPicture(QWidget* box) { box->setProperty(kOnPicture, true); }
+
 void Style::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                           const QWidget* widget) const {
   switch (element) {
@@ -72,7 +76,8 @@ void Style::drawPrimitive(PrimitiveElement element, const QStyleOption* option, 
     case PE_IndicatorRadioButton:
       painter->save();
       painter->setRenderHint(QPainter::Antialiasing);
-      element == PE_IndicatorRadioButton ? drawRadio(option, painter) : drawCheckBox(option, painter);
+      if (element == PE_IndicatorRadioButton) drawRadio(option, painter);
+      else drawCheckBox(option, painter, widget && widget->property(kOnPicture).toBool());
       painter->restore();
       return;
     case PE_FrameFocusRect:

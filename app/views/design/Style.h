@@ -11,6 +11,10 @@ class Style : public QProxyStyle {
 public:
   Style();
 
+  // A tick box drawn over a picture rather than the window: its off state is the light one in
+  // either appearance, so it shows on a dark photo as on a bright one.
+  static void markOnPicture(QWidget* box);
+
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,

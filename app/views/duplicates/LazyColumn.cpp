@@ -2,6 +2,9 @@
 
 #include "views/design/ClearScroll.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,12 +41,28 @@ void LazyColumn::grow(int allowance) {
   made = next;
   // Most refreshes change no key: leave the rows where they are.
   const QStringList keys = all.mid(0, made);
-  if (keys != rows->keys()) rows->setKeys(keys);
+  if (keys != rows->keys()) {
+    rows->setKeys(keys);
+    layOutNow();
+  }
   if (made >= wanted || std::exchange(growQueued, true)) return;
   QTimer::singleShot(0, this, [this] {
     growQueued = false;
     grow(budget);
   });
+}
+
+int LazyColumn::rowWidth() const {
+  const QMargins margins = rows->contentsMargins();
+  return std::max(0, viewport()->width() - margins.left() - margins.right());
+}
+
+void LazyColumn::layOutNow() {
+  QEvent request(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(this, &request);
+  rows->layout()->activate();
+  for (const QString& id : rows->keys())
+    if (auto* layout = rows->row(id)->layout()) layout->activate();
 }
 
 void LazyColumn::resizeEvent(QResizeEvent* event) {

@@ -27,6 +27,9 @@ public:
   // Only rows already made.
   QWidget* row(const QString& id) const { return rows->row(id); }
   QStringList madeKeys() const { return rows->keys(); }
+  // The width a row is given: the visible width less the column's margins. A row made at this
+  // width is laid out as it will be shown.
+  int rowWidth() const;
 
   static constexpr int batch = 40;
 
@@ -37,6 +40,9 @@ private:
   void extendIfNearEnd();
   // Makes new rows up to `allowance` of their weight, and queues the next turn while more are wanted.
   void grow(int allowance);
+  // Sizes the column for its rows and places them now, before the next paint: left to the next
+  // turn, new rows would be painted squeezed into the height the column had without them.
+  void layOutNow();
 
   KeyedRowList* rows;
   Weigh weigh;

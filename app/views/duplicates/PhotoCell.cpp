@@ -3,6 +3,7 @@
 #include "models/SimilarPhotosModel.h"
 #include "platform/FileRevealer.h"
 #include "views/Formats.h"
+#include "views/design/Style.h"
 #include "views/design/StyledLabel.h"
 #include "views/duplicates/DuplicatesTexts.h"
 #include "views/duplicates/Membership.h"
@@ -71,6 +72,7 @@ PhotoCell::PhotoCell(SimilarPhoto photo, bool isBest, SimilarPhotosModel& model,
   check = new QCheckBox;
   check->setObjectName(QStringLiteral("photoCheck"));
   check->setAccessibleName(Formats::fileName(shown.name()));
+  Style::markOnPicture(check);
   connect(check, &QCheckBox::toggled, this, [this](bool on) { setSelected(this->model, shown.path, on); });
   overlay->addWidget(new TickPlate(check), 0, Qt::AlignTop);
   overlay->addStretch(1);

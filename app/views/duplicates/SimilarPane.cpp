@@ -29,6 +29,8 @@ SimilarPane::SimilarPane(SimilarPhotosModel& photos, DuplicatesModel& duplicates
   column = new LazyColumn(
       [this](const QString& id) -> QWidget* {
         auto* made = new SimilarSetCard(this->photos, this->revealer, this->open);
+        // Its columns are chosen for the width it is shown at, before it is shown.
+        made->resize(column->rowWidth(), made->height());
         if (const auto* group = groupOf(id)) made->display(*group);
         return made;
       },

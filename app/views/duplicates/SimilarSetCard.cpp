@@ -70,6 +70,8 @@ void SimilarSetCard::placeCells() {
   for (auto* cell : made) grid->removeWidget(cell);
   for (std::size_t i = 0; i < made.size(); ++i)
     grid->addWidget(made[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+  // Placed now: a paint before the next turn would show the cells where the old grid had them.
+  layout()->activate();
 }
 
 }  // namespace tidra::duplicates

@@ -82,8 +82,13 @@ LargeFilesView::LargeFilesView(AppModel& model, FileRevealer& revealer, std::str
   emptyState = new EmptyState(QStringLiteral("doc.viewfinder"), QStringLiteral("No files this large"),
                               QStringLiteral("Try a smaller minimum size."));
   emptyState->setObjectName(QStringLiteral("noLargeFiles"));
+  // Nothing listed may also mean nothing seen: the folders the search could not read are said here too.
+  emptyUnreadableText = new StyledLabel({}, Theme::TextStyle::callout, Theme::Role::tertiaryLabel, -1, emptyState);
+  emptyUnreadableText->setObjectName(QStringLiteral("emptyUnreadableNote"));
+  emptyState->actions()->addWidget(emptyUnreadableText);
   results = makeResults();
-  for (auto* page : {static_cast<QWidget*>(progress), emptyState, results}) content->addWidget(page);
+  for (QWidget* page : {static_cast<QWidget*>(progress), static_cast<QWidget*>(emptyState), results})
+    content->addWidget(page);
   column->addLayout(content, 1);
 
   for (auto signal : {&AppModel::largeFilePhaseChanged, &AppModel::largeFilesChanged, &AppModel::filesExaminedChanged,
@@ -231,6 +236,9 @@ void LargeFilesView::refreshContent() {
     return;
   }
   if (listedFiles().empty()) {
+    const auto unreadable = LargeFilesTexts::unreadableNote(model.unreadableFolders());
+    emptyUnreadableText->setText(unreadable.value_or(QString()));
+    emptyUnreadableText->setVisible(unreadable.has_value());
     content->setCurrentWidget(emptyState);
     return;
   }

@@ -17,6 +17,7 @@ namespace tidra {
 class ActionBar;
 class AppModel;
 class Button;
+class EmptyState;
 class FileRevealer;
 class HistoryNotice;
 class ProgressPage;
@@ -82,7 +83,9 @@ private:
   Button* searchAgain;
   QStackedLayout* content;
   ProgressPage* progress;
-  QWidget* emptyState;
+  EmptyState* emptyState;
+  // Under "No files this large": how many folders the search could not read.
+  StyledLabel* emptyUnreadableText;
   QWidget* results;
   QVBoxLayout* failureSlot;
   QWidget* failureBanner = nullptr;

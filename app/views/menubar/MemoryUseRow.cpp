@@ -1,5 +1,6 @@
 #include "views/menubar/MemoryUseRow.h"
 
+#include "views/design/ElidedLabel.h"
 #include "views/design/MeterBar.h"
 #include "views/design/StyledLabel.h"
 
@@ -13,9 +14,11 @@ MemoryUseRow::MemoryUseRow(QWidget* parent) : QWidget(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(3);
   auto* line = new QHBoxLayout;
-  nameLabel = new StyledLabel(QString(), Theme::TextStyle::body, Theme::Role::label, -1, this);
-  nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // A long process name ends in an ellipsis, never in half a letter, and the figure stays whole.
+  nameLabel = new ElidedLabel(QString(), Theme::TextStyle::body, Theme::Role::label, Qt::ElideRight, -1, this);
+  nameLabel->setObjectName(QStringLiteral("memoryUseName"));
   memoryLabel = new StyledLabel(QString(), Theme::TextStyle::body, Theme::Role::secondaryLabel, -1, this);
+  memoryLabel->setObjectName(QStringLiteral("memoryUseFigure"));
   line->addWidget(nameLabel, 1);
   line->addWidget(memoryLabel);
   column->addLayout(line);

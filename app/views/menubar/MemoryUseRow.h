@@ -8,8 +8,8 @@ namespace tidra {
 
 class MeterBar;
 
-// One app of the panel's "Using the most memory" list: its name and memory on a line, and a
-// bar of its share of memory under them.
+// One app of the panel's "Using the most memory" list: its name (shortened with an ellipsis when
+// long) and memory on a line, and a bar of its share of memory under them.
 class MemoryUseRow : public QWidget {
 public:
   explicit MemoryUseRow(QWidget* parent = nullptr);

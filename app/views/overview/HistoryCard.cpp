@@ -46,6 +46,17 @@ void showRecord(QWidget* row, const CleanupRecord& record, Formats::Date now) {
   row->findChild<StyledLabel*>(QStringLiteral("freed"))->setText(Formats::bytes(record.freedBytes));
 }
 
+// The Trash as last measured; nothing while it is listed but not measured yet.
+std::optional<std::int64_t> trashBytes(const AppModel& model) {
+  for (const auto& item : model.items()) {
+    if (item.category != CleanupCategory::trash) continue;
+    const auto measured = model.sizes().find(item.id);
+    if (measured == model.sizes().end()) return std::nullopt;
+    return measured->second.bytes;
+  }
+  return 0;
+}
+
 }  // namespace
 
 HistoryCard::HistoryCard(AppModel& model, Scheduler& scheduler, QWidget* parent)
@@ -70,6 +81,10 @@ HistoryCard::HistoryCard(AppModel& model, Scheduler& scheduler, QWidget* parent)
                       0, Qt::AlignBottom);
   totalRow->addStretch(1);
   column->addWidget(total);
+  inTrash = new StyledLabel({}, Theme::TextStyle::callout, Theme::Role::secondaryLabel, -1, this);
+  inTrash->setObjectName(QStringLiteral("stillInTrash"));
+  inTrash->setWordWrap(true);
+  column->addWidget(inTrash);
   rows = new KeyedRowList([](const QString&) { return recordRow(); }, this);
   rows->setObjectName(QStringLiteral("recentCleanups"));
   column->addWidget(rows);
@@ -81,6 +96,9 @@ void HistoryCard::refresh() {
   total->setVisible(!records.empty());
   rows->setVisible(!records.empty());
   freed->setText(Formats::bytes(OverviewTexts::totalFreed(records)));
+  const auto trashLine = OverviewTexts::stillInTrashLine(OverviewTexts::stillInTrash(records, trashBytes(model)));
+  inTrash->setVisible(!records.empty() && trashLine.has_value());
+  inTrash->setText(trashLine.value_or(QString()));
   const auto recent = OverviewTexts::recent(records);
   QStringList ids;
   for (const auto& record : recent) ids << key(record);

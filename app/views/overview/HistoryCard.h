@@ -10,8 +10,9 @@ class BigNumber;
 class KeyedRowList;
 class StyledLabel;
 
-// The overview's history card: everything Tidra has freed, and the three latest cleanups
-// with when, from where and how much; "when" ages while the card lives.
+// The overview's history card: everything Tidra has freed, how much of it still sits in the
+// Trash, and the three latest cleanups with when, from where and how much; "when" ages while
+// the card lives.
 class HistoryCard : public GlassCard {
 public:
   HistoryCard(AppModel& model, Scheduler& scheduler, QWidget* parent = nullptr);
@@ -26,6 +27,7 @@ private:
   StyledLabel* empty;
   QWidget* total;
   BigNumber* freed;
+  StyledLabel* inTrash;
   KeyedRowList* rows;
   bool agingQueued = false;
 };

@@ -64,6 +64,13 @@ int finishedWorktrees(const ProjectScan& scan);
 std::int64_t totalFreed(const std::vector<CleanupRecord>& records);
 // The newest three.
 std::vector<CleanupRecord> recent(const std::vector<CleanupRecord>& records);
+// What the records moved to the Trash and Tidra has not erased since, but never more than the
+// Trash holds (`trashBytes`, as last measured): whatever was emptied elsewhere is no longer
+// there. 0 while the Trash is unmeasured.
+std::int64_t stillInTrash(const std::vector<CleanupRecord>& records, std::optional<std::int64_t> trashBytes);
+// "117.8 MB of it is still in the Trash. Empty it to get that space back.", in the words of the
+// banner after a clean; nothing for 0.
+std::optional<QString> stillInTrashLine(std::int64_t bytes);
 
 // --- Memory
 

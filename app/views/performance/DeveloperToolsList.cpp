@@ -90,8 +90,8 @@ void DeveloperToolsList::refresh(const std::map<std::string, double>& idleTimes)
 }
 
 void DeveloperToolsList::confirmStop(const DeveloperTool& tool) {
-  auto* dialog = new ConfirmationDialog(T::stopTitle(tool), QString::fromStdString(tool.consequence),
-                                        QStringLiteral("Stop"), true, this);
+  auto* dialog = new ConfirmationDialog(T::stopTitle(tool, model.environment().home),
+                                        QString::fromStdString(tool.consequence), QStringLiteral("Stop"), true, this);
   dialog->setObjectName(QStringLiteral("stopDialog"));
   connect(dialog, &QDialog::accepted, this, [this, tool] { model.stop(tool); });
   connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <map>
 
 namespace tidra::PerformanceTexts {
 
@@ -67,6 +68,19 @@ std::vector<ProcessGroup> listedGroups(const std::vector<ProcessGroup>& groups) 
   return {groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
+std::vector<ProcessGroup> inShownOrder(const std::vector<ProcessGroup>& listed, const std::vector<std::string>& shown) {
+  std::map<std::string, std::size_t> place;
+  for (std::size_t i = 0; i < shown.size(); ++i) place.emplace(shown[i], i);
+  const auto rank = [&](const ProcessGroup& group) {
+    const auto found = place.find(group.id);
+    return found == place.end() ? shown.size() : found->second;
+  };
+  auto ordered = listed;
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [&](const ProcessGroup& a, const ProcessGroup& b) { return rank(a) < rank(b); });
+  return ordered;
+}
+
 double largest(const std::vector<ProcessGroup>& listed) {
   if (listed.empty()) return 1.0;
   return std::max<double>(static_cast<double>(listed.front().memoryBytes), 1.0);
@@ -103,10 +117,13 @@ QString quitMessage(const ProcessGroup& group) {
   return tr("This ends %1. Anything it was doing stops.").arg(what) + Formats::processLines(group.processes);
 }
 
-QString startupCaption() {
-  return tr("Background items the system starts by itself. Turn off the ones you do not need in Startup "
-            "Applications.");
+QString startupCaption(bool hasPanel) {
+  const QString what = tr("Background items the system starts by itself.");
+  if (!hasPanel) return what;
+  return what + QLatin1Char(' ') + tr("Turn off the ones you do not need in Startup Applications settings.");
 }
+
+QString startupSettingsButton() { return tr("Open Startup Applications Settings"); }
 
 QString scopeTitle(StartupItem::Scope scope) { return QString::fromUtf8(scopeText(scope)); }
 
@@ -186,6 +203,17 @@ QString toolMemory(const DeveloperTool& tool) { return Formats::memory(tool.memo
 
 QString toolCpu(const DeveloperTool& tool) { return oneDecimal(tool.cpuPercent) + QStringLiteral(" % CPU"); }
 
-QString stopTitle(const DeveloperTool& tool) { return tr("Stop %1?").arg(QString::fromStdString(tool.title)); }
+QString stopTitle(const DeveloperTool& tool, const std::string& home) {
+  const QString title = QString::fromStdString(tool.title);
+  // Two servers of one kind differ only in their folder and port: the question names both.
+  if (tool.kind != DeveloperTool::Kind::devServer || !tool.folder) return tr("Stop %1?").arg(title);
+  const QString folder = Formats::tildePath(*tool.folder, home);
+  if (tool.ports.empty()) return tr("Stop %1 in %2?").arg(title, folder);
+  QStringList ports;
+  for (const int port : tool.ports) ports << QString::number(port);
+  if (ports.size() == 1) return tr("Stop %1 in %2, on port %3?").arg(title, folder, ports.front());
+  const QString last = ports.takeLast();
+  return tr("Stop %1 in %2, on ports %3 and %4?").arg(title, folder, ports.join(QStringLiteral(", ")), last);
+}
 
 }  // namespace tidra::PerformanceTexts

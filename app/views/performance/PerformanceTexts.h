@@ -35,6 +35,9 @@ QString advice(const MemorySnapshot& memory);
 inline constexpr std::size_t kMaxProcessRows = 80;
 // The groups listed: the first 80 in the model's order.
 std::vector<ProcessGroup> listedGroups(const std::vector<ProcessGroup>& groups);
+// `listed` in the order of `shown` (group ids as they stand on screen), those not shown after
+// them in their own order: the rows hold still while the pointer is over them.
+std::vector<ProcessGroup> inShownOrder(const std::vector<ProcessGroup>& listed, const std::vector<std::string>& shown);
 // The bar scale: the first group's memory, at least 1.
 double largest(const std::vector<ProcessGroup>& listed);
 // Never ourselves, never a part of the system, never the desktop session's own processes (the
@@ -49,7 +52,10 @@ QString quitTitle(const ProcessGroup& group);
 QString quitMessage(const ProcessGroup& group);
 
 // --- Startup items
-QString startupCaption();
+// What the header says: where to turn the items off, when this desktop has a place for it
+// (`hasPanel`); else only what they are.
+QString startupCaption(bool hasPanel);
+QString startupSettingsButton();
 QString scopeTitle(StartupItem::Scope scope);
 // The items of one scope in the model's order.
 std::vector<StartupItem> itemsIn(const std::vector<StartupItem>& items, StartupItem::Scope scope);
@@ -79,6 +85,8 @@ std::optional<QString> startedText(const DeveloperTool& tool, Date now);
 QString toolDescription(const DeveloperTool& tool);
 QString toolMemory(const DeveloperTool& tool);
 QString toolCpu(const DeveloperTool& tool);
-QString stopTitle(const DeveloperTool& tool);
+// "Stop Vite?"; a dev server adds its folder and ports ("Stop node server.js in ~/code/webshop,
+// on port 3000?"), which tell apart two servers of one name.
+QString stopTitle(const DeveloperTool& tool, const std::string& home);
 
 }  // namespace tidra::PerformanceTexts

@@ -11,6 +11,7 @@
 #include "views/performance/ProcessRow.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -58,6 +59,7 @@ ProcessList::ProcessList(AppModel& model, QWidget* parent) : QWidget(parent), mo
   });
   rows->setObjectName(QStringLiteral("processRows"));
   auto* scroll = wrapInScroll(rows);
+  scroll->viewport()->installEventFilter(this);
   column->addWidget(scroll, 1);
   // The rows lose the scroll bar's width while it shows; the header's columns follow them.
   QScrollBar* bar = scroll->verticalScrollBar();
@@ -70,16 +72,29 @@ ProcessList::ProcessList(AppModel& model, QWidget* parent) : QWidget(parent), mo
 }
 
 void ProcessList::refresh() {
-  const auto listed = T::listedGroups(model.processes());
+  auto listed = T::listedGroups(model.processes());
   const double largest = T::largest(listed);
+  if (holding) listed = T::inShownOrder(listed, shown);
   const auto ownPid = static_cast<pid_t>(QCoreApplication::applicationPid());
   QStringList ids;
-  for (const auto& group : listed) ids << RowKeys::of(group.id);
+  shown.clear();
+  for (const auto& group : listed) {
+    ids << RowKeys::of(group.id);
+    shown.push_back(group.id);
+  }
   rows->setKeys(ids);
   for (const auto& group : listed) {
     auto* row = static_cast<ProcessRow*>(rows->row(RowKeys::of(group.id)));
     row->show(group, largest, T::canQuit(group, ownPid), model.icons().value(QString::fromStdString(group.id)));
   }
+}
+
+bool ProcessList::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+    holding = event->type() == QEvent::Enter;
+    if (!holding) refresh();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // The dialog keeps the group as it was chosen, whatever the next readings bring.

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 namespace tidra {
 class AppModel;
 class KeyedRowList;
@@ -18,11 +21,19 @@ public:
 
   void refresh();
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void confirmQuit(const ProcessGroup& group);
 
   AppModel& model;
   KeyedRowList* rows;
+  // The pointer is over the rows: a refresh keeps them where they are, so a click meets the row
+  // it was aimed at. They take the model's order again once it leaves.
+  bool holding = false;
+  // Group ids as the rows stand, top first.
+  std::vector<std::string> shown;
 };
 
 }  // namespace tidra::performance

@@ -1,6 +1,7 @@
 #include "views/performance/StartupList.h"
 
 #include "models/AppModel.h"
+#include "performance/SettingsPanel.h"
 #include "views/design/Button.h"
 #include "views/design/ConfirmationDialog.h"
 #include "views/design/Sheet.h"
@@ -24,11 +25,7 @@ StartupList::StartupList(AppModel& model, FileRevealer& revealer, QWidget* paren
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  // No "Login Items" settings pane to open on this desktop, so the header is the caption alone.
-  auto* caption = new StyledLabel(T::startupCaption(), Theme::TextStyle::callout, Role::secondaryLabel);
-  caption->setWordWrap(true);
-  caption->setContentsMargins(18, 14, 18, 4);
-  column->addWidget(caption);
+  column->addLayout(makeHeader());
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("startupSections"));
   sections = new QVBoxLayout(content);
@@ -37,6 +34,27 @@ StartupList::StartupList(AppModel& model, FileRevealer& revealer, QWidget* paren
   column->addWidget(wrapInScroll(content), 1);
   refresh();
   model.loadStartupItems();
+}
+
+// The caption sends the person to this desktop's startup settings only where it has them, and
+// the button opens them; elsewhere the caption says what the items are and no button shows.
+QHBoxLayout* StartupList::makeHeader() {
+  const auto& services = model.services().performance;
+  const std::string link(SettingsPanel::loginItems);
+  const bool hasPanel = services.hasSettingsPanel && services.hasSettingsPanel(link);
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(18, 14, 18, 4);
+  header->setSpacing(12);
+  auto* caption = new StyledLabel(T::startupCaption(hasPanel), Theme::TextStyle::callout, Role::secondaryLabel);
+  caption->setObjectName(QStringLiteral("startupCaption"));
+  caption->setWordWrap(true);
+  header->addWidget(caption, 1);
+  if (!hasPanel) return header;
+  auto* open = new Button(Button::Look::secondary, T::startupSettingsButton());
+  open->setObjectName(QStringLiteral("openStartupSettings"));
+  connect(open, &QPushButton::clicked, this, [start = services.openSettingsPanel, link] { start(link); });
+  header->addWidget(open, 0, Qt::AlignVCenter);
+  return header;
 }
 
 void StartupList::refresh() {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace tidra {
@@ -15,7 +16,8 @@ class FileRevealer;
 
 namespace tidra::performance {
 
-// The "Startup Items" tab: the items by scope, each revealable, a leftover of the person's own
+// The "Startup Items" tab: a header that says where to turn them off when this desktop has a
+// place for it, then the items by scope, each revealable, a leftover of the person's own
 // account removable after "Remove %@?", a failure told in "Could not remove it". Reloads the
 // items each time it is made.
 class StartupList : public QWidget {
@@ -25,6 +27,7 @@ public:
   void refresh();
 
 private:
+  QHBoxLayout* makeHeader();
   void confirmRemoval(const StartupItem& item);
   void showProblem(const QString& problem);
 

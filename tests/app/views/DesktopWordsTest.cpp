@@ -30,9 +30,13 @@ private slots:
     QTest::newRow("docker") << CleanupTexts::dockerNotRunning()
                             << "Its images, containers and volumes sit inside Docker's data folder or disk image, "
                                "which only Docker can tidy. Start it, then rescan.";
-    QTest::newRow("startup caption") << PerformanceTexts::startupCaption()
+    QTest::newRow("startup caption") << PerformanceTexts::startupCaption(true)
                                      << "Background items the system starts by itself. Turn off the ones you do not "
-                                        "need in Startup Applications.";
+                                        "need in Startup Applications settings.";
+    QTest::newRow("startup caption, no settings") << PerformanceTexts::startupCaption(false)
+                                                  << "Background items the system starts by itself.";
+    QTest::newRow("startup settings") << PerformanceTexts::startupSettingsButton()
+                                      << "Open Startup Applications Settings";
     // What keeps Tidra out here is a folder it cannot read, not a privacy setting.
     QTest::newRow("trash notice") << CleanupTexts::trashHiddenDetail()
                                   << "Tidra cannot read your home folder, which holds the Trash.";

@@ -97,6 +97,7 @@ TEST_F(DevServersTest, GroupsEachChainUnderItsTopmostDevProcess) {
     expected.started = kEpoch + std::chrono::seconds(102);
     expected.folder = kSite;
     expected.clients = 3;
+    expected.ports = {5173, 24678};
     EXPECT_EQ(vite, expected);
 
     EXPECT_EQ(folderAsked, (std::set<pid_t>{100, 102})) << "working folders only of roots";

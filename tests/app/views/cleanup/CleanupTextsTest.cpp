@@ -151,10 +151,11 @@ private slots:
         {{deleting("b")}, "Clean " + forGood + "?",
          "These items are deleted for good and cannot be restored. Here is what each one costs you."},
         {{trashing("a")}, "Move " + toTrash + " to the Trash?", "These items are moved to the Trash."},
-        // The title holds only what is erased; the message says what goes where.
-        {{trashing("a"), deleting("b")}, "Clean " + forGood + "?",
-         forGood + " is deleted for good and cannot be restored. " + toTrash +
-             " is moved to the Trash, so you can still put it back. Here is what each one costs you."},
+        // The title holds the whole selection, as the footer does; the message says how much of it
+        // goes to the Trash.
+        {{trashing("a"), deleting("b")}, "Clean " + Formats::bytes(2'616'500'000) + "?",
+         toTrash + " of it is moved to the Trash, so you can still put it back. The rest is deleted for good and "
+                   "cannot be restored. Here is what each one costs you."},
         {{deleting("c")}, "Clean " + Formats::bytes(0) + "?",
          "These items are deleted for good and cannot be restored. Here is what each one costs you."},
     };

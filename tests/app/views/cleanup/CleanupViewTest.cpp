@@ -5,6 +5,7 @@
 #include "Demo.h"
 #include "cleanup/AdminCleanup.h"
 #include "platform/UrlOpener.h"
+#include "views/Formats.h"
 #include "views/RowKeys.h"
 #include "views/SelectionTexts.h"
 #include "views/cleanup/CategorySection.h"
@@ -24,6 +25,7 @@
 #include <QDialog>
 #include <QClipboard>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -67,6 +69,12 @@ struct CleanupScreen {
   }
   CleanConfirmation* sheet() const { return static_cast<CleanConfirmation*>(find<QDialog>("cleanConfirmation")); }
 };
+
+bool dialogShows(const QDialog* dialog, const QString& text) {
+  for (const auto* label : dialog->findChildren<QLabel*>())
+    if (label->text() == text) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -264,6 +272,40 @@ private slots:
     const QRect shown(banner->mapTo(list->viewport(), QPoint(0, 0)), banner->size());
     QVERIFY2(list->viewport()->rect().contains(shown), qPrintable(QStringLiteral("banner at %1 of %2")
                                                                     .arg(shown.top()).arg(list->viewport()->height())));
+  }
+
+  // The question carries the figure the footer shows for the selection, and says below it how
+  // much of that goes to the Trash; a title too long for the sheet is shortened in the middle,
+  // so every size stays in sight without a sideways scroll bar.
+  void theQuestionNamesTheSelectionAndEverySizeShows() {
+    CleanupScreen screen;
+    auto installer = fakeItem("installer", CleanupCategory::downloads);
+    installer.title = "JetBrains-Toolbox-with-every-IDE-and-plugin-bundle-preinstalled-for-offline-use-2026.3.1.tar.gz";
+    installer.action = CleanupAction::Trash{{fakePath("installer")}};
+    screen.fake.offer({{installer, 45'000'000}, {fakeItem("cache"), 365'700'000}});
+    screen.make();
+    QTRY_COMPARE(screen.model().cleanupPhase(), Phase::ready);
+    screen.model().setSelection({"installer", "cache"});
+    screen.settle();
+    const QString footer = screen.find<QLabel>("footerBytes")->text();
+    QCOMPARE(footer, Formats::bytes(410'700'000));
+    screen.find<Button>("clean")->click();
+    screen.settle();
+    auto* sheet = screen.sheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->windowTitle(), "Clean " + footer + "?");
+    QVERIFY(dialogShows(sheet, CleanupTexts::confirmationMessage({365'700'000, 45'000'000, true, true})));
+    QVERIFY(CleanupTexts::confirmationMessage({365'700'000, 45'000'000, true, true}).startsWith(Formats::bytes(45'000'000)));
+    auto* list = sheet->findChild<QScrollArea*>("cleanConfirmationList");
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    const auto sizes = list->findChildren<QLabel*>("itemSize");
+    QCOMPARE(sizes.size(), 2);
+    for (const auto* size : sizes) {
+      const QRect shown(size->mapTo(list->viewport(), QPoint(0, 0)), size->size());
+      QVERIFY2(list->viewport()->rect().contains(shown), qPrintable(size->text()));
+    }
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    screen.settle();
   }
 
   // Two installers whose names are not UTF-8 and read alike once decoded: each has its own

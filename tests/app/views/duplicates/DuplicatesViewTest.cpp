@@ -35,8 +35,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QThread>
 
@@ -548,6 +551,44 @@ private slots:
     }
   }
 
+  // The first search of a session shows each card already laid out for the width it is shown
+  // at: its first paint has the columns that width holds and every cell at its full height, so
+  // the column does not jump when the cards settle.
+  void cardsArePaintedLaidOut() {
+    struct FirstPaints : QObject {
+      QStringList faults;
+      QSet<QObject*> seen;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* card = dynamic_cast<SimilarSetCard*>(watched);
+        if (event->type() != QEvent::Paint || card == nullptr || seen.contains(card)) return false;
+        seen.insert(card);
+        const int columns = SimilarSetCard::columnsFor(card->width() - 2 * padding);
+        if (card->columns() != columns) faults << QStringLiteral("%1 columns for %2").arg(card->columns()).arg(columns);
+        const auto& cells = card->cells();
+        const QRect first = cells.front()->geometry();
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+          const auto* cell = cells[i];
+          const QPoint place(padding + int(i) % columns * (first.width() + gap), first.y() + int(i) / columns * (first.height() + gap));
+          const auto* name = cell->findChild<QLabel*>("photoName");
+          if (cell->pos() != place || cell->size() != first.size() || cell->height() < cell->minimumSizeHint().height() ||
+              cell->geometry().bottom() >= card->height() - padding || name->y() < cell->findChild<PhotoTile*>()->height())
+            faults << QStringLiteral("cell %1 at %2,%3 (%4 high, name at %5) for %6,%7 in a card %8 high")
+                          .arg(i).arg(cell->x()).arg(cell->y()).arg(cell->height()).arg(name->y())
+                          .arg(place.x()).arg(place.y()).arg(card->height());
+        }
+        return false;
+      }
+      const int padding = 14, gap = 12;
+    } paints;
+    qApp->installEventFilter(&paints);
+    DuplicatesScreen screen(true);
+    screen.chooseMode(1);
+    screen.finish(screen.photos);
+    qApp->removeEventFilter(&paints);
+    QVERIFY(!paints.seen.isEmpty());
+    QVERIFY2(paints.faults.isEmpty(), qPrintable(paints.faults.join(QStringLiteral("; "))));
+  }
+
   void gridColumns_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("columns");
@@ -560,6 +601,34 @@ private slots:
     QFETCH(int, width);
     QFETCH(int, columns);
     QCOMPARE(SimilarSetCard::columnsFor(width), columns);
+  }
+
+  // An unticked tick sits on the photo, not on the window: in either appearance its box is
+  // light, so it shows on a dark photo.
+  void untickedTicksShowOnDarkPhotos() {
+    for (auto scheme : {Theme::Scheme::light, Theme::Scheme::dark}) {
+      Theme::apply(scheme);
+      DuplicatesScreen screen(false);
+      PhotoCell cell(test::similar({someoneHome + "/Pictures/night.jpg"}).photos.front(), false, screen.photos,
+                     screen.revealer, {});
+      cell.resize(180, 170);
+      cell.findChild<PhotoTile*>()->setPicture([] {
+        QImage night(400, 300, QImage::Format_RGB32);
+        night.fill(QColor(12, 14, 20));
+        return night;
+      }());
+      cell.show();
+      const QImage drawn = cell.grab().toImage();
+      auto* check = cell.checkBox();
+      QVERIFY(!check->isChecked());
+      QStyleOptionButton option;
+      option.initFrom(check);
+      const QPoint centre =
+          check->mapTo(&cell, check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check).center());
+      const QColor box = drawn.pixelColor(centre * drawn.devicePixelRatio());
+      QVERIFY2(box.lightnessF() > 0.8, qPrintable(QStringLiteral("box lightness %1").arg(box.lightnessF())));
+    }
+    Theme::apply(Theme::Scheme::light);
   }
 
   // Preview opens only a file that is still there; closing the preview forgets it.

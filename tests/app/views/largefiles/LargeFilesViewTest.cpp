@@ -68,10 +68,14 @@ struct LargeFilesScreen {
 
 // The screen over a search that finds `found` and a Trash that records the paths of each move.
 struct LiveLargeFilesScreen {
-  explicit LiveLargeFilesScreen(std::vector<LargeFile> found) {
+  explicit LiveLargeFilesScreen(std::vector<LargeFile> found, std::vector<std::string> unreadable = {}) {
     auto files = test::quietFiles();
-    files.findLargeFiles = [found](const std::string&, std::int64_t, std::int64_t, const std::set<std::string>&,
-                                   const LargeFileFinder::Progress&, const LargeFileFinder::Unreadable&) { return found; };
+    files.findLargeFiles = [found, unreadable](const std::string&, std::int64_t, std::int64_t, const std::set<std::string>&,
+                                               const LargeFileFinder::Progress&,
+                                               const LargeFileFinder::Unreadable& cannotRead) {
+      for (const auto& folder : unreadable) cannotRead(folder);
+      return found;
+    };
     files.trashFiles = [moves = moves](const PathGuard&, const std::vector<std::string>& paths) {
       moves->record(paths);
       return TrashOutcome{paths, {}, {}};
@@ -154,6 +158,21 @@ private slots:
     QCOMPARE(screen.table()->topLevelItemCount(),
              static_cast<int>(LargeFilesTexts::listed(screen.model.largeFiles(), 1'000'000'000).size()));
     QCOMPARE(searches.count(), 0);
+  }
+
+  // A search that lists nothing still says how many folders it could not read, as the list's
+  // footer does.
+  void nothingListedStillSaysWhatCouldNotBeRead() {
+    Demo::decide(false);
+    LiveLargeFilesScreen screen({}, {std::string(fakeHome) + "/private", std::string(fakeHome) + "/.cache/locked"});
+    auto& model = *screen.fake.model;
+    QTRY_COMPARE(model.largeFilePhase(), AppModel::SearchPhase::ready);
+    QCoreApplication::processEvents();
+    QVERIFY(screen.view->findChild<QWidget*>("noLargeFiles")->isVisible());
+    auto* note = screen.view->findChild<QLabel*>("emptyUnreadableNote");
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), *LargeFilesTexts::unreadableNote(2));
+    test::renderIfAsked(*screen.view, QStringLiteral("largefiles-empty-unreadable"));
   }
 
   void hiddenFilesLeaveTheCountButStayChosen() {

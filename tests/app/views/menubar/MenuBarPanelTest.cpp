@@ -7,6 +7,7 @@
 #include "views/design/KeyedRowList.h"
 #include "views/design/Theme.h"
 #include "views/menubar/MenuBarPanel.h"
+#include "views/menubar/MemoryUseRow.h"
 #include "views/menubar/MenuBarTexts.h"
 #include "views/menubar/MiniGauge.h"
 
@@ -54,6 +55,23 @@ private slots:
     QCOMPARE(panel.findChild<MiniGauge*>("diskGauge")->title(), MenuBarTexts::diskGauge(*rig.monitor->disk()).title);
     QCOMPARE(panel.width(), 320);
     QVERIFY(child(panel, "topApps")->isHidden());  // the fake machine runs no apps
+  }
+
+  // A process name too long for the panel ends in an ellipsis, and the figure beside it stays whole.
+  void longProcessNamesEndInAnEllipsis() {
+    const QString name = QStringLiteral("com.example.IndexingServiceHelperWithAVeryLongBundleName (Renderer)");
+    MemoryUseRow row;
+    row.setContent(name, QStringLiteral("1.23 GB"), 0.4);
+    row.resize(288, row.sizeHint().height());
+    row.show();
+    row.grab();
+    auto* shown = row.findChild<QLabel*>("memoryUseName");
+    QCOMPARE(shown->text(), name);
+    // The whole name becomes the tooltip only while it is drawn shortened.
+    QCOMPARE(shown->toolTip(), name);
+    const auto* figure = row.findChild<QLabel*>("memoryUseFigure");
+    QVERIFY(figure->geometry().right() < row.width());
+    QVERIFY(figure->width() >= figure->sizeHint().width());
   }
 
   void aGaugeWithoutAReadingIsLeftOut() {

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 #include "views/Formats.h"
 #include "views/PressureLabel.h"
+#include "views/cleanup/CleanupTexts.h"
 #include "views/overview/OverviewTexts.h"
 
 #include <QTest>
@@ -144,6 +145,42 @@ private slots:
     // A hand-edited history near the 64-bit limit holds the total there instead of turning negative.
     records = {{{}, "Cleanup", INT64_MAX - 10, {}, 0}, {{}, "Cleanup", 100, {}, 0}};
     QCOMPARE(OverviewTexts::totalFreed(records), INT64_MAX);
+  }
+
+  // What the records moved to the Trash and Tidra has not erased since, never more than the
+  // Trash holds now.
+  void stillInTheTrash() {
+    const auto record = [](std::int64_t trashed, std::int64_t recounted) {
+      CleanupRecord made{{}, "Cleanup", trashed + recounted, {}, 0};
+      made.trashedBytes = trashed;
+      made.recountedBytes = recounted;
+      return made;
+    };
+    struct Case {
+      const char* name;
+      std::vector<CleanupRecord> records;
+      std::optional<std::int64_t> trash;
+      std::int64_t still;
+    };
+    const Case cases[] = {
+        {"no records", {}, 1'000, 0},
+        {"moved, Trash holds more of the person's own", {record(117, 0), record(0, 0)}, 500, 117},
+        {"Trash not measured yet", {record(117, 0)}, std::nullopt, 0},
+        {"emptied elsewhere", {record(117, 0)}, 0, 0},
+        {"partly emptied elsewhere", {record(117, 0), record(40, 0)}, 60, 60},
+        {"erased by Tidra later", {record(0, 117), record(117, 0)}, 500, 0},
+        {"hand-edited figures", {record(INT64_MAX, 0), record(INT64_MAX, 0), record(-5, -5)}, 900, 900},
+    };
+    for (const auto& c : cases) QVERIFY2(OverviewTexts::stillInTrash(c.records, c.trash) == c.still, c.name);
+
+    QVERIFY(!OverviewTexts::stillInTrashLine(0));
+    const auto line = *OverviewTexts::stillInTrashLine(117'800'000);
+    QCOMPARE(line, Formats::bytes(117'800'000) + " of it is still in the Trash. Empty it to get that space back.");
+    // The banner of the clean says it in the same words.
+    const auto banner = *CleanupTexts::summaryDetail({441'000'000, 117'800'000, 0, {}});
+    const QString words = QStringLiteral("in the Trash. Empty it to get that space back.");
+    QVERIFY(line.endsWith(words));
+    QVERIFY2(banner.endsWith(words), qPrintable(banner));
   }
 
   void memoryFigures() {

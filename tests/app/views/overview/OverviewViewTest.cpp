@@ -180,6 +180,38 @@ private slots:
     QCOMPARE(when->text(), Formats::relativeDate(cleaned, screen.fake.scheduler.now()));
   }
 
+  // The card says how much of what was freed still sits in the Trash, as the banner of the clean
+  // did, and stops saying it once Tidra has emptied it.
+  void historySaysWhatIsStillInTheTrash() {
+    OverviewScreen screen;
+    const std::string trash = "/home/fake/.local/share/Trash";
+    auto& disk = *screen.fake.disk;
+    disk.trashFolder = trash;
+    disk.catalog.push_back({"trash", "Everything in the Trash", CleanupCategory::trash, "Erased for good.", Safety::review,
+                            CleanupAction::DeleteContents{{trash + "/files", trash + "/info"}}, false, 1, std::nullopt});
+    disk.bytes[trash + "/files/someone's own"] = 5'000'000;
+    disk.bytes[trash + "/files/setup.iso"] = 117'800'000;
+    screen.make();
+    screen.model().scan();
+    QTRY_COMPARE(screen.model().cleanupPhase(), AppModel::CleanupPhase::ready);
+    CleanupRecord clean{screen.fake.scheduler.now(), "Cleanup", 558'600'000, {"Installers"}, 0};
+    clean.trashedBytes = 117'800'000;
+    screen.model().record(clean, true);
+    QTRY_VERIFY(screen.shown("stillInTrash"));
+    QCOMPARE(screen.find<QLabel>("stillInTrash")->text(), *OverviewTexts::stillInTrashLine(117'800'000));
+    QCOMPARE(screen.find<BigNumber>("totalFreed")->text(), Formats::bytes(558'600'000));
+
+    {
+      std::lock_guard lock(disk.mutex);
+      disk.bytes[trash + "/files/someone's own"] = 0;
+      disk.bytes[trash + "/files/setup.iso"] = 0;
+    }
+    CleanupRecord emptied{screen.fake.scheduler.now() + 1s, "Cleanup", 122'800'000, {"Everything in the Trash"}, 0};
+    emptied.recountedBytes = 117'800'000;
+    screen.model().record(emptied, true);
+    QTRY_VERIFY(!screen.shown("stillInTrash"));
+  }
+
   void developerToolsLinkOpensTheirTab() {
     Demo::decide(true);
     OverviewScreen screen;

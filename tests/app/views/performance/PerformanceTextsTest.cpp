@@ -181,13 +181,38 @@ private slots:
     t.cpuPercent = 0;
     QCOMPARE(T::toolCpu(t), "0.0 % CPU");
     QCOMPARE(T::toolDescription(t), "Serves web-app. Reloading the page stops working.");
-    QCOMPARE(T::stopTitle(t), "Stop Vite?");
 
     QVERIFY(!T::startedText(t, sampleNow));
     t.started = sampleNow - 2h;
     QCOMPARE(*T::startedText(t, sampleNow), "started 2 hours ago");
     t.started = sampleNow - 26h;
     QCOMPARE(*T::startedText(t, sampleNow), "started yesterday");
+  }
+
+  // Two servers started the same way are told apart by their folder and ports; other tools
+  // have neither.
+  void stopQuestionNamesTheServer() {
+    using K = DeveloperTool::Kind;
+    const std::string home = "/home/someone";
+    struct Case {
+      K kind;
+      std::optional<std::string> folder;
+      std::vector<int> ports;
+      QString question;
+    };
+    const Case cases[] = {
+        {K::buildDaemon, std::nullopt, {}, "Stop Vite?"},
+        {K::devServer, home + "/code/webshop", {3000}, "Stop Vite in ~/code/webshop, on port 3000?"},
+        {K::devServer, home + "/code/blog", {3001, 9229}, "Stop Vite in ~/code/blog, on ports 3001 and 9229?"},
+        {K::devServer, home + "/code/api", {3000, 3001, 9229}, "Stop Vite in ~/code/api, on ports 3000, 3001 and 9229?"},
+        {K::devServer, "/srv/%1 app", {}, "Stop Vite in /srv/%1 app?"},
+    };
+    for (const auto& c : cases) {
+      auto t = tool(c.kind);
+      t.folder = c.folder;
+      t.ports = c.ports;
+      QCOMPARE(T::stopTitle(t, home), c.question);
+    }
   }
 
   void idleDaemonsAndTotal() {

@@ -2,6 +2,7 @@
 #include "../../models/PerformanceFakes.h"
 
 #include "Demo.h"
+#include "performance/SettingsPanel.h"
 #include "platform/FileRevealer.h"
 #include "runtime/WorkPools.h"
 #include "views/design/Button.h"
@@ -237,6 +238,41 @@ private slots:
     QVERIFY(!quits("proc2"));
   }
 
+  // While the pointer is over the list a new reading moves no row: a click meets the row it
+  // was aimed at. Newcomers join at the end, and the rows take the reading's order once the
+  // pointer leaves.
+  void rowsHoldStillUnderThePointer() {
+    PerformanceScreen screen;
+    auto& sample = screen.fake.machine->sample;
+    const auto group = [](const std::string& name, pid_t pid, std::int64_t bytes) {
+      auto made = someGroup(name, {pid});
+      made.memoryBytes = bytes;
+      return made;
+    };
+    sample.groups = {group("editor", 100, 900), group("browser", 101, 800), group("chat", 102, 700)};
+    auto& model = screen.make();
+    auto* rows = screen.view->findChild<KeyedRowList*>("processRows");
+    QTRY_COMPARE(rows->keys(), (QStringList{"editor", "browser", "chat"}));
+    auto* viewport = rows->parentWidget()->parentWidget();
+    QVERIFY(qobject_cast<QScrollArea*>(viewport->parentWidget()));
+    const auto reading = [&](std::vector<ProcessGroup> groups) {
+      sample.groups = std::move(groups);
+      const auto expected = sample.groups.size();
+      QTRY_VERIFY((screen.fake.scheduler.advance(3s), model.processes().size() == expected &&
+                                                          model.processes().front().id == sample.groups.front().id));
+      QCoreApplication::processEvents();
+    };
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)));
+    QCoreApplication::sendEvent(viewport, &enter);
+    reading({group("chat", 102, 2000), group("build", 103, 1500), group("editor", 100, 900)});
+    QCOMPARE(rows->keys(), (QStringList{"editor", "chat", "build"}));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(viewport, &leave);
+    QCOMPARE(rows->keys(), (QStringList{"chat", "build", "editor"}));
+    reading({group("editor", 100, 3000), group("chat", 102, 2000), group("build", 103, 1500)});
+    QCOMPARE(rows->keys(), (QStringList{"editor", "chat", "build"}));
+  }
+
   // Programs whose names differ only in bytes that are not UTF-8 keep a row each, so each can be quit.
   void programsNamedInOtherEncodingsKeepARowEach() {
     PerformanceScreen screen;
@@ -309,6 +345,28 @@ private slots:
     QVERIFY(model.memory()->used() < before);
     threadPool(Pool::user).waitForDone();
     QVERIFY(screen.fake.machine->stops().empty());  // nothing real is signalled
+  }
+
+  // The header sends the person to this desktop's startup settings only where it has them, and
+  // its button opens them.
+  void startupHeaderNamesOnlySettingsThisDesktopHas() {
+    const std::string link(SettingsPanel::loginItems);
+    for (const bool hasPanel : {false, true}) {
+      PerformanceScreen screen;
+      if (hasPanel) screen.fake.machine->settingsPanels = {link};
+      auto& model = screen.make();
+      model.setPerformanceTab(Tab::startup);
+      QTRY_VERIFY(screen.view->findChild<QWidget*>("startupList"));
+      auto* caption = screen.view->findChild<QLabel*>("startupCaption");
+      QVERIFY(caption);
+      QCOMPARE(caption->text(), PerformanceTexts::startupCaption(hasPanel));
+      auto* open = screen.view->findChild<Button*>("openStartupSettings");
+      QCOMPARE(open != nullptr, hasPanel);
+      if (!open) continue;
+      QCOMPARE(open->text(), PerformanceTexts::startupSettingsButton());
+      QTest::mouseClick(open, Qt::LeftButton);
+      QVERIFY(screen.fake.machine->count("open " + link) == 1);
+    }
   }
 
   void failedLeftoverRemovalShowsTheReason() {
