@@ -9,7 +9,7 @@
 #
 #   bench/photo_keeper.sh [build-dir]
 #
-# Sizes: TILES (each source cut into TILES x TILES photos, default 1), MEGAPIXELS (at most, default 3),
+# Sizes: SETS (at most this many sources, default all), TILES (each source cut into TILES x TILES photos, default 1), MEGAPIXELS (at most, default 3),
 # CORPUS (folder, default /tmp/tidra-keeper-corpus; rebuilt when the settings change).
 # SOURCES: "lomiri" (default) or "desktop", the desktop wallpapers of the UKUI and Plasma
 # packages, for a second corpus the order was never tuned on. ENLARGE: factors, default
@@ -17,8 +17,17 @@
 # KINDS: "edits" (default, the ten copies above) or "exports": the shot saved at quality 92 with
 # camera EXIF, its two-thirds and half-size exports at quality 80, and the enlargements, as a
 # person keeps a camera original beside the smaller copies made of it to share.
+# KINDS=camera: 12-MP camera-like sets, the shot soft (slightly out of focus) at quality 92, its
+# two-thirds and half-size exports, a brightened copy, a crop and a blurred copy at quality 90,
+# and the enlargements (ENLARGE, default "1.2 2" there) made from the shot's JPEG.
+# SHOTS: "sharp" (default), "soft" (every shot slightly out of focus), "alternate" (every other
+# one) or "noisy" (soft, with a sensor's noise); the exports and camera kinds only.
 # ENLARGE_FROM: "picture" (default), the enlargements are made from the uncompressed picture the
 # shot was saved from; "shot", from the shot's JPEG, as a person enlarges the file they have.
+# TIMES: "made" (default), the files dated as a person makes them: the shot when it was taken,
+# its copies an hour later, its enlargements a day later; "same", every file of a set dated
+# alike, so that only the pixels tell; "rewritten", dated as made but the shot's file written
+# again two days later, as a photo manager that edits tags in place does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -26,10 +35,13 @@ tiles=${TILES:-1}
 megapixels=${MEGAPIXELS:-3}
 corpus=${CORPUS:-/tmp/tidra-keeper-corpus}
 source_set=${SOURCES:-lomiri}
-enlarge=${ENLARGE-1.01 1.05 1.1 1.2 1.35 1.67 2}
 kinds=${KINDS:-edits}
-export ENLARGE_FROM=${ENLARGE_FROM:-picture}
+if [ "$kinds" = camera ]; then enlarge=${ENLARGE-1.2 2}; else enlarge=${ENLARGE-1.01 1.05 1.1 1.2 1.35 1.67 2}; fi
+export ENLARGE_FROM=${ENLARGE_FROM:-picture} SHOTS=${SHOTS:-sharp} TIMES=${TIMES:-made}
+[ "$kinds" = camera ] && ENLARGE_FROM=shot
 case $ENLARGE_FROM in picture | shot) ;; *) echo "ENLARGE_FROM is picture or shot" >&2; exit 2 ;; esac
+case $SHOTS in sharp | soft | alternate | noisy) ;; *) echo "SHOTS is sharp, soft, alternate or noisy" >&2; exit 2 ;; esac
+case $TIMES in made | same | rewritten) ;; *) echo "TIMES is made, same or rewritten" >&2; exit 2 ;; esac
 
 case $source_set in
   lomiri) wallpapers=(lomiri-wallpapers-16.04 lomiri-wallpapers-20.04) ;;
@@ -108,6 +120,45 @@ make_set() {
 }
 export -f make_set
 
+# The picture `base` as the shot is taken (SHOTS): a soft one is slightly out of focus, a noisy
+# one has a sensor's noise too.
+shoot() {
+  local base=$1 out=$2 label=$3 width
+  width=$(vipsheader -f width "$base")
+  if [ "$SHOTS" = sharp ] || { [ "$SHOTS" = alternate ] && [ $((label % 2)) -eq 0 ]; }; then
+    vips copy "$base" "$out"; return
+  fi
+  vips gaussblur "$base" "$out.soft.v" "$(awk -v W="$width" 'BEGIN { printf "%.2f", W / 1600 }')"
+  if [ "$SHOTS" = noisy ]; then
+    vips gaussnoise "$out.noise.v" "$(vipsheader -f width "$base")" "$(vipsheader -f height "$base")" --mean 0 --sigma 3
+    vips bandjoin "$out.noise.v $out.noise.v $out.noise.v" "$out.noise3.v"
+    vips add "$out.soft.v" "$out.noise3.v" "$out.sum.v"
+    vips cast "$out.sum.v" "$out" uchar
+  else
+    vips copy "$out.soft.v" "$out"
+  fi
+}
+export -f shoot
+
+# The camera's tags of a set, and its files dated (TIMES): the shot when it was taken, its
+# copies an hour later, its enlargements a day later.
+date_set() {
+  local name=$1 label=$2 day stamp
+  day=$(printf "2024:06:01 %02d:%02d:00" $(((label / 60) % 24)) $((label % 60)))
+  exiv2 -q -M"set Exif.Image.Make Keeper" -M"set Exif.Image.Model Bench 2" -M"set Exif.Photo.ExposureTime 1/125" \
+        -M"set Exif.Photo.FNumber 28/10" -M"set Exif.Photo.DateTimeOriginal $day" "${name}"_*.jpg
+  stamp=$(printf "2024-06-01 %02d:%02d:00" $(((label / 60) % 24)) $((label % 60)))
+  touch -d "$stamp" "${name}"_*.jpg
+  [ "$TIMES" = same ] && return
+  local f
+  for f in "${name}"_*-*.jpg; do
+    case $f in *-enlarged*) touch -d "$stamp 1 day" "$f" ;; *) touch -d "$stamp 1 hour" "$f" ;; esac
+  done
+  [ "$TIMES" = rewritten ] && touch -d "$stamp 2 days" "${name}_0.jpg"
+  return 0
+}
+export -f date_set
+
 # One photo, its smaller exports and its enlargements, named as make_set names them.
 make_exports() {
   local label=$1 source=$2 tx=$3 ty=$4 tiles=$5 megapixels=$6 out=$7 enlarge=$8
@@ -118,22 +169,42 @@ make_exports() {
   name=$out/g$(printf '%04d' "$label")
   tmp=$(mktemp -d)
   vips crop "$source" "$tmp/tile.v" $((tx * tw)) $((ty * th)) "$tw" "$th"
-  vips resize "$tmp/tile.v" "$tmp/base.v" "$scale"
+  vips resize "$tmp/tile.v" "$tmp/picture.v" "$scale"
+  shoot "$tmp/picture.v" "$tmp/base.v" "$label"
   vips copy "$tmp/base.v" "${name}_0.jpg[Q=92]"
   vips resize "$tmp/base.v" "${name}_1-twothirds.jpg[Q=80]" 0.6667
   vips resize "$tmp/base.v" "${name}_2-half.jpg[Q=80]" 0.5
   enlargements "$(enlarged_from "$tmp/base.v" "$name")" "$name" "$label" 3 "$enlarge"
   rm -rf "$tmp"
-  local day; day=$(printf "2024:06:01 %02d:%02d:00" $(((label / 60) % 24)) $((label % 60)))
-  exiv2 -q -M"set Exif.Image.Make Keeper" -M"set Exif.Image.Model Bench 2" -M"set Exif.Photo.ExposureTime 1/125" \
-        -M"set Exif.Photo.FNumber 28/10" -M"set Exif.Photo.DateTimeOriginal $day" "${name}"_*.jpg
+  date_set "$name" "$label"
 }
 export -f make_exports
 
+# A 12-MP camera photo, the exports and edits made of it, and its enlargements.
+make_camera() {
+  local label=$1 source=$2 out=$7 enlarge=$8 tmp name W H
+  name=$out/g$(printf '%04d' "$label")
+  tmp=$(mktemp -d)
+  vips thumbnail "$source" "$tmp/picture.v" 4000 --height 3000 --size both --crop centre
+  shoot "$tmp/picture.v" "$tmp/base.v" "$label"
+  vips copy "$tmp/base.v" "${name}_0.jpg[Q=92]"
+  W=$(vipsheader -f width "$tmp/base.v"); H=$(vipsheader -f height "$tmp/base.v")
+  vips resize "$tmp/base.v" "${name}_1-twothirds.jpg[Q=80]" 0.6667
+  vips resize "$tmp/base.v" "${name}_2-half.jpg[Q=80]" 0.5
+  vips linear --uchar -- "$tmp/base.v" "${name}_3-brightened.jpg[Q=90]" 1.1 12
+  vips crop "$tmp/base.v" "${name}_4-cropped.jpg[Q=90]" $((W / 10)) $((H / 10)) $((W * 4 / 5)) $((H * 4 / 5))
+  vips gaussblur "$tmp/base.v" "${name}_5-blurred.jpg[Q=90]" 3
+  enlargements "${name}_0.jpg" "$name" "$label" 6 "$enlarge"
+  rm -rf "$tmp"
+  date_set "$name" "$label"
+}
+export -f make_camera
+
 case $kinds in
   edits) maker=make_set; settings="tiles=$tiles megapixels=$megapixels kinds=10 shot=reduced sources=$source_set enlarge=$enlarge from=$ENLARGE_FROM" ;;
-  exports) maker=make_exports; settings="tiles=$tiles megapixels=$megapixels kinds=exports sources=$source_set enlarge=$enlarge from=$ENLARGE_FROM" ;;
-  *) echo "KINDS is edits or exports" >&2; exit 2 ;;
+  exports) maker=make_exports; settings="tiles=$tiles megapixels=$megapixels kinds=exports sets=${SETS:-all} sources=$source_set enlarge=$enlarge from=$ENLARGE_FROM shots=$SHOTS times=$TIMES" ;;
+  camera) maker=make_camera; settings="kinds=camera sets=${SETS:-all} sources=$source_set enlarge=$enlarge shots=$SHOTS times=$TIMES" ;;
+  *) echo "KINDS is edits, exports or camera" >&2; exit 2 ;;
 esac
 if [ "$(cat "$corpus/.settings" 2>/dev/null)" != "$settings" ]; then
   echo "building the corpus in $corpus ($settings)"
@@ -145,7 +216,7 @@ if [ "$(cat "$corpus/.settings" 2>/dev/null)" != "$settings" ]; then
         jobs+=("$label $source $tx $ty"); label=$((label + 1))
       done
     done
-  done < <(sources)
+  done < <(sources | head -n "${SETS:-1000}")
   printf '%s\n' "${jobs[@]}" | xargs -P "$(nproc)" -L 1 bash -c \
     "$maker"' "$0" "$1" "$2" "$3" '"$tiles $megapixels $corpus '${enlarge// /,}'" 2>/dev/null
   echo "$settings" > "$corpus/.settings"

@@ -3,9 +3,11 @@
 #include "files/BlockGridTrace.h"
 #include "files/JpegQuality.h"
 #include "files/PhotoDetail.h"
+#include "files/ShotStamp.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <tuple>
 
@@ -263,6 +265,31 @@ bool sameFrame(const SimilarPhoto& a, const SimilarPhoto& b) {
     return std::abs(ra - rb) < sameShape * ra;
 }
 
+// Files of one shot written this far apart were made one after the other: a copy is made some
+// time after the photo it is made of, where copying a folder writes its files moments apart,
+// in no order of their own.
+constexpr auto madeApart = std::chrono::minutes(1);
+
+enum class Made { unknown, earlier, later };
+
+// Whether photo `a` was made earlier or later than `b`, as far as their files tell: both
+// carry one shot's stamp, and were written well apart.
+Made whenMade(std::size_t a, std::size_t b, const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged) {
+    if (!judged[a].shot || judged[a].shot != judged[b].shot) return Made::unknown;
+    if (photos[a].modified + madeApart < photos[b].modified) return Made::earlier;
+    if (photos[b].modified + madeApart < photos[a].modified) return Made::later;
+    return Made::unknown;
+}
+
+// Whether a photo's file was written after that of a smaller photo of its shot: a copy is
+// seldom made of a smaller one, but a camera original whose tags were edited in place after its
+// exports were made is written that late, and its date tells nothing of when it was made.
+bool rewrittenMaybe(std::size_t i, const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged) {
+    for (std::size_t j = 0; j < photos.size(); ++j)
+        if (photos[j].pixels() < photos[i].pixels() && whenMade(i, j, photos, judged) == Made::later) return true;
+    return false;
+}
+
 // The smaller photos of the same frame as `larger` that were not found enlarged themselves.
 std::vector<std::size_t> smallerOf(std::size_t larger, const std::vector<SimilarPhoto>& photos, const Details& found) {
     std::vector<std::size_t> smaller;
@@ -294,6 +321,11 @@ std::vector<std::size_t> oneOfEachSize(std::vector<std::size_t> smaller, std::si
 std::vector<std::size_t> sourcesOf(std::size_t larger, const std::vector<SimilarPhoto>& photos,
                                    const std::vector<Judged>& judged, const Details& found) {
     auto smaller = smallerOf(larger, photos, found);
+    // A soft photo holds hardly more of its smaller export's detail than an enlargement of that
+    // export would: a photo made after `larger` is not asked, as it did not exist yet.
+    std::erase_if(smaller, [&](std::size_t j) {
+        return whenMade(larger, j, photos, judged) == Made::earlier && !rewrittenMaybe(j, photos, judged);
+    });
     if (smaller.empty()) return smaller;
     const auto apart = [&](std::size_t j) { return distance(judged[larger].look, judged[j].look); };
     const double likest = apart(*std::ranges::min_element(smaller, {}, apart));
@@ -395,6 +427,16 @@ std::optional<std::size_t> detailShows(std::size_t larger, const std::vector<std
     return std::nullopt;
 }
 
+// A photo made later than a smaller JPEG of its shot is shown to be its enlargement by a fainter
+// grid than others: photographs never enlarged, and photos reduced from a JPEG, stayed under 1
+// at every factor asked, where enlargements to twice the size of a soft photo mostly reach 2.
+constexpr double shownWhenMadeLater = 2.0;
+
+double gridShownBetween(std::size_t larger, std::size_t smaller, const std::vector<SimilarPhoto>& photos,
+                        const std::vector<Judged>& judged) {
+    return whenMade(larger, smaller, photos, judged) == Made::later ? shownWhenMadeLater : BlockGridTrace::shown;
+}
+
 // The smaller JPEG of the same frame whose block grid `larger` carries, if any: a soft photo
 // enlarged adds too little detail to be told from a soft original by that, but keeps its
 // source's grid. Every size is asked, however its look was edited since: the grid tells the
@@ -408,8 +450,8 @@ std::optional<std::size_t> gridShows(std::size_t larger, const std::vector<Simil
     std::optional<BlockGridTrace::Steps> steps;
     for (const auto other : oneOfEachSize(std::move(jpegs), larger, photos, judged)) {
         if (!steps && !(steps = BlockGridTrace::stepsOf(photos[larger].path))) return std::nullopt;
-        if (BlockGridTrace::strength(*steps, factorOf(photos[larger], photos[other])) >= BlockGridTrace::shown)
-            return other;
+        const double strength = BlockGridTrace::strength(*steps, factorOf(photos[larger], photos[other]));
+        if (strength >= gridShownBetween(larger, other, photos, judged)) return other;
     }
     return std::nullopt;
 }
@@ -419,8 +461,8 @@ std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<Si
                                         const std::vector<Judged>& judged, const TileMask& left,
                                         const Details& found, std::map<std::size_t, Base>& bases) {
     const auto sources = sourcesOf(larger, photos, judged, found);
-    if (sources.empty()) return std::nullopt;
-    if (const auto source = detailShows(larger, sources, photos, judged, left, bases)) return source;
+    if (!sources.empty())
+        if (const auto source = detailShows(larger, sources, photos, judged, left, bases)) return source;
     return gridShows(larger, photos, judged, found);
 }
 
@@ -444,7 +486,7 @@ Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judge
 } // namespace
 
 Judged judge(const std::string& path, const Thumbnail& thumbnail) {
-    return Judged{SimilarPhotoFinder::rating(thumbnail), JpegQuality::of(path), lookOf(thumbnail)};
+    return Judged{SimilarPhotoFinder::rating(thumbnail), JpegQuality::of(path), lookOf(thumbnail), ShotStamp::of(path)};
 }
 
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,

@@ -17,6 +17,8 @@ struct Judged {
     std::optional<int> quality;
     // The whole picture at a few hundred pixels, to tell how far it lies from the others.
     std::vector<float> look;
+    // The camera and capture time it carries (ShotStamp), if any.
+    std::optional<std::string> shot;
 };
 
 // The judgement of a photo's decoded thumbnail, with the quality read from its file.

@@ -184,7 +184,7 @@ std::string firstOf(const std::vector<LookedAt>& group) {
         photo.bytes = p.bytes;
         photos.push_back(photo);
         const Finder::Rating rating{0.0f, false, p.tiles, 0.0f};
-        judged.push_back({{Finder::scoreOver(rating, {}), false, p.tiles, 0.0f}, std::nullopt, p.look});
+        judged.push_back({{Finder::scoreOver(rating, {}), false, p.tiles, 0.0f}, std::nullopt, p.look, std::nullopt});
     }
     SimilarPhotoKeeper::weigh(photos, judged);
     return Finder::bestFirst(photos)[0].name();

@@ -1,0 +1,43 @@
+#include "files/ShotStamp.h"
+
+#include "files/ImageLibraries.h"
+
+#include <exiv2/exiv2.hpp>
+
+namespace tidra::ShotStamp {
+namespace {
+
+std::optional<std::string> tag(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end()) return std::nullopt;
+    auto text = it->toString();
+    // Cameras pad their texts with spaces and NULs to a fixed length.
+    text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> stampOf(const Exiv2::ExifData& exif) {
+    const auto make = tag(exif, "Exif.Image.Make"), model = tag(exif, "Exif.Image.Model");
+    const auto taken = tag(exif, "Exif.Photo.DateTimeOriginal");
+    if (!make || !model || !taken) return std::nullopt;
+    const auto fraction = tag(exif, "Exif.Photo.SubSecTimeOriginal");
+    return *make + '\n' + *model + '\n' + *taken + '.' + fraction.value_or("");
+}
+
+} // namespace
+
+std::optional<std::string> of(const std::string& path) {
+    ImageLibraries::start();
+    try {
+        auto image = Exiv2::ImageFactory::open(path);
+        if (!image.get()) return std::nullopt;
+        image->readMetadata();
+        return stampOf(image->exifData());
+    } catch (...) {
+        // A file exiv2 cannot parse tells no shot.
+        return std::nullopt;
+    }
+}
+
+} // namespace tidra::ShotStamp

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The shot a photo was made from, as its camera wrote it. Editors and resizers copy these tags
+// into what they save, so photos of one stamp were all made from one shot, and the order of
+// their files' modification times tells which was made after which.
+namespace tidra::ShotStamp {
+
+// The camera's make and model and the capture time, to the fraction of a second where the
+// camera wrote one, as one text. Nothing for a file without a capture time, without both make
+// and model, or that exiv2 cannot read. Safe from many threads.
+std::optional<std::string> of(const std::string& path);
+
+} // namespace tidra::ShotStamp
