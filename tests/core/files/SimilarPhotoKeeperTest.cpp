@@ -14,12 +14,14 @@ namespace {
 namespace Finder = SimilarPhotoFinder;
 using test::PhotoFixture::Variant;
 
-Finder::File listedOnOneDay(const std::string& path) {
+const auto day = std::chrono::system_clock::from_time_t(1'700'000'000);
+
+// The file at `path` as the lister gives it, written `later` than the others of its day.
+Finder::File listedOnOneDay(const std::string& path, std::chrono::hours later = {}) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    const auto day = std::chrono::system_clock::from_time_t(1'700'000'000);
     return {path, std::int64_t(st.st_blocks) * 512, std::int64_t(st.st_size), CloneID::ownIdentity(st.st_dev, st.st_ino),
-            day,  day};
+            day + later, day + later};
 }
 
 // A shot and the copies people make of it: enlarged (by a few percent up to twice, saved at a
@@ -57,28 +59,32 @@ TEST(SimilarPhotoKeeperTest, TheUntouchedShotComesBeforeItsEditedCopies) {
     EXPECT_EQ(groups[0].photos[0].name(), "shot.jpg");
 }
 
-// A copy made of an original: the end of its name, its size against the original's and the
-// quality it was saved at.
+// A copy made of an original: the end of its name, its size against the original's, the
+// quality it was saved at and how long after the original it was made.
 struct Copy {
     const char* suffix;
     double size;
     int quality;
+    std::chrono::hours made{0};
 };
 
 // Writes a camera original of each soft scene a camera takes (fog, sky, a shallow focus, a
 // phone's noise reduction, a lens out of focus) as `saved`, with `copies` made of it, and
 // expects each scene to be one set with its original first.
+using test::PhotoFixture::Content;
+using Scenes = std::vector<std::pair<const char*, Content>>;
+
+const Scenes softScenes = {
+    {"fog", Content::fog},
+    {"sky", Content::sky},
+    {"shallow", Content::shallowFocus},
+    {"smoothed", Content::noiseReduced},
+    {"soft", Content::soft},
+};
+
 void expectSoftOriginalsFirst(const test::PhotoFixture::Exif& exif, const Variant& saved, int width, int height,
-                              int seed, const std::vector<Copy>& copies) {
+                              int seed, const std::vector<Copy>& copies, const Scenes& scenes = softScenes) {
     test::TempHome home;
-    using test::PhotoFixture::Content;
-    const std::pair<const char*, Content> scenes[] = {
-        {"fog", Content::fog},
-        {"sky", Content::sky},
-        {"shallow", Content::shallowFocus},
-        {"smoothed", Content::noiseReduced},
-        {"soft", Content::soft},
-    };
     std::vector<Finder::File> files;
     for (const auto& [name, content] : scenes) {
         const auto original = home.path(std::string(name) + "-original.jpg");
@@ -87,11 +93,11 @@ void expectSoftOriginalsFirst(const test::PhotoFixture::Exif& exif, const Varian
         for (const auto& c : copies) {
             const auto copy = home.path(std::string(name) + c.suffix);
             test::PhotoFixture::resave(original, copy, c.size, c.quality);
-            files.push_back(listedOnOneDay(copy));
+            files.push_back(listedOnOneDay(copy, c.made));
         }
     }
     const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
-    ASSERT_EQ(groups.size(), std::size(scenes));
+    ASSERT_EQ(groups.size(), scenes.size());
     for (const auto& g : groups) {
         ASSERT_EQ(g.photos.size(), copies.size() + 1) << g.photos[0].name();
         EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
@@ -122,6 +128,69 @@ TEST(SimilarPhotoKeeperTest, ASoftOriginalComesBeforeTheCopiesEnlargedFromIt) {
                               {"-enlarged135.jpg", 1.35, 92},
                               {"-enlarged150.jpg", 1.5, 95},
                               {"-enlarged200.jpg", 2.0, 90}});
+}
+
+// Soft and sharp camera originals beside the exports made of them an hour later and the copies
+// enlarged from their JPEG files a day later, by 1.2, 1.5 and twice. Every copy carries the
+// original's camera and capture time, so the files tell which was made first where a soft
+// original's detail cannot tell it from an enlargement of its export; the original comes first.
+TEST(SimilarPhotoKeeperTest, AnOriginalComesBeforeTheExportsAndEnlargementsMadeOfItLater) {
+    auto exif = test::PhotoFixture::camera();
+    exif.dateTimeOriginal = "2024:06:01 10:00:00";
+    using std::chrono::hours;
+    const std::vector<Copy> copies = {{"-twothirds.jpg", 2.0 / 3, 80, hours(1)},
+                                      {"-half.jpg", 0.5, 80, hours(1)},
+                                      {"-enlarged120.jpg", 1.2, 92, hours(24)},
+                                      {"-enlarged150.jpg", 1.5, 95, hours(24)},
+                                      {"-enlarged200.jpg", 2.0, 90, hours(24)}};
+    // A lens out of focus enlarged by 1.2 shows neither: there the plain order keeps the copy.
+    Scenes scenes(softScenes.begin(), softScenes.end() - 1);
+    scenes.push_back({"sharp", Content::scene});
+    const Variant saved{.quality = 92, .blur = 1.5};
+    expectSoftOriginalsFirst(exif, saved, 1800, 1200, 150, copies, scenes);
+    expectSoftOriginalsFirst(exif, saved, 1800, 1200, 160, {copies[0], copies[1], copies[3], copies[4]},
+                             {{"soft", Content::soft}});
+}
+
+// The names of the photos of each group, in order.
+std::vector<std::vector<std::string>> namesOf(const std::vector<SimilarPhotoGroup>& groups) {
+    std::vector<std::vector<std::string>> names;
+    for (const auto& g : groups) {
+        names.emplace_back();
+        for (const auto& p : g.photos) names.back().push_back(p.name());
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+// An original whose tags were edited in place after its export and its enlargements were made
+// is written after them all: its date no longer tells when it was made, and each set is ordered
+// as if its files told nothing.
+TEST(SimilarPhotoKeeperTest, AnOriginalWrittenAgainAfterItsCopiesIsOrderedAsIfUndated) {
+    test::TempHome home;
+    auto exif = test::PhotoFixture::camera();
+    exif.dateTimeOriginal = "2024:06:01 10:00:00";
+    using std::chrono::hours;
+    // Saved at quality 85, the enlargements keep too faint a grid: their detail shows them.
+    const Copy copies[] = {{"-twothirds.jpg", 2.0 / 3, 80, hours(1)},
+                           {"-enlarged135.jpg", 1.35, 85, hours(24)},
+                           {"-enlarged200.jpg", 2.0, 85, hours(24)}};
+    std::vector<Finder::File> dated, undated;
+    int seed = 170;
+    for (const auto& [name, content] : softScenes) {
+        const auto original = home.path(std::string(name) + "-original.jpg");
+        test::PhotoFixture::write(original, 1500, 1000, seed++, exif, Variant{.quality = 92, .grain = 2.0}, content);
+        dated.push_back(listedOnOneDay(original, hours(48)));
+        undated.push_back(listedOnOneDay(original));
+        for (const auto& c : copies) {
+            const auto copy = home.path(std::string(name) + c.suffix);
+            test::PhotoFixture::resave(original, copy, c.size, c.quality);
+            dated.push_back(listedOnOneDay(copy, c.made));
+            undated.push_back(listedOnOneDay(copy));
+        }
+    }
+    EXPECT_EQ(namesOf(Finder::findAmong(dated, Finder::threshold, nullptr, nullptr)),
+              namesOf(Finder::findAmong(undated, Finder::threshold, nullptr, nullptr)));
 }
 
 // Two photos alone, so that no other copy's size can speak for either: the one holding the
