@@ -24,7 +24,7 @@
 # one) or "noisy" (soft, with a sensor's noise); the exports and camera kinds only.
 # ENLARGE_FROM: "picture" (default), the enlargements are made from the uncompressed picture the
 # shot was saved from; "shot", from the shot's JPEG, as a person enlarges the file they have.
-# TIMES: "made" (default), the files dated as a person makes them: the shot when it was taken,
+# TIMES (exports and camera kinds): "made" (default), the files dated as a person makes them: the shot when it was taken,
 # its copies an hour later, its enlargements a day later; "same", every file of a set dated
 # alike, so that only the pixels tell; "rewritten", dated as made but the shot's file written
 # again two days later, as a photo manager that edits tags in place does.
