@@ -14,6 +14,7 @@ packages=(
   btrfs-progs xfsprogs
   jdupes rmlint fdupes findutils
   findimagedupes
+  lomiri-wallpapers-16.04
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   fonts-inter fonts-material-design-icons-iconfont adwaita-icon-theme
   dbus xvfb xauth xdotool openbox x11-utils dunst python3 python3-xlib

@@ -4,6 +4,7 @@
 #include <exiv2/exiv2.hpp>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -259,6 +260,19 @@ void resave(const std::string& from, const std::string& to, double size, int qua
     const std::string target = to + "[Q=" + std::to_string(quality) + "]";
     if (vips_image_write_to_file(image.get(), target.c_str(), nullptr) != 0)
         throw std::runtime_error(std::string("vips save: ") + vips_error_buffer());
+}
+
+void shoot(const std::string& photograph, const std::string& path, double megapixels, double blur, const Exif& exif) {
+    ImageLibraries::start();
+    VipsImage* loaded = vips_image_new_from_file(photograph.c_str(), nullptr);
+    Image image = check(loaded ? 0 : -1, &loaded);
+    const double pixels = double(vips_image_get_width(image.get())) * vips_image_get_height(image.get());
+    VipsImage* out = nullptr;
+    image = check(vips_resize(image.get(), &out, std::min(1.0, std::sqrt(megapixels * 1e6 / pixels)), nullptr), &out);
+    if (blur > 0) image = blurred(image, blur);
+    if (vips_image_write_to_file(image.get(), (path + "[Q=92,strip]").c_str(), nullptr) != 0)
+        throw std::runtime_error(std::string("vips save: ") + vips_error_buffer());
+    writeExif(path, exif);
 }
 
 } // namespace tidra::test::PhotoFixture

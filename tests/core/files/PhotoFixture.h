@@ -51,4 +51,9 @@ void write(const std::string& path, int width, int height, int seed, const Exif&
 // high, keeping its EXIF tags. Throws on failure.
 void resave(const std::string& from, const std::string& to, double size, int quality = 90);
 
+// Saves the photograph at `photograph` as a camera original at `path`: reduced to at most
+// `megapixels`, blurred by `blur` (Gaussian sigma in pixels, none at 0), at quality 92, with only
+// the EXIF tags given. Throws on failure.
+void shoot(const std::string& photograph, const std::string& path, double megapixels, double blur, const Exif& exif);
+
 } // namespace tidra::test::PhotoFixture

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tidra {
 namespace {
@@ -150,6 +151,37 @@ TEST(SimilarPhotoKeeperTest, AnOriginalComesBeforeTheExportsAndEnlargementsMadeO
     expectSoftOriginalsFirst(exif, saved, 1800, 1200, 150, copies, scenes);
     expectSoftOriginalsFirst(exif, saved, 1800, 1200, 160, {copies[0], copies[1], copies[3], copies[4]},
                              {{"soft", Content::soft}});
+}
+
+// Photographs that Debian's wallpaper packages ship, softened as a lens slightly out of focus
+// leaves them: beside the two-thirds and half-size exports made of them an hour later, each
+// original holds hardly more of its export's detail than an enlargement of the export would, and
+// only the files' dates tell that the exports came later. Without those packages there is
+// nothing to try.
+TEST(SimilarPhotoKeeperTest, ASoftPhotographComesBeforeTheExportsMadeOfItLater) {
+    const std::vector<std::string> photographs = {"/usr/share/backgrounds/Dragonfly_by_Bolly.jpg",
+                                                  "/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg",
+                                                  "/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg"};
+    for (const auto& p : photographs)
+        if (::access(p.c_str(), R_OK) != 0) GTEST_SKIP() << p << " is not installed";
+    test::TempHome home;
+    auto exif = test::PhotoFixture::camera();
+    exif.dateTimeOriginal = "2024:06:01 10:00:00";
+    using std::chrono::hours;
+    std::vector<Finder::File> files;
+    for (std::size_t k = 0; k < photographs.size(); ++k) {
+        const auto original = home.path("photo" + std::to_string(k) + "-original.jpg");
+        test::PhotoFixture::shoot(photographs[k], original, 3.0, 1.3, exif);
+        files.push_back(listedOnOneDay(original));
+        for (const auto& [suffix, size] : {std::pair("-twothirds.jpg", 2.0 / 3), std::pair("-half.jpg", 0.5)}) {
+            const auto copy = home.path("photo" + std::to_string(k) + suffix);
+            test::PhotoFixture::resave(original, copy, size, 80);
+            files.push_back(listedOnOneDay(copy, hours(1)));
+        }
+    }
+    const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
+    ASSERT_EQ(groups.size(), photographs.size());
+    for (const auto& g : groups) EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
 }
 
 // The names of the photos of each group, in order.
