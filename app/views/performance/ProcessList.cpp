@@ -75,6 +75,11 @@ void ProcessList::refresh() {
   auto listed = T::listedGroups(model.processes());
   const double largest = T::largest(listed);
   if (holding) listed = T::inShownOrder(listed, shown);
+  std::vector<qint64> icons;
+  for (const auto& group : listed) icons.push_back(model.icons().value(QString::fromStdString(group.id)).cacheKey());
+  if (listed == given && icons == givenIcons) return;
+  given = listed;
+  givenIcons = std::move(icons);
   const auto ownPid = static_cast<pid_t>(QCoreApplication::applicationPid());
   QStringList ids;
   shown.clear();
