@@ -110,7 +110,7 @@ for round in $(seq "$rounds"); do
     wait "$probe"
     longest=$(sed -n 's/^longest wait for an answer: \([0-9]*\) ms.*/\1/p' "$scratch/stalls")
     ours=$(sed -n 's/^longest with the GUI thread at work: \([0-9]*\) ms/\1/p' "$scratch/stalls")
-    gui=$(sed -n 's/^GUI thread: .*[^0-9]\([0-9][0-9]*\) ms of CPU in all/\1/p' "$scratch/stalls")
+    gui=$(awk '/^GUI thread:/ { print $(NF - 5) }' "$scratch/stalls")
     printf 'round %d  %-13s longest %4s ms  with the GUI thread at work %4s ms  GUI thread CPU %4s ms\n' \
       "$round" "${rows[$index]}" "$longest" "$ours" "${gui:-0}"
     sed -n 's/^stall/    stall/p' "$scratch/stalls"

@@ -27,6 +27,7 @@ protected:
 
 private:
   void confirmQuit(const ProcessGroup& group);
+  bool makesTooMany(std::vector<ProcessGroup>& listed) const;
 
   AppModel& model;
   KeyedRowList* rows;
