@@ -42,14 +42,7 @@ scripts/install-deps.sh xvfb dbus procps gcc python3 bsdutils
 binary=$(realpath "$binary")
 
 # In memory: the allocation counter rewrites its file every second.
-scratch=$(mktemp -d /dev/shm/idle_window.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source bench/private_display.sh /dev/shm/idle_window.XXXXXX
 
 preload=""
 if [ "$mallocs" = yes ]; then
@@ -62,14 +55,8 @@ if [ "$desktop" = yes ]; then
   pids+=($!)
 fi
 
-# A display of its own, on a free high number, so that runs side by side never share one.
-number=$((RANDOM % 600 + 200))
-while [ -e "/tmp/.X11-unix/X$number" ]; do number=$((RANDOM % 600 + 200)); done
-Xvfb ":$number" -screen 0 1440x900x24 -nolisten tcp 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
-display=$number
-[ -e "/tmp/.X11-unix/X$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+start_display
+display=$display_number
 
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/cache" "$scratch/runtime"
 chmod 700 "$scratch/runtime"

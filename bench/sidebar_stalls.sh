@@ -31,14 +31,7 @@ scripts/install-deps.sh xvfb dbus xdotool openbox procps python3-xlib libvips-to
 [ -x "$binary" ] || { echo "no $binary: build the app first (cmake --build build/app)" >&2; exit 1; }
 binary=$(realpath "$binary")
 
-scratch=$(mktemp -d /tmp/sidebar_stalls.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source bench/private_display.sh /tmp/sidebar_stalls.XXXXXX
 
 home=$scratch/home
 mkdir -p "$home/Pictures" "$home/Documents" "$scratch/runtime"
@@ -61,45 +54,18 @@ for _ in $(seq "$busy"); do
   pids+=($!)
 done
 
-number=$((RANDOM % 600 + 200))
-while [ -e "/tmp/.X11-unix/X$number" ]; do number=$((RANDOM % 600 + 200)); done
-Xvfb ":$number" -screen 0 1440x900x24 -nolisten tcp 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
-export DISPLAY=":$number"
+start_display
+export DISPLAY=":$display_number"
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-env QT_QPA_PLATFORM=xcb HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$scratch/runtime" \
-    dbus-run-session -- "$binary" --demo "$demo" --section overview >"$scratch/log" 2>&1 &
-pids+=($!)
-pid="" window=""
-for _ in $(seq 300); do
-  [ -n "$pid" ] || pid=$(pgrep -n -P "${pids[-1]}" -f "^$binary " || true)
-  [ -n "$pid" ] && window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "tidra did not open its window:" >&2; cat "$scratch/log" >&2; exit 1; }
-xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 980 660
+app_env=()
+open_window --demo "$demo" --section overview
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-# Returns once the app has used under 2 % of a core for 3 s in a row (the first scans done).
-settle() {
-  local quiet=0 last now
-  last=$(cpu_ticks)
-  while [ $quiet -lt 3 ]; do
-    sleep 1
-    now=$(cpu_ticks)
-    if [ $((now - last)) -le 2 ]; then quiet=$((quiet + 1)); else quiet=0; fi
-    last=$now
-  done
-}
 
 rows=(Overview Cleanup Projects "Large Files" Duplicates Applications Performance)
 declare -A worst worstOurs
 echo "# binary=$binary demo=$demo busy=$busy rounds=$rounds load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-settle
+settle 3
 for round in $(seq "$rounds"); do
   for index in "${!rows[@]}"; do
     # The rows sit 30 points apart below the menu bar (the window's opening layout).
@@ -118,7 +84,7 @@ for round in $(seq "$rounds"); do
     [ "${worst[$name]:-0}" -ge "$longest" ] || worst[$name]=$longest
     [ "${worstOurs[$name]:-0}" -ge "$ours" ] || worstOurs[$name]=$ours
   done
-  settle
+  settle 3
 done
 echo "# load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${rows[@]}"; do
