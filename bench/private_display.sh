@@ -41,11 +41,12 @@ open_window() {
   xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 980 660
 }
 
-# Returns once the program `pid` has used under 2 % of a core for the given seconds in a row.
+# Returns once the program `pid` has used under 2 % of a core for the given seconds in a row,
+# or after two minutes (a live screen on a loaded machine may never be that quiet).
 settle() {
-  local quiet=0 last now
+  local quiet=0 last now waited=0
   last=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
-  while [ $quiet -lt "$1" ]; do
+  while [ $quiet -lt "$1" ] && [ $((waited += 1)) -le 120 ]; do
     sleep 1
     now=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
     if [ $((now - last)) -le 2 ]; then quiet=$((quiet + 1)); else quiet=0; fi

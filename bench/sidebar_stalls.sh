@@ -84,7 +84,7 @@ for round in $(seq "$rounds"); do
     [ "${worst[$name]:-0}" -ge "$longest" ] || worst[$name]=$longest
     [ "${worstOurs[$name]:-0}" -ge "$ours" ] || worstOurs[$name]=$ours
   done
-  settle 3
+  [ "$round" -eq "$rounds" ] || settle 3
 done
 echo "# load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${rows[@]}"; do
