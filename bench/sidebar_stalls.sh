@@ -3,9 +3,10 @@
 # on a private X server with openbox and a session bus, each sidebar row clicked in turn, top to
 # bottom, ROUNDS times, with bench/ui_stalls.py pinging the window through the seconds after
 # each click. Prints, per click, the longest wait for an answer, the longest in which the GUI
-# thread was at work (ran or waited for a core through half of it or more: on a loaded machine
-# the X server and the probe stall too) and the GUI thread's CPU, then per row the worst over
-# the rounds, and the load before and after.
+# thread was at work (ran through half of it or more: on a loaded machine the GUI thread waits
+# for a core, and the X server and the probe stall too), the GUI thread's CPU, and each stall
+# with what the GUI thread did in it; then per row the worst over the rounds, and the load
+# before and after.
 #
 # usage: bench/sidebar_stalls.sh [--binary PATH] [--demo yes|no] [--photos COUNT] [--busy N]
 # --demo no (the default) runs over a fixture home whose Pictures folder holds COUNT photos

@@ -76,16 +76,16 @@ def gui_spent(begin, end):
     return (during[-1][1] - before[-1][1]) * 1000, (during[-1][2] - before[-1][2]) * 1000
 
 
-ours = 0.0  # the longest stall the GUI thread spent mostly working or ready to work
+ours = 0.0  # the longest stall the GUI thread spent mostly working
 for at, wait in stalls:
     ran, waited = gui_spent(at, at + wait) if pid is not None else (0, 0)
     busy = f" (GUI thread ran {ran:.0f} ms, waited for a core {waited:.0f} ms)" if pid is not None else ""
     print(f"stall at {at:7.2f} s: {wait * 1000:6.0f} ms{busy}")
-    if ran + waited >= wait * 1000 / 2: ours = max(ours, wait)
+    if ran >= wait * 1000 / 2: ours = max(ours, wait)
 print(f"longest wait for an answer: {longest * 1000:.0f} ms; {len(stalls)} over {limit * 1000:.0f} ms in {duration:.0f} s")
 if pid is not None:
-    # A stall in which the GUI thread neither ran nor waited for a core was the X server's or
-    # this probe's delay on a loaded machine, not the program's.
+    # A stall in which the GUI thread did not run for most of it was a wait: for a core (the
+    # machine's load), or the X server's or this probe's delay, not the program's work.
     print(f"longest with the GUI thread at work: {ours * 1000:.0f} ms")
 if len(work) > 1:
     # Busy: 30 ms of work or more within 100 ms; lighter work (timers, progress) does not count.
