@@ -6,7 +6,12 @@
 #
 # usage: bench/idle_window.sh [--screen overview|performance|...] [--minutes N] [--demo yes|no]
 #                             [--binary PATH] [--mallocs] [--warmup SECONDS] [--desktop]
+#                             [--monitor yes|no] [--top]
 # The Performance screen opens on its first tab, "Apps".
+# The background monitor runs as in a person's session (--monitor no passes --home, which
+# leaves it off); the home is a scratch folder either way.
+# --top runs `top -d 3` in a terminal of its own beside the app, the tool a person would keep
+# open instead, and prints its CPU in the same lines.
 # --desktop runs bench/desktop_scene.py beside the app: a process table shaped like a developer's
 # desktop, so that live figures do not depend on what else this machine happens to run.
 # Prints one line a minute (minute, CPU %, RSS MB, mallocs/s) and a summary: the mean CPU
@@ -16,7 +21,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-screen=performance minutes=5 demo=yes binary=build/app/app/tidra mallocs=no warmup=60 desktop=no
+screen=performance minutes=5 demo=yes binary=build/app/app/tidra mallocs=no warmup=60 desktop=no monitor=yes top=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --screen) screen=$2; shift ;;
@@ -26,23 +31,18 @@ while [ $# -gt 0 ]; do
     --mallocs) mallocs=yes ;;
     --warmup) warmup=$2; shift ;;
     --desktop) desktop=yes ;;
+    --monitor) monitor=$2; shift ;;
+    --top) top=yes ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
-scripts/install-deps.sh xvfb dbus procps gcc python3
+scripts/install-deps.sh xvfb dbus procps gcc python3 bsdutils
 [ -x "$binary" ] || { echo "no $binary: build the app first (cmake --build build/app)" >&2; exit 1; }
 binary=$(realpath "$binary")
 
 # In memory: the allocation counter rewrites its file every second.
-scratch=$(mktemp -d /dev/shm/idle_window.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source bench/private_display.sh /dev/shm/idle_window.XXXXXX
 
 preload=""
 if [ "$mallocs" = yes ]; then
@@ -55,16 +55,13 @@ if [ "$desktop" = yes ]; then
   pids+=($!)
 fi
 
-# A display of its own, numbered by the server itself so that runs side by side never share one.
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$scratch/display" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-display=$(tr -d '\n' <"$scratch/display")
-[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+start_display
+display=$display_number
 
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/cache" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
-args=(--demo "$demo" --home "$scratch/home" --section "$screen")
+args=(--demo "$demo" --section "$screen")
+[ "$monitor" = yes ] || args+=(--home "$scratch/home")
 env DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
     XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
     MALLOC_COUNT_FILE="$scratch/mallocs" ${preload:+LD_PRELOAD=$preload} \
@@ -78,19 +75,39 @@ for _ in $(seq 100); do
 done
 [ -n "$pid" ] || { echo "tidra did not start:" >&2; cat "$scratch/log" >&2; exit 1; }
 
+toppid=""
+if [ "$top" = yes ]; then
+  # Its keyboard is a pipe that stays open and silent, as a terminal nobody types in.
+  mkfifo "$scratch/keys"
+  sleep 1000000 >"$scratch/keys" &
+  pids+=($!)
+  TERM=xterm COLUMNS=160 LINES=50 script -qfc "top -d 3" /dev/null >/dev/null 2>&1 <"$scratch/keys" &
+  pids+=($!)
+  for _ in $(seq 50); do
+    # top is the child of script(1) or of the shell it starts.
+    toppid=$(pgrep -n -x top -P "${pids[-1]},$(pgrep -d, -P "${pids[-1]}" || echo 0)" || true)
+    [ -n "$toppid" ] && break
+    sleep 0.1
+  done
+  [ -n "$toppid" ] || { echo "top did not start" >&2; exit 1; }
+fi
+
 ticks=$(getconf CLK_TCK)
 page_kb=$(($(getconf PAGESIZE) / 1024))
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+top_ticks() { if [ -n "$toppid" ]; then awk '{ print $14 + $15 }' "/proc/$toppid/stat"; else echo 0; fi; }
 rss_mb() { awk -v p="$page_kb" '{ printf "%.1f", $2 * p / 1024 }' "/proc/$pid/statm"; }
 malloc_calls() {
   if [ -f "$scratch/mallocs.$pid" ]; then tr -d ' ' <"$scratch/mallocs.$pid"; else echo 0; fi
 }
 
-echo "# screen=$screen demo=$demo desktop=$desktop minutes=$minutes warmup=${warmup}s pid=$pid cores=$(nproc)"
+echo "# screen=$screen demo=$demo monitor=$monitor desktop=$desktop minutes=$minutes warmup=${warmup}s pid=$pid cores=$(nproc) binary=$binary"
 echo "# load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 sleep "$warmup"
-printf '%6s %8s %9s %10s\n' minute cpu% rss_mb mallocs/s
+printf '%6s %8s %9s %10s %8s\n' minute cpu% rss_mb mallocs/s top_cpu%
 start_ticks=$(cpu_ticks)
+start_top=$(top_ticks)
+last_top=$start_top
 last_ticks=$start_ticks
 last_mallocs=$(malloc_calls)
 rss_values=()
@@ -101,14 +118,19 @@ for minute in $(seq "$minutes"); do
   now_mallocs=$(malloc_calls)
   rss=$(rss_mb)
   rss_values+=("$rss")
+  now_top=$(top_ticks)
   awk -v m="$minute" -v t=$((now_ticks - last_ticks)) -v hz="$ticks" -v r="$rss" \
-      -v a=$((now_mallocs - last_mallocs)) -v counted="$mallocs" \
-      'BEGIN { printf "%6d %8.2f %9s %10s\n", m, 100 * t / hz / 60, r, counted == "yes" ? sprintf("%.0f", a / 60) : "-" }'
+      -v a=$((now_mallocs - last_mallocs)) -v counted="$mallocs" -v p=$((now_top - last_top)) -v peer="$top" \
+      'BEGIN { printf "%6d %8.2f %9s %10s %8s\n", m, 100 * t / hz / 60, r, counted == "yes" ? sprintf("%.0f", a / 60) : "-",
+               peer == "yes" ? sprintf("%.2f", 100 * p / hz / 60) : "-" }'
   last_ticks=$now_ticks
+  last_top=$now_top
   last_mallocs=$now_mallocs
 done
 end_ticks=$(cpu_ticks)
 echo "# load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+[ -z "$toppid" ] || awk -v t=$(($(top_ticks) - start_top)) -v hz="$ticks" -v m="$minutes" \
+  'BEGIN { printf "# top -d 3 beside it: mean cpu %.2f %% of a core\n", 100 * t / hz / (60 * m) }'
 printf '%s\n' "${rss_values[@]}" | awk -v t=$((end_ticks - start_ticks)) -v hz="$ticks" -v m="$minutes" '
   { rss[NR] = $1 }
   END {

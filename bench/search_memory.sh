@@ -23,14 +23,7 @@ scripts/install-deps.sh xvfb dbus xdotool openbox procps python3-xlib
 [ -x "$binary" ] || { echo "no $binary: build the app first (cmake --build build/app)" >&2; exit 1; }
 binary=$(realpath "$binary")
 
-scratch=$(mktemp -d /tmp/search_memory.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source bench/private_display.sh /tmp/search_memory.XXXXXX
 
 home=$scratch/home
 mkdir -p "$home/Pictures" "$scratch/runtime"
@@ -49,39 +42,16 @@ for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(tr -d '\n' <"$scratch/display")"
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-env QT_QPA_PLATFORM=xcb HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$scratch/runtime" TIDRA_REDUCE_MOTION=1 \
-    dbus-run-session -- "$binary" --demo no --home "$home" --section overview >"$scratch/log" 2>&1 &
-pids+=($!)
-pid="" window=""
-for _ in $(seq 300); do
-  [ -n "$pid" ] || pid=$(pgrep -n -P "${pids[-1]}" -f "^$binary " || true)
-  [ -n "$pid" ] && window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "tidra did not open its window:" >&2; cat "$scratch/log" >&2; exit 1; }
-xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 980 660
+app_env=(TIDRA_REDUCE_MOTION=1)
+open_window --demo no --home "$home" --section overview
 
 rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
 peak_mb() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-# Returns once the app has used under 2 % of a core for 5 s in a row.
-settle() {
-  local quiet=0 last now
-  last=$(cpu_ticks)
-  while [ $quiet -lt 5 ]; do
-    sleep 1
-    now=$(cpu_ticks)
-    if [ $((now - last)) -le 2 ]; then quiet=$((quiet + 1)); else quiet=0; fi
-    last=$now
-  done
-}
 # Clicks a place given in points from the window's top-left corner (its opening layout).
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 measure() {
   local name=$1 x=$2 y=$3 before
-  settle
+  settle 5
   before=$(rss_mb)
   echo 5 >"/proc/$pid/clear_refs"  # restarts the peak
   local probe=""
@@ -92,7 +62,7 @@ measure() {
   fi
   click "$x" "$y"
   sleep 3
-  settle
+  settle 5
   if [ -n "$probe" ]; then wait "$probe"; sed "s/^/  $name: /" "$scratch/stalls"; fi
   local peak
   peak=$(peak_mb)
@@ -100,7 +70,7 @@ measure() {
   printf '%-15s before %7s MB   peak %7s MB   after %7s MB\n' "$name" "$before" "$peak" "$(rss_mb)"
 }
 
-settle
+settle 5
 measure duplicates 70 164        # the sidebar's Duplicates row
 measure "similar photos" 642 81  # the Similar Photos tab
 measure "large files" 70 134     # the sidebar's Large Files row

@@ -3,8 +3,10 @@
 _NET_WM_PING every few milliseconds, as a window manager does to tell a hung program, and
 times the answers. Prints each stall over the limit (start and length, from the probe's
 start) and the longest, when DURATION seconds have passed. Given the program's PID, it also
-follows the CPU time of its main (GUI) thread: how long it ran during each stall (little means
-it waited for a core or a lock rather than worked), and when it first and last worked for 30 ms
+follows the CPU time of its main (GUI) thread from the scheduler's own figures: how long it ran
+during each stall and how long it sat ready but waiting for a core (a long stall that is mostly
+waiting is the machine's load, not the program's work; one with little of either waited on a
+lock or the X server), and when it first and last worked for 30 ms
 within a tenth of a second: after a search's light progress updates, the span from the
 results' arrival until the screen is filled.
 
@@ -22,15 +24,15 @@ limit = float(sys.argv[3]) / 1000 if len(sys.argv) > 3 else 0.05
 pid = int(sys.argv[4]) if len(sys.argv) > 4 else None
 
 
-def gui_ticks():
-    """User and system clock ticks of the main thread, whose id is the process id."""
-    with open(f"/proc/{pid}/task/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
+def gui_times():
+    """Seconds the main thread (whose id is the process id) has run, and has waited ready for
+    a core, to the nanosecond."""
+    with open(f"/proc/{pid}/task/{pid}/schedstat") as stat:
+        ran, waited = stat.read().split()[:2]
+    return int(ran) / 1e9, int(waited) / 1e9
 
 
-tick = 1 / 100  # USER_HZ
-work = []       # (time, ticks) whenever the count moved
+work = []       # (time, ran, waited) whenever the figures moved
 d = display.Display()
 root = d.screen().root
 # The program answers to the root window, as to a window manager.
@@ -53,8 +55,8 @@ while time.monotonic() - start < duration:
         d.flush()
     select.select([d.fileno()], [], [], 0.002)
     if pid is not None:
-        ticks = gui_ticks()
-        if not work or ticks != work[-1][1]: work.append((time.monotonic() - start, ticks))
+        ran, waited = gui_times()
+        if not work or (ran, waited) != work[-1][1:]: work.append((time.monotonic() - start, ran, waited))
     while d.pending_events():
         e = d.next_event()
         if e.type != X.ClientMessage or e.client_type != protocols: continue
@@ -64,22 +66,33 @@ while time.monotonic() - start < duration:
         wait = answered - sent.pop(stamp)
         if wait > limit: stalls.append((answered - wait - start, wait))
         longest = max(longest, wait)
-def gui_cpu(begin, end):
-    """Milliseconds the GUI thread ran between the two times (to the 10 ms of a tick)."""
-    before = [t for at, t in work if at <= begin]
-    during = [t for at, t in work if at <= end]
-    return (during[-1] - before[-1]) * tick * 1000 if before and during else 0
 
 
+def gui_spent(begin, end):
+    """Milliseconds the GUI thread ran, and waited for a core, between the two times."""
+    before = [w for w in work if w[0] <= begin]
+    during = [w for w in work if w[0] <= end]
+    if not before or not during: return 0, 0
+    return (during[-1][1] - before[-1][1]) * 1000, (during[-1][2] - before[-1][2]) * 1000
+
+
+ours = 0.0  # the longest stall the GUI thread spent mostly working
 for at, wait in stalls:
-    # Little GUI time in a long stall: the thread waited (for a core, a lock), it did not work.
-    busy = f" (GUI thread ran {gui_cpu(at, at + wait):.0f} ms)" if pid is not None else ""
+    ran, waited = gui_spent(at, at + wait) if pid is not None else (0, 0)
+    busy = f" (GUI thread ran {ran:.0f} ms, waited for a core {waited:.0f} ms)" if pid is not None else ""
     print(f"stall at {at:7.2f} s: {wait * 1000:6.0f} ms{busy}")
+    if ran >= wait * 1000 / 2: ours = max(ours, wait)
 print(f"longest wait for an answer: {longest * 1000:.0f} ms; {len(stalls)} over {limit * 1000:.0f} ms in {duration:.0f} s")
+if pid is not None:
+    # A stall in which the GUI thread did not run for most of it was a wait: for a core (the
+    # machine's load), or the X server's or this probe's delay, not the program's work.
+    print(f"longest with the GUI thread at work: {ours * 1000:.0f} ms")
 if len(work) > 1:
-    # Busy: 3 or more ticks within 100 ms; lighter work (timers, progress) does not count.
-    busy = [(at, at2) for i, (at, t) in enumerate(work) for at2, t2 in work[i + 1:]
-            if t2 - t >= 3 and at2 - at <= 0.1]
-    cpu = (work[-1][1] - work[0][1]) * tick
+    # Busy: 30 ms of work or more within 100 ms; lighter work (timers, progress) does not count.
+    busy, j = [], 0
+    for at, ran, _ in work:
+        while j + 1 < len(work) and work[j + 1][0] - at <= 0.1: j += 1
+        if work[j][1] - ran >= 0.03: busy.append((at, work[j][0]))
+    cpu = work[-1][1] - work[0][1]
     span = f"busy from {busy[0][0]:.2f} s to {max(end for _, end in busy):.2f} s, " if busy else ""
     print(f"GUI thread: {span}{cpu * 1000:.0f} ms of CPU in all")

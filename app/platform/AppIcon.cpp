@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
@@ -86,11 +87,21 @@ QImage image(int pixels) {
   return out;
 }
 
-QIcon icon() {
-  QIcon out;
-  for (const int pixels : pixelSizes()) out.addPixmap(QPixmap::fromImage(image(pixels)));
-  return out;
-}
+namespace {
+
+// Drawn at the sizes asked for, when asked: the window system takes a handful of small ones,
+// and drawing every theme size up front held the window back at start.
+class DrawnIcon : public QIconEngine {
+public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    AppIcon::paint(*painter, rect);
+  }
+  QIconEngine* clone() const override { return new DrawnIcon; }
+};
+
+}  // namespace
+
+QIcon icon() { return QIcon(new DrawnIcon); }
 
 const std::vector<int>& pixelSizes() {
   static const std::vector<int> sizes{16, 22, 24, 32, 48, 64, 128, 256, 512};

@@ -16,7 +16,7 @@ namespace tidra::AppIcon {
 // tray item's "sparkles" symbol in white. Needs a QGuiApplication for the symbol font.
 void paint(QPainter& painter, const QRectF& rect);
 QImage image(int pixels);
-// Every size below, for window frames and task bars.
+// Drawn at whatever size a window frame or task bar asks for, when it asks.
 QIcon icon();
 
 // The square sizes the hicolor theme gets as PNG files, beside the scalable SVG.

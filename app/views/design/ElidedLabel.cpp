@@ -24,19 +24,31 @@ void ElidedLabel::setHelp(const QString& text) {
   update();
 }
 
-QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text(), mode, contentsRect().width()); }
+QString ElidedLabel::shownText() const {
+  const int width = contentsRect().width();
+  if (elided.text != text() || elided.font != font() || elided.width != width)
+    elided = {text(), font(), width, fontMetrics().elidedText(text(), mode, width)};
+  return elided.shown;
+}
+
+// Shaping a text is the dearest part of laying out a list of these; a refresh that leaves the
+// text and font as they were measures nothing again.
+const ElidedLabel::Advances& ElidedLabel::advances() const {
+  if (measured.whole < 0 || measured.text != text() || measured.font != font())
+    measured = {text(), font(), fontMetrics().horizontalAdvance(text()), fontMetrics().horizontalAdvance(kShortest)};
+  return measured;
+}
 
 QSize ElidedLabel::sizeHint() const {
   const QMargins margins = contentsMargins();
-  return {fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 1,
+  return {advances().whole + margins.left() + margins.right() + 1,
           fontMetrics().height() + margins.top() + margins.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
   const QSize whole = sizeHint();
   const QMargins margins = contentsMargins();
-  return {std::min(whole.width(), fontMetrics().horizontalAdvance(kShortest) + margins.left() + margins.right()),
-          whole.height()};
+  return {std::min(whole.width(), advances().shortest + margins.left() + margins.right()), whole.height()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {

@@ -27,8 +27,27 @@ private:
   // The text as drawn at the present width.
   QString shownText() const;
 
+  // The widths of the whole text and of the shortest form, for the text and font they were
+  // measured with.
+  struct Advances {
+    QString text;
+    QFont font;
+    int whole = -1;  // not measured yet
+    int shortest = 0;
+  };
+  const Advances& advances() const;
+
   Qt::TextElideMode mode;
   QString help;
+  mutable Advances measured;
+  // The last shortened text, for the text, font and width it was made for.
+  struct Elided {
+    QString text;
+    QFont font;
+    int width = -1;
+    QString shown;
+  };
+  mutable Elided elided;
 };
 
 }  // namespace tidra

@@ -39,7 +39,9 @@ void MeterBar::setFraction(double fraction) {
   // A change the eye cannot see is taken without an animation or a redraw; measured from what
   // is drawn, so that many such changes still add up to a visible one.
   const qreal change = std::abs(fillWidth(fraction, width()) - fillWidth(drawn, width()));
-  if (!spring->isRunning() && change < kStepWithoutMotion) {
+  // A bar out of sight (a row scrolled away, a hidden page) has no motion to show: a list of
+  // many rows would otherwise run a spring for each on every reading.
+  if (!spring->isRunning() && (change < kStepWithoutMotion || visibleRegion().isEmpty())) {
     from = target = fraction;
     if (change >= kUnseenStep) invalidate();
     return;

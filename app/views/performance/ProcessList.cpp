@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tidra::performance {
@@ -24,6 +25,9 @@ namespace {
 
 // Where the rows' content begins and ends: the scroll content's margin and the row's own.
 constexpr int rowInset = 16 + 10;
+// Rows made in one pass at the most: a screenful shows at once and the rest follow on the next
+// turns of the event loop, so opening the screen does not hold the window while all 80 are made.
+constexpr std::size_t rowsPerPass = 16;
 
 QHBoxLayout* makeHeader(QWidget* header) {
   auto* row = new QHBoxLayout(header);
@@ -75,6 +79,12 @@ void ProcessList::refresh() {
   auto listed = T::listedGroups(model.processes());
   const double largest = T::largest(listed);
   if (holding) listed = T::inShownOrder(listed, shown);
+  if (makesTooMany(listed)) QTimer::singleShot(0, this, &ProcessList::refresh);
+  std::vector<qint64> icons;
+  for (const auto& group : listed) icons.push_back(model.icons().value(QString::fromStdString(group.id)).cacheKey());
+  if (listed == given && icons == givenIcons) return;
+  given = listed;
+  givenIcons = std::move(icons);
   const auto ownPid = static_cast<pid_t>(QCoreApplication::applicationPid());
   QStringList ids;
   shown.clear();
@@ -87,6 +97,17 @@ void ProcessList::refresh() {
     auto* row = static_cast<ProcessRow*>(rows->row(RowKeys::of(group.id)));
     row->show(group, largest, T::canQuit(group, ownPid), model.icons().value(QString::fromStdString(group.id)));
   }
+}
+
+// Cuts `listed` after the rows one pass may make; true when some were left for later.
+bool ProcessList::makesTooMany(std::vector<ProcessGroup>& listed) const {
+  std::size_t made = 0;
+  for (auto group = listed.begin(); group != listed.end(); ++group) {
+    if (rows->row(RowKeys::of(group->id)) != nullptr || ++made <= rowsPerPass) continue;
+    listed.erase(group, listed.end());
+    return true;
+  }
+  return false;
 }
 
 bool ProcessList::eventFilter(QObject* watched, QEvent* event) {

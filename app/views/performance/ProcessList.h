@@ -2,13 +2,14 @@
 
 #include <QWidget>
 
+#include "performance/ProcessGroup.h"
+
 #include <string>
 #include <vector>
 
 namespace tidra {
 class AppModel;
 class KeyedRowList;
-struct ProcessGroup;
 }  // namespace tidra
 
 namespace tidra::performance {
@@ -26,6 +27,7 @@ protected:
 
 private:
   void confirmQuit(const ProcessGroup& group);
+  bool makesTooMany(std::vector<ProcessGroup>& listed) const;
 
   AppModel& model;
   KeyedRowList* rows;
@@ -34,6 +36,10 @@ private:
   bool holding = false;
   // Group ids as the rows stand, top first.
   std::vector<std::string> shown;
+  // What the rows were last given: a refresh for another figure of the screen finds it
+  // unchanged and leaves the rows alone.
+  std::vector<ProcessGroup> given;
+  std::vector<qint64> givenIcons;
 };
 
 }  // namespace tidra::performance

@@ -85,6 +85,28 @@ private slots:
     QCOMPARE(label.toolTip(), label.text());
   }
 
+  // Its measures are kept between layouts, and follow every new text, font and width.
+  void elidedLabelMeasuresAgainAfterAChange() {
+    ElidedLabel label(QStringLiteral("Gradle caches and downloaded distributions"), Theme::TextStyle::callout);
+    const QSize whole = label.sizeHint();
+    label.setText(QStringLiteral("Gradle"));
+    QVERIFY(label.sizeHint().width() < whole.width() / 3);
+    QFont larger = label.font();
+    larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+    const int small = label.sizeHint().width();
+    label.setFont(larger);
+    QVERIFY(label.sizeHint().width() > small * 3 / 2);
+    QVERIFY(label.minimumSizeHint().width() <= label.sizeHint().width());
+
+    label.setText(QStringLiteral("Gradle caches and downloaded distributions"));
+    label.resize(label.sizeHint().width() / 2, label.sizeHint().height());
+    label.grab();
+    QCOMPARE(label.toolTip(), label.text());
+    label.resize(label.sizeHint());
+    label.grab();
+    QVERIFY(label.toolTip().isEmpty());
+  }
+
   void ringArcs_data() {
     QTest::addColumn<std::vector<RingGauge::Part>>("parts");
     // Per part: start, end, visible end.

@@ -215,6 +215,25 @@ private slots:
     QCOMPARE(screen.view->findChild<StyledLabel*>("memoryAdvice")->text(), PerformanceTexts::advice(memory));
   }
 
+  // Opened over a model that already holds 80 groups, the list makes a screenful of rows at
+  // once and the rest on the next turns of the event loop, all in the model's order.
+  void aLongListIsMadeAScreenfulAtATime() {
+    PerformanceScreen screen;
+    for (int i = 0; i < 80; ++i) {
+      auto group = someGroup("proc" + std::to_string(i), {20'000 + i});
+      group.memoryBytes = 1'000'000 - i;
+      screen.fake.machine->sample.groups.push_back(group);
+    }
+    auto& model = screen.make();
+    QTRY_COMPARE(model.processes().size(), std::size_t{80});
+    performance::PerformanceView again(model, screen.fake.scheduler, screen.revealer);
+    auto* rows = again.findChild<KeyedRowList*>("processRows");
+    QVERIFY(!rows->keys().isEmpty());
+    QVERIFY(rows->keys().size() < 80);
+    QTRY_COMPARE(rows->keys().size(), 80);
+    for (int i = 0; i < 80; ++i) QCOMPARE(rows->keys()[i], QStringLiteral("proc%1").arg(i));
+  }
+
   void processListStopsAtEightyAndNeverQuitsUsOrTheSystem() {
     PerformanceScreen screen;
     auto& sample = screen.fake.machine->sample;

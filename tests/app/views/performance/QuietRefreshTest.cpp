@@ -338,6 +338,23 @@ private slots:
     }
   }
 
+  // A meter scrolled out of sight takes a new value at once, and shows it when it comes back.
+  void aMeterOutOfSightDoesNotMove() {
+    MovingMeter moving;
+    QWidget window;
+    window.resize(100, 40);
+    auto* meter = new MeterBar(0.1, {Theme::Role::green}, &window);
+    meter->setGeometry(0, 60, 100, MeterBar::kHeight);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    meter->setFraction(0.9);
+    QVERIFY(!meter->findChild<Spring*>()->isRunning());
+    meter->move(0, 10);
+    const QImage image = meter->grab().toImage();
+    const int dpr = static_cast<int>(image.devicePixelRatio());
+    QVERIFY(qGreen(image.pixel(80 * dpr, 2 * dpr)) > qRed(image.pixel(80 * dpr, 2 * dpr)) + 40);
+  }
+
   // A move of 4 points draws its frames half a point apart at the closest: at most 8 after the
   // first, however fast the frames come, and none for the spring's creeping tail.
   void aMoveDrawsOnlyFramesThatShiftTheFill() {
