@@ -1,5 +1,6 @@
 #include "files/DuplicateFinder.h"
 
+#include "files/BlockKey.h"
 #include "files/FileTable.h"
 #include "files/IdenticalContent.h"
 #include "files/ReadBuffer.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <string_view>
 #include <tuple>
 
 namespace tidra::DuplicateFinder {
@@ -30,10 +30,6 @@ std::int64_t headAndTail(sys::FileReader& file, std::int64_t size, const ReadBuf
     const auto head = file.read(0, buffer.data(), std::size_t(headTail));
     const auto tail = head < 0 ? -1 : file.read(size - headTail, buffer.data() + head, std::size_t(headTail));
     return tail < 0 ? -1 : head + tail;
-}
-
-std::uint64_t hashOf(const unsigned char* data, std::int64_t size) {
-    return std::hash<std::string_view>()({reinterpret_cast<const char*>(data), std::size_t(size)});
 }
 
 // A cheap key of the first block, or of head and tail, of a file. Only sorts files apart:
@@ -58,7 +54,7 @@ Key firstBlockKey(const std::string& path, std::int64_t size) {
     if (!file.open(path, false)) return {0, Key::unreadable};
     unsigned char buffer[prefix];
     const auto got = file.read(0, buffer, std::size_t(std::min(prefix, size)));
-    return got < 0 ? Key{0, Key::unreadable} : Key{hashOf(buffer, got), got};
+    return got < 0 ? Key{0, Key::unreadable} : Key{blockKey(buffer, got), got};
 }
 
 Key headTailKey(const std::string& path, std::int64_t size) {
@@ -66,7 +62,7 @@ Key headTailKey(const std::string& path, std::int64_t size) {
     if (!file.open(path, false)) return {0, Key::unreadable};
     const ReadBuffer buffer(2 * headTail);
     const auto got = headAndTail(file, size, buffer);
-    return got < 0 ? Key{0, Key::unreadable} : Key{hashOf(buffer.data(), got), got};
+    return got < 0 ? Key{0, Key::unreadable} : Key{blockKey(buffer.data(), got), got};
 }
 
 // Files of one length that may still be identical.

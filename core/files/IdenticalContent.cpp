@@ -1,5 +1,6 @@
 #include "files/IdenticalContent.h"
 
+#include "files/BlockKey.h"
 #include "files/ReadBuffer.h"
 #include "platform/FileReader.h"
 
@@ -7,7 +8,6 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -18,87 +18,76 @@ struct Member {
     std::size_t index;
     const std::string* path;
     std::unique_ptr<sys::FileReader> file;
-    ReadBuffer buffer;
+    // Bytes of this round's block, or -1 when the file could not be opened or read.
     std::int64_t got = 0;
+    // Whether this round's block equals the lead's of its set; else its key.
+    bool likeLead = false;
     std::uint64_t key = 0;
 };
 
 using Candidates = std::vector<Member*>;
 
-// Sets different blocks apart at a fraction of the cost of comparing them: four independent
-// multiply chains keep the core busy. Only sorts: blocks with equal keys are still compared.
-std::uint64_t blockKey(const unsigned char* data, std::int64_t size) {
-    constexpr std::uint64_t odd1 = 0x9E3779B97F4A7C15ull, odd2 = 0xD6E8FEB86659FD93ull;
-    std::uint64_t lanes[4] = {1, 2, 3, 4};
-    std::int64_t at = 0;
-    for (; at + 32 <= size; at += 32)
-        for (std::size_t i = 0; i < 4; ++i) {
-            std::uint64_t word;
-            std::memcpy(&word, data + at + 8 * std::int64_t(i), sizeof word);
-            lanes[i] = std::rotl(lanes[i] + word * odd2, 31) * odd1;
+// The block at one offset of every file, in buffers of `size`. Files stay open between
+// rounds only while few enough of them are still read.
+struct Round {
+    std::int64_t offset = 0;
+    std::int64_t size = 0;
+    bool sequential = false;
+    bool keepOpen = true;
+};
+
+void readBlock(Member& member, const Round& round, unsigned char* buffer) {
+    if (!member.file) {
+        member.file = std::make_unique<sys::FileReader>();
+        if (!member.file->open(*member.path, round.sequential)) {
+            member.file.reset();
+            member.got = -1;
+            return;
         }
-    std::uint64_t key = std::uint64_t(size);
-    for (const auto lane : lanes) key = std::rotl(key ^ lane, 27) * odd1;
-    for (; at < size; ++at) key = (key ^ data[at]) * odd2;
-    return key;
-}
-
-bool sameBlock(const Member& a, const Member& b) {
-    return a.got == b.got && std::memcmp(a.buffer.data(), b.buffer.data(), std::size_t(a.got)) == 0;
-}
-
-// Adds to `parts` the parts of two or more that `set`'s blocks make, each block compared with
-// the first of every part so far; unreadable members drop out.
-void compareBlocks(const Candidates& set, std::vector<Candidates>& parts) {
-    std::vector<Candidates> found;
-    for (auto* member : set) {
-        if (member->got < 0) continue;
-        auto part = found.begin();
-        while (part != found.end() && !sameBlock(*part->front(), *member)) ++part;
-        if (part == found.end()) found.push_back({member});
-        else part->push_back(member);
     }
-    for (auto& part : found)
-        if (part.size() >= 2) parts.push_back(std::move(part));
+    member.got = member.file->read(round.offset, buffer, std::size_t(round.size));
+    if (!round.keepOpen) member.file.reset();
 }
 
-// Splits `set` by this round's blocks. Many members are sorted by key first, so that only
-// blocks with equal keys are compared.
-std::vector<Candidates> partition(Candidates set) {
-    std::vector<Candidates> parts;
-    if (set.size() <= fewFiles) {
-        compareBlocks(set, parts);
-        return parts;
-    }
-    std::sort(set.begin(), set.end(), [](const Member* a, const Member* b) { return a->key < b->key; });
-    for (auto first = set.begin(); first != set.end();) {
-        const auto last = std::find_if(first, set.end(), [&](const Member* m) { return m->key != (*first)->key; });
-        if (last - first >= 2) compareBlocks(Candidates(first, last), parts);
-        first = last;
-    }
-    return parts;
-}
+// What reading one set's blocks at an offset gave.
+struct Parting {
+    // The lead and the members whose block equals its block; fewer than two when none.
+    Candidates likeLead;
+    // Members whose blocks differ from the lead's but may equal one another (equal keys).
+    std::vector<Candidates> unsettled;
+    std::int64_t bytesRead = 0;
+};
 
-// Reads the block at `offset` of every member of `live`, several at a time when they are
-// many. Files stay open between rounds only while few enough of them are still read.
-void readBlocks(const Candidates& live, std::int64_t offset, std::int64_t readSize, bool sequential) {
-    const bool keyed = live.size() > fewFiles;
-    const bool keepOpen = live.size() <= maximumOpen;
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, live.size(), fewFiles), [&](const auto& range) {
+// Reads the lead's block of `set` into `leadBlock`, then every other member's into a buffer of
+// the worker's that is compared with it at once, while still in the core's cache: no member
+// keeps its block. A block unlike the lead's leaves only its key behind.
+Parting part(const Candidates& set, const Round& round, const ReadBuffer& leadBlock) {
+    auto& lead = *set.front();
+    readBlock(lead, round, leadBlock.data());
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(1, set.size(), fewFiles), [&](const auto& range) {
+        const ReadBuffer block(round.size);
         for (auto i = range.begin(); i != range.end(); ++i) {
-            auto& member = *live[i];
-            if (!member.file) {
-                member.file = std::make_unique<sys::FileReader>();
-                if (!member.file->open(*member.path, sequential)) {
-                    member.got = -1;
-                    continue;
-                }
-            }
-            member.got = member.file->read(offset, member.buffer.data(), std::size_t(readSize));
-            if (keyed && member.got >= 0) member.key = blockKey(member.buffer.data(), member.got);
-            if (!keepOpen) member.file.reset();
+            auto& member = *set[i];
+            readBlock(member, round, block.data());
+            member.likeLead = lead.got >= 0 && member.got == lead.got &&
+                              std::memcmp(block.data(), leadBlock.data(), std::size_t(lead.got)) == 0;
+            if (!member.likeLead && member.got >= 0) member.key = blockKey(block.data(), member.got);
         }
     });
+    Parting parting;
+    Candidates others;
+    for (auto* member : set) {
+        parting.bytesRead += std::max<std::int64_t>(member->got, 0);
+        if (member == &lead ? lead.got >= 0 : member->likeLead) parting.likeLead.push_back(member);
+        else if (member->got >= 0) others.push_back(member);
+    }
+    std::stable_sort(others.begin(), others.end(), [](const Member* a, const Member* b) { return a->key < b->key; });
+    for (auto first = others.begin(); first != others.end();) {
+        const auto last = std::find_if(first, others.end(), [&](const Member* m) { return m->key != (*first)->key; });
+        if (last - first >= 2) parting.unsettled.emplace_back(first, last);
+        first = last;
+    }
+    return parting;
 }
 
 // Reads `members` side by side from their first byte to their end, splitting them where their
@@ -106,37 +95,38 @@ void readBlocks(const Candidates& live, std::int64_t offset, std::int64_t readSi
 // `chunkRead` stopped the reading.
 std::optional<std::vector<Candidates>> readSideBySide(Candidates members, std::int64_t readSize, bool sequential,
                                                       const ChunkRead& chunkRead) {
+    const ReadBuffer leadBlock(readSize);
     std::vector<Candidates> sets{std::move(members)};
     std::vector<Candidates> ended;
-    for (std::int64_t offset = 0; !sets.empty(); offset += readSize) {
-        Candidates live;
-        for (const auto& set : sets) live.insert(live.end(), set.begin(), set.end());
-        readBlocks(live, offset, readSize, sequential);
-        std::int64_t read = 0;
-        for (const auto* member : live) read += std::max<std::int64_t>(member->got, 0);
+    for (Round round{0, readSize, sequential}; !sets.empty(); round.offset += readSize) {
+        std::size_t live = 0;
+        for (const auto& set : sets) live += set.size();
+        round.keepOpen = live <= maximumOpen;
         std::vector<Candidates> next;
-        for (auto& set : sets)
-            for (auto& part : partition(std::move(set))) (part.front()->got == readSize ? next : ended).push_back(std::move(part));
+        std::int64_t read = 0;
+        // A set of members whose keys agree is read again at the same offset, its own lead
+        // deciding: equal keys alone never make a match.
+        for (std::size_t s = 0, firstReads = sets.size(); s < sets.size(); ++s) {
+            auto parting = part(sets[s], round, leadBlock);
+            if (s < firstReads) read += parting.bytesRead;
+            if (parting.likeLead.size() >= 2)
+                (parting.likeLead.front()->got == readSize ? next : ended).push_back(std::move(parting.likeLead));
+            for (auto& unsettled : parting.unsettled) sets.push_back(std::move(unsettled));
+        }
         if (chunkRead && !chunkRead(read)) return std::nullopt;
         sets = std::move(next);
     }
     return ended;
 }
 
-// One block per file, as large as the budget allows for `files` of them.
-std::int64_t blockSize(std::int64_t length, std::size_t files) {
-    const auto share = bufferBudget / std::int64_t(std::max<std::size_t>(files, 1)) / minimumBlock * minimumBlock;
-    return std::min(ReadBuffer::forWholeFile(length).size(), std::clamp(share, minimumBlock, ReadBuffer::chunk));
-}
-
 } // namespace
 
 std::optional<std::vector<std::vector<std::size_t>>> split(const std::vector<std::string>& paths,
                                                            std::int64_t length, const ChunkRead& chunkRead) {
-    const auto readSize = blockSize(length, paths.size());
+    const auto readSize = ReadBuffer::forWholeFile(length).size();
     std::vector<Member> members;
     members.reserve(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) members.push_back({i, &paths[i], nullptr, ReadBuffer(readSize)});
+    for (std::size_t i = 0; i < paths.size(); ++i) members.push_back({i, &paths[i], nullptr});
     Candidates all;
     for (auto& member : members) all.push_back(&member);
     // Read-ahead only serves a file that takes several reads.

@@ -1,6 +1,5 @@
 #include "files/DuplicateFinder.h"
 
-#include "files/IdenticalContent.h"
 #include "files/UserFiles.h"
 
 #include "support/DeepTree.h"
@@ -295,8 +294,7 @@ TEST(DuplicateFinder, CancellationKeepsOnlyCompleteGroups) {
 }
 
 // More files of one length than are read by one thread: the odd ones differ only in their
-// middle, past the first block and between head and tail; the most files differ from all but
-// one other, and are more than stay open between reads.
+// middle, past the first block and between head and tail, and may match one other only.
 TEST(DuplicateFinder, ManySameSizeFilesAreComparedWhole) {
     struct Case {
         const char* why;
@@ -310,8 +308,7 @@ TEST(DuplicateFinder, ManySameSizeFilesAreComparedWhole) {
     const std::vector<Case> cases{
         {"nine and an odd one, one read each", 100'000, 10, [](int i) { return i == 9 ? 'o' : 's'; }, 1, 9},
         {"nine and an odd one, several reads each", 1'000'001, 10, [](int i) { return i == 9 ? 'o' : 's'; }, 1, 9},
-        {"pairs, more than stay open", 300'000, 2 * int(IdenticalContent::maximumOpen) + 6,
-         [](int i) { return char(' ' + i / 2); }, IdenticalContent::maximumOpen + 3, 2},
+        {"pairs", 300'000, 40, [](int i) { return char(' ' + i / 2); }, 20, 2},
     };
     for (const auto& c : cases) {
         TempHome home;

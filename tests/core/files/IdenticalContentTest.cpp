@@ -1,11 +1,14 @@
 #include "files/IdenticalContent.h"
 
+#include "files/BlockKey.h"
+
 #include "files/ReadBuffer.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace tidra {
 namespace {
@@ -85,7 +88,7 @@ TEST(IdenticalContent, SplitsByWholeContent) {
          withMissing(marked(10, longer, [](std::size_t i) { return i == 4 ? 'o' : 's'; }), 7),
          {{0, 1, 2, 3, 5, 6, 8, 9}}},
         {"more files than stay open, in two kinds",
-         marked(2 * IdenticalContent::maximumOpen + 3, longer, [](std::size_t i) { return char('a' + i % 2); }),
+         marked(2 * IdenticalContent::maximumOpen + 3, chunk + 1000, [](std::size_t i) { return char('a' + i % 2); }),
          {everyOther(2 * IdenticalContent::maximumOpen + 3, 0), everyOther(2 * IdenticalContent::maximumOpen + 3, 1)}},
     };
     for (const auto& c : cases) {
@@ -126,6 +129,33 @@ TEST(IdenticalContent, ReadsEachFileOnce) {
         for (std::size_t i = 0; i < c.contents.size(); ++i) home.text("f" + std::to_string(i), c.contents[i]);
         EXPECT_EQ(splitFiles(home, c.contents, std::int64_t(c.contents[0].size())).bytesRead, c.bytesRead) << c.why;
     }
+}
+
+// `data` with its first two 32-bit words changed so that its key stays the same: their
+// product is what the key takes of them, and it is swapped round.
+std::string sameKey(std::string data) {
+    constexpr std::uint32_t first = 0x9E3779B9u, second = 0xB55A4F09u;
+    std::uint32_t words[2];
+    std::memcpy(words, data.data(), sizeof words);
+    const std::uint32_t swapped[2] = {(words[1] ^ second) - first, (words[0] + first) ^ second};
+    std::memcpy(data.data(), swapped, sizeof swapped);
+    return data;
+}
+
+// Keys only sort: two blocks with equal keys and different bytes never match.
+TEST(IdenticalContent, EqualKeysAreNoMatch) {
+    const auto kept = patterned(1000, 500, 'k');
+    const auto alike = sameKey(kept);
+    const auto key = [](const std::string& data) {
+        return blockKey(reinterpret_cast<const unsigned char*>(data.data()), std::int64_t(data.size()));
+    };
+    ASSERT_NE(alike, kept);
+    ASSERT_EQ(key(alike), key(kept));
+    std::vector<std::string> contents(7, patterned(1000));
+    for (const auto& content : {kept, alike, kept}) contents.push_back(content);
+    test::TempHome home;
+    for (std::size_t i = 0; i < contents.size(); ++i) home.text("f" + std::to_string(i), contents[i]);
+    EXPECT_EQ(splitFiles(home, contents, 1000).matches, (Sets{{0, 1, 2, 3, 4, 5, 6}, {7, 9}}));
 }
 
 TEST(IdenticalContent, ReadsAFileThatGrewToItsEndAndStopsWhenAsked) {
