@@ -5,6 +5,7 @@
 #include "platform/FileReader.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -49,6 +50,10 @@ void readBlock(Member& member, const Round& round, unsigned char* buffer) {
     if (!round.keepOpen) member.file.reset();
 }
 
+// One block for each worker thread, made at its first read of the call: the workers share one
+// heap, and a block made for every read would have them queue at its lock.
+using Blocks = tbb::enumerable_thread_specific<ReadBuffer>;
+
 // What reading one set's blocks at an offset gave.
 struct Parting {
     // The lead and the members whose block equals its block; fewer than two when none.
@@ -61,11 +66,11 @@ struct Parting {
 // Reads the lead's block of `set` into `leadBlock`, then every other member's into a buffer of
 // the worker's that is compared with it at once, while still in the core's cache: no member
 // keeps its block. A block unlike the lead's leaves only its key behind.
-Parting part(const Candidates& set, const Round& round, const ReadBuffer& leadBlock) {
+Parting part(const Candidates& set, const Round& round, const ReadBuffer& leadBlock, Blocks& blocks) {
     auto& lead = *set.front();
     readBlock(lead, round, leadBlock.data());
     tbb::parallel_for(tbb::blocked_range<std::size_t>(1, set.size(), fewFiles), [&](const auto& range) {
-        const ReadBuffer block(round.size);
+        const auto& block = blocks.local();
         for (auto i = range.begin(); i != range.end(); ++i) {
             auto& member = *set[i];
             readBlock(member, round, block.data());
@@ -96,6 +101,7 @@ Parting part(const Candidates& set, const Round& round, const ReadBuffer& leadBl
 std::optional<std::vector<Candidates>> readSideBySide(Candidates members, std::int64_t readSize, bool sequential,
                                                       const ChunkRead& chunkRead) {
     const ReadBuffer leadBlock(readSize);
+    Blocks blocks(readSize);
     std::vector<Candidates> sets{std::move(members)};
     std::vector<Candidates> ended;
     for (Round round{0, readSize, sequential}; !sets.empty(); round.offset += readSize) {
@@ -107,7 +113,7 @@ std::optional<std::vector<Candidates>> readSideBySide(Candidates members, std::i
         // A set of members whose keys agree is read again at the same offset, its own lead
         // deciding: equal keys alone never make a match.
         for (std::size_t s = 0, firstReads = sets.size(); s < sets.size(); ++s) {
-            auto parting = part(sets[s], round, leadBlock);
+            auto parting = part(sets[s], round, leadBlock, blocks);
             if (s < firstReads) read += parting.bytesRead;
             if (parting.likeLead.size() >= 2)
                 (parting.likeLead.front()->got == readSize ? next : ended).push_back(std::move(parting.likeLead));
