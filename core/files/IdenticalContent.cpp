@@ -69,7 +69,7 @@ struct Parting {
 Parting part(const Candidates& set, const Round& round, const ReadBuffer& leadBlock, Blocks& blocks) {
     auto& lead = *set.front();
     readBlock(lead, round, leadBlock.data());
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(1, set.size(), fewFiles), [&](const auto& range) {
+    const auto readOthers = [&](const tbb::blocked_range<std::size_t>& range) {
         const auto& block = blocks.local();
         for (auto i = range.begin(); i != range.end(); ++i) {
             auto& member = *set[i];
@@ -78,7 +78,11 @@ Parting part(const Candidates& set, const Round& round, const ReadBuffer& leadBl
                               std::memcmp(block.data(), leadBlock.data(), std::size_t(lead.got)) == 0;
             if (!member.likeLead && member.got >= 0) member.key = blockKey(block.data(), member.got);
         }
-    });
+    };
+    // A few files are read on the calling thread, which then never waits for another set's work.
+    const tbb::blocked_range<std::size_t> rest(1, set.size(), fewFiles);
+    if (set.size() <= fewFiles) readOthers(rest);
+    else tbb::parallel_for(rest, readOthers);
     Parting parting;
     Candidates others;
     for (auto* member : set) {
