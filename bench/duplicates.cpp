@@ -1,5 +1,6 @@
 // Duplicate finding against jdupes, rmlint and fdupes. Subcommands, driven by duplicates.sh:
-//   duplicates generate <kind> <folder> <size>   write a corpus (small, big, middles, tree, home)
+//   duplicates generate <kind> <folder> <size>   write a corpus (small, big, middles, frames,
+//                                                images, tree, home)
 //   duplicates find <minimum> <output> <root>     our search; groups to <output>, figures to stdout
 //   duplicates tool <output> -- <argv...>         an outside tool; its stdout to <output>
 //   duplicates canonical <groups>                 groups as sorted inode sets, for comparing
@@ -48,6 +49,12 @@ void writeCorpus(const std::string& kind, const std::string& folder, std::int64_
             for (int copy = 0; copy < 2; ++copy)
                 writeFile(folder + "/mid" + std::to_string(pair) + "-" + std::to_string(copy), size, 900 + pair,
                           (unsigned char)(copy + 1));
+    } else if (kind == "frames") {
+        // 200 files of one length, alike but for a byte in the middle, each its own.
+        for (int frame = 0; frame < 200; ++frame)
+            writeFile(folder + "/frame" + std::to_string(frame), size, 700, (unsigned char)(frame + 1));
+    } else if (kind == "images") {
+        for (int copy = 0; copy < 30; ++copy) writeFile(folder + "/image" + std::to_string(copy), size, 800);
     } else if (kind == "tree") {
         // 63,000 files shaped like a home's documents: lengths spread evenly over the orders of
         // magnitude up to `size`, one file in eight a copy of an earlier one in another folder.

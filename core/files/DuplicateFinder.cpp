@@ -1,10 +1,10 @@
 #include "files/DuplicateFinder.h"
 
+#include "files/BlockKey.h"
 #include "files/FileTable.h"
 #include "files/IdenticalContent.h"
 #include "files/ReadBuffer.h"
 #include "files/SearchMemory.h"
-#include "files/Sha256.h"
 #include "files/UserFiles.h"
 #include "platform/FileReader.h"
 
@@ -12,10 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
-#include <memory>
 #include <mutex>
-#include <string_view>
 #include <tuple>
 
 namespace tidra::DuplicateFinder {
@@ -28,24 +25,11 @@ constexpr std::int64_t partialFrom = 2 * headTail + 1;
 constexpr std::int64_t comparingStride = 16;
 constexpr std::int64_t confirmingStride = 16 << 20;
 
-bool feedAll(sys::FileReader& file, const ReadBuffer& buffer, Sha256& sha, const ChunkRead& chunkRead) {
-    for (std::int64_t offset = 0;; offset += buffer.size()) {
-        const auto got = file.read(offset, buffer.data(), std::size_t(buffer.size()));
-        if (got < 0 || !sha.feed(buffer.data(), got)) return false;
-        if (chunkRead && !chunkRead(got)) return false;
-        if (got < buffer.size()) return true;  // a short read is the end of the file
-    }
-}
-
 // Head and tail of a file of `size` bytes into `buffer`: the bytes read, or -1.
 std::int64_t headAndTail(sys::FileReader& file, std::int64_t size, const ReadBuffer& buffer) {
     const auto head = file.read(0, buffer.data(), std::size_t(headTail));
     const auto tail = head < 0 ? -1 : file.read(size - headTail, buffer.data() + head, std::size_t(headTail));
     return tail < 0 ? -1 : head + tail;
-}
-
-std::uint64_t hashOf(const unsigned char* data, std::int64_t size) {
-    return std::hash<std::string_view>()({reinterpret_cast<const char*>(data), std::size_t(size)});
 }
 
 // A cheap key of the first block, or of head and tail, of a file. Only sorts files apart:
@@ -70,7 +54,7 @@ Key firstBlockKey(const std::string& path, std::int64_t size) {
     if (!file.open(path, false)) return {0, Key::unreadable};
     unsigned char buffer[prefix];
     const auto got = file.read(0, buffer, std::size_t(std::min(prefix, size)));
-    return got < 0 ? Key{0, Key::unreadable} : Key{hashOf(buffer, got), got};
+    return got < 0 ? Key{0, Key::unreadable} : Key{blockKey(buffer, got), got};
 }
 
 Key headTailKey(const std::string& path, std::int64_t size) {
@@ -78,7 +62,7 @@ Key headTailKey(const std::string& path, std::int64_t size) {
     if (!file.open(path, false)) return {0, Key::unreadable};
     const ReadBuffer buffer(2 * headTail);
     const auto got = headAndTail(file, size, buffer);
-    return got < 0 ? Key{0, Key::unreadable} : Key{hashOf(buffer.data(), got), got};
+    return got < 0 ? Key{0, Key::unreadable} : Key{blockKey(buffer.data(), got), got};
 }
 
 // Files of one length that may still be identical.
@@ -139,9 +123,6 @@ std::vector<Set> splitByHeadAndTail(std::vector<Set> sets, const IsCancelled& is
 // Files of one set found identical by their whole content.
 struct Match {
     std::size_t set = 0;
-    // SHA-256 of the content, 64 lower-case hexadecimal digits, for a set hashed file by file;
-    // empty for one compared side by side.
-    std::string hash;
     // Indexes into the set's files.
     std::vector<std::size_t> members;
 };
@@ -165,30 +146,11 @@ private:
     std::vector<Match> matches_;
 };
 
-bool sideBySide(const Set& set) { return set.files.size() <= IdenticalContent::maximumFiles; }
-
-// A few files are read side by side and compared, never hashed; a large set is hashed file by
-// file.
-void confirmSet(std::size_t s, const Set& set, const ChunkRead& chunkRead, const IsCancelled& isCancelled,
-                Confirmed& confirmed) {
-    if (sideBySide(set)) {
-        std::vector<std::string> paths;
-        for (const auto& file : set.files) paths.push_back(file.path);
-        auto matches = IdenticalContent::split(paths, set.length, chunkRead);
-        for (auto& members : matches.value_or(std::vector<std::vector<std::size_t>>{}))
-            confirmed.add({s, {}, std::move(members)});
-        return;
-    }
-    std::vector<std::optional<std::string>> digests(set.files.size());
-    tbb::parallel_for(std::size_t(0), set.files.size(), [&](std::size_t f) {
-        if (!(isCancelled && isCancelled())) digests[f] = digest(set.files[f].path, set.length, false, chunkRead);
-    });
-    if (isCancelled && isCancelled()) return;
-    std::map<std::string, std::vector<std::size_t>> byDigest;
-    for (std::size_t f = 0; f < digests.size(); ++f)
-        if (digests[f]) byDigest[*digests[f]].push_back(f);
-    for (auto& [hash, members] : byDigest)
-        if (members.size() >= 2) confirmed.add({s, hash, std::move(members)});
+void confirmSet(std::size_t s, const Set& set, const IdenticalContent::ChunkRead& chunkRead, Confirmed& confirmed) {
+    std::vector<std::string> paths;
+    for (const auto& file : set.files) paths.push_back(file.path);
+    auto matches = IdenticalContent::split(paths, set.length, chunkRead);
+    for (auto& members : matches.value_or(std::vector<std::vector<std::size_t>>{})) confirmed.add({s, std::move(members)});
 }
 
 // The rows of `table` whose length another file shares, ordered by length. A file met twice
@@ -235,7 +197,7 @@ public:
         for (auto& match : readWhole(toWhole)) {
             Set part{toWhole[match.set].length, {}};
             for (const auto f : match.members) part.files.push_back(std::move(toWhole[match.set].files[f]));
-            addGroup(match.hash, std::move(part));
+            addGroup(std::move(part));
         }
         return orderGroups(std::move(groups_));
     }
@@ -249,12 +211,12 @@ private:
     // parallel pass, and keeps the files whose block matches another's of the same length.
     std::vector<Set> compareFirstBlocks(FileTable listed) {
         const auto rows = sameLengthRows(listed);
-        if (rows.empty() || (isCancelled_ && isCancelled_())) return {};
+        if (rows.empty() || cancelled()) return {};
         const auto total = std::int64_t(rows.size());
         std::atomic<std::int64_t> count = 0;
         std::vector<Key> keys(rows.size());
         tbb::parallel_for(std::size_t(0), rows.size(), [&](std::size_t i) {
-            if (isCancelled_ && isCancelled_()) return;
+            if (cancelled()) return;
             keys[i] = firstBlockKey(listed.path(rows[i]), listed.length(rows[i]));
             const auto now = ++count;
             if (now % comparingStride == 0 || now == total) report(Comparing{now, total});
@@ -277,27 +239,36 @@ private:
         return sets;
     }
 
+    // Sets of few files are read side by side, many sets at once; a set of many files is read
+    // by all workers together, alone, so that only one such set holds its buffers and files.
     std::vector<Match> readWhole(const std::vector<Set>& sets) {
         if (sets.empty()) return {};
         std::int64_t total = 0;
         for (const auto& set : sets) total += set.length * std::int64_t(set.files.size());
         std::atomic<std::int64_t> read = 0;
-        const ChunkRead chunkRead = [&](std::int64_t bytes) {
+        const IdenticalContent::ChunkRead chunkRead = [&](std::int64_t bytes) {
             const auto now = read += bytes;
             if (now / confirmingStride != (now - bytes) / confirmingStride) report(Confirming{now, total});
-            return !(isCancelled_ && isCancelled_());
+            return !cancelled();
         };
+        std::vector<std::size_t> few, many;
+        for (std::size_t s = 0; s < sets.size(); ++s)
+            (sets[s].files.size() <= IdenticalContent::fewFiles ? few : many).push_back(s);
         Confirmed confirmed;
-        tbb::parallel_for(std::size_t(0), sets.size(), [&](std::size_t s) {
-            if (!(isCancelled_ && isCancelled_())) confirmSet(s, sets[s], chunkRead, isCancelled_, confirmed);
+        tbb::parallel_for(std::size_t(0), few.size(), [&](std::size_t i) {
+            if (!cancelled()) confirmSet(few[i], sets[few[i]], chunkRead, confirmed);
         });
+        for (const auto s : many)
+            if (!cancelled()) confirmSet(s, sets[s], chunkRead, confirmed);
         report(Confirming{read, total});
         return confirmed.take();
     }
 
+    bool cancelled() const { return isCancelled_ && isCancelled_(); }
+
     // The listing kept no details: they are read now, for the few files that made a group. A
     // file gone since its content was read leaves the group.
-    void addGroup(const std::string& hash, Set set) {
+    void addGroup(Set set) {
         std::vector<DuplicateFile> files;
         for (auto& file : set.files) {
             const auto now = UserFiles::fileAt(file.path);
@@ -305,7 +276,7 @@ private:
             const auto cloneID = resolvedCloneID(file.path, file.cloneID, cloneKeys_);
             files.push_back({std::move(file.path), now->bytes, now->modified, now->created, cloneID, now->links > 1});
         }
-        if (files.size() >= 2) groups_.push_back({hash, set.length, keeperFirst(std::move(files), home_)});
+        if (files.size() >= 2) groups_.push_back({{}, set.length, keeperFirst(std::move(files), home_)});
     }
 
     const std::string& home_;
@@ -341,19 +312,6 @@ std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int
     // the system instead of keeping them resident until the next search.
     SearchMemory::giveBack();
     return groups;
-}
-
-std::optional<std::string> digest(const std::string& path, std::int64_t size, bool partial,
-                                  const ChunkRead& chunkRead) {
-    const bool partly = partial && size >= partialFrom;
-    sys::FileReader file;
-    if (!file.open(path, !partly)) return std::nullopt;
-    Sha256 sha;
-    if (!partly) return feedAll(file, ReadBuffer::forWholeFile(size), sha, chunkRead) ? sha.hex() : std::nullopt;
-    const ReadBuffer buffer(2 * headTail);
-    const auto got = headAndTail(file, size, buffer);
-    if (got < 0 || !sha.feed(buffer.data(), got)) return std::nullopt;
-    return sha.hex();
 }
 
 } // namespace tidra::DuplicateFinder

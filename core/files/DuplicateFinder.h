@@ -6,17 +6,14 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 // Finds sets of byte-identical files in the user's folders. Files of equal length are told
 // apart by their first 4 KiB, large ones then by head and tail (64 KiB each), and the files
-// that still match are read whole. Up to IdenticalContent::maximumFiles of one length are read
-// side by side and compared byte for byte, up to the first difference, and never hashed: their
-// sets carry no hash. Larger sets of one length are hashed file by file, and carry the SHA-256
-// of their content.
+// that still match are read whole, side by side, block by block, and compared byte for byte
+// up to where they part (IdenticalContent). Nothing is hashed whole: the sets carry no hash.
 namespace tidra::DuplicateFinder {
 
 // The folders are being listed; file entries seen so far.
@@ -70,22 +67,13 @@ std::vector<std::string> defaultRoots(const std::string& home);
 // - The listing keeps each file's name and identity only (about 32 bytes a file besides its
 //   name); a grouped file's space, times and link count are read when its group is made, and
 //   a file gone by then leaves its group.
-// - Read buffers belong to the call and are sized to the files; nothing the search allocated
-//   stays allocated once it returns.
+// - Read buffers belong to the call and are sized to the files, within the bounds that
+//   IdenticalContent sets on a set of many; nothing the search allocated stays allocated once
+//   it returns.
 std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int64_t minimumBytes,
                                  const std::string& home, const Progress& progress = nullptr,
                                  const IsCancelled& isCancelled = nullptr,
                                  const CloneKeyProvider& cloneKeys = sharedDataKey,
                                  const Unreadable& unreadable = nullptr);
-
-// Called after each whole-file chunk with its byte count; false stops the read.
-using ChunkRead = std::function<bool(std::int64_t bytes)>;
-
-// The SHA-256 of the file at `path` as 64 lower-case hexadecimal digits, or nothing when it
-// cannot be opened or read, or `chunkRead` stopped it. With `partial` and a `size` of 131,073
-// or more, only the first and the last 65,536 bytes of `size` are digested (never
-// overlapping); otherwise the whole current content, in reads of ReadBuffer::chunk.
-std::optional<std::string> digest(const std::string& path, std::int64_t size, bool partial,
-                                  const ChunkRead& chunkRead = nullptr);
 
 } // namespace tidra::DuplicateFinder

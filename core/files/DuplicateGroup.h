@@ -11,9 +11,9 @@ namespace tidra {
 
 // A set of byte-identical files, the one to keep first.
 struct DuplicateGroup {
-    // SHA-256 of the shared content, 64 lower-case hexadecimal digits, when the finder hashed
-    // it (more files of one length than it compares side by side); empty for a set it compared
-    // byte for byte. Removals never rely on it: they compare the kept file with each copy.
+    // SHA-256 of the shared content, 64 lower-case hexadecimal digits, where it is known (the
+    // demo's sets); empty for a set the finder made, which it compares byte for byte and never
+    // hashes. Removals never rely on it: they compare the kept file with each copy.
     std::string hash;
     // Logical length of each file. Not a measure of space: sparse files and clones of one
     // another give back less than their length.

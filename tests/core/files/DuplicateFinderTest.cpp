@@ -3,7 +3,6 @@
 #include "files/UserFiles.h"
 
 #include "support/DeepTree.h"
-#include "support/Digest.h"
 #include "support/MountNamespace.h"
 #include "support/RunAsNobody.h"
 #include "support/FileProbe.h"
@@ -29,7 +28,6 @@ namespace tidra {
 namespace {
 
 using test::TempHome;
-using test::sha256;
 
 // `size` bytes whose head and tail are fixed and whose middle carries `marker`.
 std::string content(std::size_t size, char marker) {
@@ -77,20 +75,6 @@ TEST(DuplicateFinder, GroupsIdenticalFilesOnlyAcrossHeadTailCollisions) {
     for (const auto& group : groups) EXPECT_EQ(group.hash, "") << group.size;
     // Three copies give back twice their space: the biggest set comes first.
     EXPECT_EQ(groups.front().size, 1'000'001);
-}
-
-TEST(DuplicateFinder, DigestsHeadAndTailFromTheListedLength) {
-    TempHome home;
-    std::string data(131'073, 'a');
-    data[65'536] = 'M';  // the one byte a head-and-tail digest leaves out
-    const auto path = home.text("f", data);
-    const auto headTail = data.substr(0, 65'536) + data.substr(131'073 - 65'536);
-    EXPECT_EQ(DuplicateFinder::digest(path, 131'073, true), sha256(headTail));
-    EXPECT_EQ(DuplicateFinder::digest(path, 131'073, false), sha256(data));
-    const auto exact = home.text("g", data.substr(0, 131'072));
-    EXPECT_EQ(DuplicateFinder::digest(exact, 131'072, true), sha256(data.substr(0, 131'072)));
-    EXPECT_EQ(DuplicateFinder::digest(home.path("missing"), 10, false), std::nullopt);
-    EXPECT_EQ(DuplicateFinder::digest(home.root(), 10, false), std::nullopt);
 }
 
 TEST(DuplicateFinder, NeverMatchesEmptyFilesHardLinksOrSmallAllocations) {
@@ -309,18 +293,39 @@ TEST(DuplicateFinder, CancellationKeepsOnlyCompleteGroups) {
     EXPECT_LT(bytesSeen.load(), 40'000'000);
 }
 
+// More files of one length than are read by one thread: the odd ones differ only in their
+// middle, past the first block and between head and tail, and may match one other only.
 TEST(DuplicateFinder, ManySameSizeFilesAreComparedWhole) {
-    // More files than are read side by side, so the set is digested file by file; the odd one
-    // differs only in its middle, past the first block and between head and tail.
-    for (const std::size_t size : {100'000, 1'000'001}) {
+    struct Case {
+        const char* why;
+        std::size_t size;
+        int files;
+        // The marker in the middle of file i.
+        char (*marker)(int i);
+        std::size_t groups;
+        std::size_t largest;
+    };
+    const std::vector<Case> cases{
+        {"nine and an odd one, one read each", 100'000, 10, [](int i) { return i == 9 ? 'o' : 's'; }, 1, 9},
+        {"nine and an odd one, several reads each", 1'000'001, 10, [](int i) { return i == 9 ? 'o' : 's'; }, 1, 9},
+        {"pairs", 300'000, 40, [](int i) { return char(' ' + i / 2); }, 20, 2},
+    };
+    for (const auto& c : cases) {
         TempHome home;
-        for (int i = 0; i < 9; ++i) home.text("same" + std::to_string(i), content(size, 's'));
-        home.text("odd", content(size, 'o'));
+        std::map<std::string, char> markers;
+        for (int i = 0; i < c.files; ++i) {
+            const auto name = "f" + std::to_string(i);
+            home.text(name, content(c.size, c.marker(i)));
+            markers[home.path(name)] = c.marker(i);
+        }
         const auto groups = findIn(home);
-        ASSERT_EQ(groups.size(), 1u) << size;
-        EXPECT_EQ(groups[0].files.size(), 9u) << size;
-        EXPECT_EQ(groups[0].hash, sha256(content(size, 's'))) << size;
-        for (const auto& file : groups[0].files) EXPECT_NE(file.name(), "odd") << size;
+        ASSERT_EQ(groups.size(), c.groups) << c.why;
+        EXPECT_EQ(groups[0].files.size(), c.largest) << c.why;
+        for (const auto& group : groups) {
+            EXPECT_EQ(group.hash, "") << c.why;
+            for (const auto& file : group.files)
+                EXPECT_EQ(markers.at(file.path), markers.at(group.files[0].path)) << c.why << " " << file.name();
+        }
     }
 }
 
@@ -342,8 +347,6 @@ TEST(DuplicateFinder, KeepsNoMemoryOnceItReturns) {
                 for (int i = 0; i < 12; ++i)
                     home.text("big/f" + std::to_string(i), content(3'000'000, char('a' + i % 3)));
                 tbb::parallel_for(0, 1000, [](int) {});
-                // The hashing library sets itself up once per process, for good.
-                DuplicateFinder::digest(home.path("big/f0"), 3'000'000, true);
                 const auto before = heapInUse();
                 const auto groups = findIn(home);
                 // The groups take a few kilobytes; a read buffer (128 KiB) kept by any thread would show.

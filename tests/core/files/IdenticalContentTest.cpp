@@ -1,11 +1,14 @@
 #include "files/IdenticalContent.h"
 
+#include "files/BlockKey.h"
+
 #include "files/ReadBuffer.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace tidra {
 namespace {
@@ -19,6 +22,24 @@ std::string patterned(std::size_t length, std::size_t at = std::string::npos, ch
 }
 
 using Sets = std::vector<std::vector<std::size_t>>;
+
+// `files` contents of `length` bytes, file i with `mark(i)` in its middle.
+std::vector<std::string> marked(std::size_t files, std::size_t length, char (*mark)(std::size_t)) {
+    std::vector<std::string> contents;
+    for (std::size_t i = 0; i < files; ++i) contents.push_back(patterned(length, length / 2, mark(i)));
+    return contents;
+}
+
+std::vector<std::string> withMissing(std::vector<std::string> contents, std::size_t missing) {
+    contents[missing] = "<missing>";
+    return contents;
+}
+
+std::vector<std::size_t> everyOther(std::size_t files, std::size_t first) {
+    std::vector<std::size_t> indexes;
+    for (auto i = first; i < files; i += 2) indexes.push_back(i);
+    return indexes;
+}
 
 struct Found {
     Sets matches;
@@ -61,6 +82,14 @@ TEST(IdenticalContent, SplitsByWholeContent) {
          {{0, 2}, {1, 3}}},
         {"a pair differing past 16 MiB", {patterned(past), patterned(past, past - 2)}, {}},
         {"a file that cannot be opened takes part in none", {patterned(longer), "<missing>", patterned(longer)}, {{0, 2}}},
+        {"many files: pairs that part in the middle", marked(12, longer, [](std::size_t i) { return char('a' + i % 6); }),
+         {{0, 6}, {1, 7}, {2, 8}, {3, 9}, {4, 10}, {5, 11}}},
+        {"many files: one missing, one odd, the rest identical",
+         withMissing(marked(10, longer, [](std::size_t i) { return i == 4 ? 'o' : 's'; }), 7),
+         {{0, 1, 2, 3, 5, 6, 8, 9}}},
+        {"more files than stay open, in two kinds",
+         marked(2 * IdenticalContent::maximumOpen + 3, chunk + 1000, [](std::size_t i) { return char('a' + i % 2); }),
+         {everyOther(2 * IdenticalContent::maximumOpen + 3, 0), everyOther(2 * IdenticalContent::maximumOpen + 3, 1)}},
     };
     for (const auto& c : cases) {
         test::TempHome home;
@@ -90,12 +119,43 @@ TEST(IdenticalContent, ReadsEachFileOnce) {
         {"large, three identical", {patterned(large), patterned(large), patterned(large)}, 3 * std::int64_t(large)},
         {"small, identical", {patterned(small), patterned(small)}, 2 * std::int64_t(small)},
         {"identical in one read", {patterned(1000), patterned(1000)}, 2 * 1000},
+        // Each stops at the read holding its middle: 1 MiB is the start of the ninth.
+        {"many, all differing in the middle", marked(20, large, [](std::size_t i) { return char('A' + i); }),
+         20 * 9 * chunk},
+        {"many, identical", marked(20, large, [](std::size_t) { return 's'; }), 20 * std::int64_t(large)},
     };
     for (const auto& c : cases) {
         test::TempHome home;
         for (std::size_t i = 0; i < c.contents.size(); ++i) home.text("f" + std::to_string(i), c.contents[i]);
         EXPECT_EQ(splitFiles(home, c.contents, std::int64_t(c.contents[0].size())).bytesRead, c.bytesRead) << c.why;
     }
+}
+
+// `data` with its first two 32-bit words changed so that its key stays the same: their
+// product is what the key takes of them, and it is swapped round.
+std::string sameKey(std::string data) {
+    constexpr std::uint32_t first = 0x9E3779B9u, second = 0xB55A4F09u;
+    std::uint32_t words[2];
+    std::memcpy(words, data.data(), sizeof words);
+    const std::uint32_t swapped[2] = {(words[1] ^ second) - first, (words[0] + first) ^ second};
+    std::memcpy(data.data(), swapped, sizeof swapped);
+    return data;
+}
+
+// Keys only sort: two blocks with equal keys and different bytes never match.
+TEST(IdenticalContent, EqualKeysAreNoMatch) {
+    const auto kept = patterned(1000, 500, 'k');
+    const auto alike = sameKey(kept);
+    const auto key = [](const std::string& data) {
+        return blockKey(reinterpret_cast<const unsigned char*>(data.data()), std::int64_t(data.size()));
+    };
+    ASSERT_NE(alike, kept);
+    ASSERT_EQ(key(alike), key(kept));
+    std::vector<std::string> contents(7, patterned(1000));
+    for (const auto& content : {kept, alike, kept}) contents.push_back(content);
+    test::TempHome home;
+    for (std::size_t i = 0; i < contents.size(); ++i) home.text("f" + std::to_string(i), contents[i]);
+    EXPECT_EQ(splitFiles(home, contents, 1000).matches, (Sets{{0, 1, 2, 3, 4, 5, 6}, {7, 9}}));
 }
 
 TEST(IdenticalContent, ReadsAFileThatGrewToItsEndAndStopsWhenAsked) {
