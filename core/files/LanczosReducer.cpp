@@ -49,20 +49,43 @@ LanczosReducer::Taps LanczosReducer::tapsFor(int from, int to, double factor) {
 
 namespace {
 
-std::uint8_t toByte(float value) { return std::uint8_t(std::clamp(std::lround(value), 0L, 255L)); }
+// As std::lround, clamped to a byte, without a call into libm for every output value: below
+// 256 a float less its whole part is exact.
+std::uint8_t toByte(float value) {
+    const float v = std::clamp(value, 0.0f, 255.0f);
+    const int whole = int(v);
+    return std::uint8_t(whole + (v - float(whole) >= 0.5f));
+}
 
-// Four running sums, so that the compiler may add four taps at once.
+using Four = float __attribute__((vector_size(16)));
+
+// Four running sums, lane by lane, added as (a + b) + (c + d) at the end: the same sums, in the
+// same order, as four scalar ones, so the bytes do not depend on whether the loop is vectorised.
 float dot(const float* weights, const float* values, int count) {
-    float a = 0, b = 0, c = 0, d = 0;
+    Four sums{};
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        a += weights[i] * values[i];
-        b += weights[i + 1] * values[i + 1];
-        c += weights[i + 2] * values[i + 2];
-        d += weights[i + 3] * values[i + 3];
+        Four w, v;
+        std::memcpy(&w, weights + i, sizeof w);
+        std::memcpy(&v, values + i, sizeof v);
+        sums += w * v;
     }
+    float a = sums[0];
     for (; i < count; ++i) a += weights[i] * values[i];
-    return (a + b) + (c + d);
+    return (a + sums[1]) + (sums[2] + sums[3]);
+}
+
+// Wider registers where the processor has them; multiplications and additions stay apart (no
+// fused multiply-add), so every machine gives the same bytes.
+__attribute__((target_clones("avx2", "default"))) void addWeighted(float* into, const float* a, const float* b,
+                                                                   const float* c, const float* d, float wa, float wb,
+                                                                   float wc, float wd, std::size_t length) {
+    for (std::size_t k = 0; k < length; ++k) into[k] += wa * a[k] + wb * b[k] + wc * c[k] + wd * d[k];
+}
+
+__attribute__((target_clones("avx2", "default"))) void addWeighted(float* into, const float* a, float wa,
+                                                                   std::size_t length) {
+    for (std::size_t k = 0; k < length; ++k) into[k] += wa * a[k];
 }
 
 int reducedSide(int side, double factor) {
@@ -81,7 +104,8 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
 
 void LanczosReducer::add(const std::uint8_t* row) {
     if (added_ == height_) return;
-    std::memcpy(ring_.data() + std::size_t(added_) % slots_ * rowLength_, row, rowLength_);
+    // Widened once here rather than once for every output row the row is blended into.
+    std::copy(row, row + rowLength_, ring_.begin() + std::ptrdiff_t(std::size_t(added_) % slots_ * rowLength_));
     ++added_;
     // An output row is made once the last row it draws on is in.
     while (done_ < toHeight_ &&
@@ -103,17 +127,10 @@ void LanczosReducer::blendRows(int y) {
     const auto row = [&](int i) { return ring_.data() + std::size_t(down_.at[base + std::size_t(i)]) % slots_ * rowLength_; };
     const auto weight = [&](int i) { return down_.weights[base + std::size_t(i)]; };
     int i = 0;
-    for (; i + 4 <= down_.count; i += 4) {
-        const std::uint8_t *a = row(i), *b = row(i + 1), *c = row(i + 2), *d = row(i + 3);
-        const float wa = weight(i), wb = weight(i + 1), wc = weight(i + 2), wd = weight(i + 3);
-        for (std::size_t k = 0; k < rowLength_; ++k)
-            into[k] += wa * float(a[k]) + wb * float(b[k]) + wc * float(c[k]) + wd * float(d[k]);
-    }
-    for (; i < down_.count; ++i) {
-        const std::uint8_t* a = row(i);
-        const float wa = weight(i);
-        for (std::size_t k = 0; k < rowLength_; ++k) into[k] += wa * float(a[k]);
-    }
+    for (; i + 4 <= down_.count; i += 4)
+        addWeighted(into, row(i), row(i + 1), row(i + 2), row(i + 3), weight(i), weight(i + 1), weight(i + 2),
+                    weight(i + 3), rowLength_);
+    for (; i < down_.count; ++i) addWeighted(into, row(i), weight(i), rowLength_);
 }
 
 // Each band of the blended row is laid out alone and widened on both sides by its edge values,

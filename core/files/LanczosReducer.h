@@ -46,7 +46,7 @@ private:
     std::size_t rowLength_;
     // The last rows the filter spans, row r at r % slots_.
     std::size_t slots_;
-    std::vector<std::uint8_t> ring_;
+    std::vector<float> ring_;
     int added_ = 0;
     int done_ = 0;
     std::vector<float> blended_, plane_;
