@@ -59,20 +59,26 @@ std::uint8_t toByte(float value) {
 
 using Four = float __attribute__((vector_size(16)));
 
-// Four running sums, lane by lane, added as (a + b) + (c + d) at the end: the same sums, in the
-// same order, as four scalar ones, so the bytes do not depend on whether the loop is vectorised.
-float dot(const float* weights, const float* values, int count) {
-    Four sums{};
+// The weighted sum of `count` pixels `stride` floats apart, each read as four lanes (its bands
+// first; the lanes beyond them are its neighbour's and go unused), for each lane as four running sums (taps 0,
+// 4, 8, ... in a; 1, 5, ... in b), the leftover taps added to a, all added as (a + b) + (c + d)
+// at the end: the bytes the plain scalar loop over each band gave.
+Four dot(const float* weights, const float* pixels, std::size_t stride, int count) {
+    const auto pixel = [&](int i) {
+        Four p;
+        std::memcpy(&p, pixels + std::size_t(i) * stride, sizeof p);
+        return p;
+    };
+    Four a{}, b{}, c{}, d{};
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        Four w, v;
-        std::memcpy(&w, weights + i, sizeof w);
-        std::memcpy(&v, values + i, sizeof v);
-        sums += w * v;
+        a += weights[i] * pixel(i);
+        b += weights[i + 1] * pixel(i + 1);
+        c += weights[i + 2] * pixel(i + 2);
+        d += weights[i + 3] * pixel(i + 3);
     }
-    float a = sums[0];
-    for (; i < count; ++i) a += weights[i] * values[i];
-    return (a + sums[1]) + (sums[2] + sums[3]);
+    for (; i < count; ++i) a += weights[i] * pixel(i);
+    return (a + b) + (c + d);
 }
 
 // Wider registers where the processor has them; multiplications and additions stay apart (no
@@ -99,7 +105,9 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
       toHeight_(reducedSide(height, yFactor)), down_(tapsFor(height, toHeight_, yFactor)),
       across_(tapsFor(width, toWidth_, xFactor)),
       rowLength_(std::size_t(width) * std::size_t(bands)),
-      slots_(std::size_t(std::min(down_.count, height))), ring_(rowLength_ * slots_), blended_(rowLength_),
+      slots_(std::size_t(std::min(down_.count, height))), ring_(rowLength_ * slots_),
+      // Room for the repeated edges on both sides, and for the last pixel read as four lanes.
+      blended_((std::size_t(width) + 2 * std::size_t(across_.count)) * std::size_t(bands) + 4),
       out_(std::size_t(toWidth_) * std::size_t(toHeight_) * std::size_t(bands)) {}
 
 void LanczosReducer::add(const std::uint8_t* row) {
@@ -121,8 +129,8 @@ std::vector<std::uint8_t> LanczosReducer::take() { return std::move(out_); }
 // The weighted rows of one output row, four a pass: the sum stays in registers and the long
 // row is walked a quarter as often.
 void LanczosReducer::blendRows(int y) {
-    std::ranges::fill(blended_, 0.0f);
-    float* into = blended_.data();
+    float* into = blended_.data() + std::size_t(across_.count) * std::size_t(bands_);
+    std::fill(into, into + rowLength_, 0.0f);
     const std::size_t base = std::size_t(y) * std::size_t(down_.count);
     const auto row = [&](int i) { return ring_.data() + std::size_t(down_.at[base + std::size_t(i)]) % slots_ * rowLength_; };
     const auto weight = [&](int i) { return down_.weights[base + std::size_t(i)]; };
@@ -133,21 +141,21 @@ void LanczosReducer::blendRows(int y) {
     for (; i < down_.count; ++i) addWeighted(into, row(i), weight(i), rowLength_);
 }
 
-// Each band of the blended row is laid out alone and widened on both sides by its edge values,
-// so that every output position reads a plain run of values.
+// The blended row is widened on both sides by its edge pixels, so that every output position
+// reads a plain run of pixels, and sums all its bands at once.
 void LanczosReducer::blendColumns(std::uint8_t* target) {
-    const int pad = across_.count;
-    plane_.resize(std::size_t(width_ + 2 * pad));
-    for (int band = 0; band < bands_; ++band) {
-        for (int x = 0; x < width_; ++x)
-            plane_[std::size_t(pad + x)] = blended_[std::size_t(x) * std::size_t(bands_) + std::size_t(band)];
-        std::fill(plane_.begin(), plane_.begin() + pad, plane_[std::size_t(pad)]);
-        std::fill(plane_.end() - pad, plane_.end(), plane_[std::size_t(pad + width_ - 1)]);
-        for (int x = 0; x < toWidth_; ++x) {
-            const float* weights = across_.weights.data() + std::size_t(x) * std::size_t(across_.count);
-            const float* values = plane_.data() + std::size_t(pad + across_.first[std::size_t(x)]);
-            target[std::size_t(x) * std::size_t(bands_) + std::size_t(band)] = toByte(dot(weights, values, across_.count));
-        }
+    const std::size_t pad = std::size_t(across_.count), bands = std::size_t(bands_);
+    float* row = blended_.data();
+    const float* first = row + pad * bands;
+    float* last = row + (pad + std::size_t(width_) - 1) * bands;
+    for (std::size_t x = 0; x < pad; ++x) {
+        std::copy(first, first + bands, row + x * bands);
+        std::copy(last, last + bands, last + (x + 1) * bands);
+    }
+    for (int x = 0; x < toWidth_; ++x) {
+        const Four sums = dot(across_.weights.data() + std::size_t(x) * pad,
+                              row + (pad + std::size_t(across_.first[std::size_t(x)])) * bands, bands, across_.count);
+        for (std::size_t band = 0; band < bands; ++band) target[std::size_t(x) * bands + band] = toByte(sums[band]);
     }
 }
 
