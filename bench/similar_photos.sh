@@ -1,28 +1,35 @@
 #!/usr/bin/env bash
-# Similar-photo benchmark and calibration: builds a corpus of camera-sized JPEGs from the
-# photographic wallpapers of Debian packages, with the copies people keep of each (cropped
-# 2-10 %, exposure +-15 %, re-encoded at quality 70, turned 1-3 degrees, half size, greyscale,
-# blurred, brightened), then times the search against findimagedupes on the same files, both
-# as whole processes over interleaved rounds, and scores both against the corpus labels,
-# overall and per kind of copy. A shrink-on-load decode of the same files to 256 pixels
-# (vipsthumbnail) runs in the same rounds as the floor of the CPU a photo costs: the search
-# should spend at most twice its CPU, a vipsthumbnail/tidra CPU ratio of 0.5 or more.
-# findimagedupes runs twice: as installed, and on one thread (OMP_NUM_THREADS=1), as its
-# OpenMP build otherwise spins its idle threads, which counts as CPU it did not need.
+# Similar-photo benchmark and calibration: builds corpora of camera-sized JPEGs from the
+# photographic wallpapers of Debian packages, one for each size asked for, with the copies
+# people keep of each photo (cropped 2-10 %, exposure +-15 %, re-encoded at quality 70, turned
+# 1-3 degrees, half size, greyscale, blurred, brightened), then, size by size, times the search
+# against findimagedupes on the same files, both as whole processes over interleaved rounds, and
+# scores both against the corpus labels, overall and per kind of copy. A shrink-on-load decode
+# of the same files to 256 pixels (vipsthumbnail) runs in the same rounds as the floor of the
+# CPU a photo costs: the search should spend at most twice its CPU, a vipsthumbnail/tidra CPU
+# ratio of 0.5 or more. findimagedupes runs twice: as installed, and on one thread
+# (OMP_NUM_THREADS=1), as its OpenMP build otherwise spins its idle threads, which counts as CPU
+# it did not need.
 #
 #   bench/similar_photos.sh [build-dir]
 #
-# Sizes: TILES (sources are cut into TILES x TILES distinct photos, default 2; 1 keeps whole
-# wallpapers), VARIANTS (copies per photo, default 3), MEGAPIXELS (default 12), ROUNDS (timed
-# rounds, default 3), CORPUS (folder, default /tmp/tidra-photo-corpus; rebuilt when the settings
-# change).
+# Sizes: MEGAPIXELS (one corpus per size, default "2 12"), TILES (sources are cut into TILES x
+# TILES distinct photos, default 2; 1 keeps whole wallpapers), VARIANTS (copies per photo,
+# default 3), ROUNDS (timed rounds, default 3), CORPUS (folder prefix, default
+# /tmp/tidra-photo-corpus; the corpus of 2 megapixels is <CORPUS>-2mp, rebuilt when the
+# settings change).
+# Load: BUSY (busy loops kept running beside the timed rounds, default 0; 6 for a loaded
+# machine). The load average is printed before each size's rounds.
+# BASELINE: a similar_photos_bench built from an earlier commit, timed in the same rounds.
+# FLOOR_ONLY=1 leaves findimagedupes out of the rounds and the scores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 tiles=${TILES:-2}
 variants=${VARIANTS:-3}
-megapixels=${MEGAPIXELS:-12}
-corpus=${CORPUS:-/tmp/tidra-photo-corpus}
+sizes=${MEGAPIXELS:-2 12}
+prefix=${CORPUS:-/tmp/tidra-photo-corpus}
+busy=${BUSY:-0}
 
 packages=(gnome-backgrounds mate-backgrounds plasma-workspace-wallpapers ukui-wallpapers
           findimagedupes libvips-tools exiv2)
@@ -97,12 +104,14 @@ make_group() {
 }
 export -f make_group
 
-settings="tiles=$tiles variants=$variants megapixels=$megapixels edits=8"
-if [ "$(cat "$corpus/.settings" 2>/dev/null)" != "$settings" ]; then
+# The corpus of one size, built unless it is there with the same settings.
+build_corpus() {
+  local megapixels=$1 corpus=$2
+  local settings="tiles=$tiles variants=$variants megapixels=$megapixels edits=8"
+  [ "$(cat "$corpus/.settings" 2>/dev/null)" = "$settings" ] && return
   echo "building the corpus in $corpus ($settings)"
   rm -rf "$corpus"; mkdir -p "$corpus"
-  label=0
-  jobs=()
+  local label=0 jobs=() source tx ty
   while read -r source; do
     for ty in $(seq 0 $((tiles - 1))); do
       for tx in $(seq 0 $((tiles - 1))); do
@@ -114,18 +123,43 @@ if [ "$(cat "$corpus/.settings" 2>/dev/null)" != "$settings" ]; then
   printf '%s\n' "${jobs[@]}" | xargs -P "$(nproc)" -L 1 bash -c \
     'make_group "$0" "$1" "$2" "$3" '"$tiles $variants $megapixels $corpus"
   echo "$settings" > "$corpus/.settings"
-fi
+}
+
+# Busy loops beside the rounds, stopped by their own ids when the script ends.
+loops=()
+thumbnails=$(mktemp -d)
+finish() {
+  [ ${#loops[@]} -eq 0 ] || kill "${loops[@]}" 2>/dev/null || true
+  rm -rf "$thumbnails"
+}
+trap finish EXIT
+
+# One size: its rounds, the CPU each contender spent a photo and the search's scores.
+race_size() {
+  local megapixels=$1 corpus=$2 count
+  count=$(ls "$corpus"/*.jpg | wc -l)
+  echo "== $megapixels megapixels: $count photos in $corpus; $(uptime | sed 's/.*load/load/'), $busy busy loops"
+  local contenders=(-- tidra "$build/bench/similar_photos_bench" --once "$corpus")
+  [ -z "${BASELINE:-}" ] || contenders+=(-- baseline "$BASELINE" --once "$corpus")
+  if [ "${FLOOR_ONLY:-0}" != 1 ]; then
+    findimagedupes -q -- "$corpus"/*.jpg > "$corpus.findimagedupes" 2>/dev/null || true
+    contenders+=(-- findimagedupes findimagedupes -q "$corpus"/*.jpg
+                 -- findimagedupes-1-thread env OMP_NUM_THREADS=1 findimagedupes -q "$corpus"/*.jpg)
+  fi
+  contenders+=(-- vipsthumbnail vipsthumbnail --size 256 -o "$thumbnails/%s.jpg" "$corpus"/*.jpg)
+  "$build/bench/race" "${ROUNDS:-3}" "${contenders[@]}" |
+    awk -v n="$count" '{ print } / ms CPU / { cpu[$1] = $4 }
+      END { for (name in cpu) printf "  %-28s %10.1f ms CPU per photo\n", name, cpu[name] / n
+            if (cpu["tidra"] > 0) printf "  %-28s %10.2f (at most 2)\n", "tidra / vipsthumbnail CPU", cpu["tidra"] / cpu["vipsthumbnail"] }'
+  if [ "${FLOOR_ONLY:-0}" != 1 ]; then
+    "$build/bench/similar_photos_bench" "$corpus" "$corpus.findimagedupes"
+  fi
+}
 
 cmake --build "$build" --target similar_photos_bench race >/dev/null
-count=$(ls "$corpus"/*.jpg | wc -l)
-echo "corpus: $count photos in $corpus"
-findimagedupes -q -- "$corpus"/*.jpg > "$corpus.findimagedupes" 2>/dev/null || true
-thumbnails=$(mktemp -d)
-trap 'rm -rf "$thumbnails"' EXIT
-"$build/bench/race" "${ROUNDS:-3}" -- tidra "$build/bench/similar_photos_bench" --once "$corpus" \
-                                   -- findimagedupes findimagedupes -q "$corpus"/*.jpg \
-                                   -- findimagedupes-1-thread env OMP_NUM_THREADS=1 findimagedupes -q "$corpus"/*.jpg \
-                                   -- vipsthumbnail vipsthumbnail --size 256 -o "$thumbnails/%s.jpg" "$corpus"/*.jpg |
-  awk -v n="$count" '{ print } / ms CPU / { cpu[$1] = $4 }
-    END { for (name in cpu) printf "  %-28s %10.1f ms CPU per photo\n", name, cpu[name] / n }'
-"$build/bench/similar_photos_bench" "$corpus" "$corpus.findimagedupes"
+for megapixels in $sizes; do build_corpus "$megapixels" "$prefix-${megapixels}mp"; done
+for _ in $(seq 1 "$busy"); do
+  sh -c 'while :; do :; done' &
+  loops+=($!)
+done
+for megapixels in $sizes; do race_size "$megapixels" "$prefix-${megapixels}mp"; done

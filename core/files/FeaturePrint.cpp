@@ -7,11 +7,14 @@
 namespace tidra::SimilarPhotoFinder {
 
 std::optional<Print> print(const File& file) {
-    // Metadata first: no pixel is decoded for a file that fails the cheap tests.
-    const auto properties = PhotoProperties::read(file.path);
-    if (!properties || !isCameraPhoto(*properties)) return std::nullopt;
-    if (std::min(properties->width, properties->height) < shortestSide) return std::nullopt;
-    const auto thumbnail = PhotoThumbnail::make(file.path, FeatureVector::thumbnailSide, PhotoThumbnail::Reduction::quick);
+    // The cheap tests on the metadata first: no pixel is decoded for a file that fails them.
+    std::optional<PhotoProperties> properties;
+    const auto candidate = [&](const PhotoProperties& read) {
+        properties = read;
+        return isCameraPhoto(read) && std::min(read.width, read.height) >= shortestSide;
+    };
+    const auto thumbnail =
+        PhotoThumbnail::make(file.path, FeatureVector::thumbnailSide, PhotoThumbnail::Reduction::quick, candidate);
     if (!thumbnail) return std::nullopt;
 
     std::optional<Date> date;

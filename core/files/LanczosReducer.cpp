@@ -49,20 +49,49 @@ LanczosReducer::Taps LanczosReducer::tapsFor(int from, int to, double factor) {
 
 namespace {
 
-std::uint8_t toByte(float value) { return std::uint8_t(std::clamp(std::lround(value), 0L, 255L)); }
+// As std::lround, clamped to a byte, without a call into libm for every output value: below
+// 256 a float less its whole part is exact.
+std::uint8_t toByte(float value) {
+    const float v = std::clamp(value, 0.0f, 255.0f);
+    const int whole = int(v);
+    return std::uint8_t(whole + (v - float(whole) >= 0.5f));
+}
 
-// Four running sums, so that the compiler may add four taps at once.
-float dot(const float* weights, const float* values, int count) {
-    float a = 0, b = 0, c = 0, d = 0;
+using Four = float __attribute__((vector_size(16)));
+
+// The weighted sum of `count` pixels `stride` floats apart, each read as four lanes (its bands
+// first; the lanes beyond them are its neighbour's and go unused), for each lane as four running sums (taps 0,
+// 4, 8, ... in a; 1, 5, ... in b), the leftover taps added to a, all added as (a + b) + (c + d)
+// at the end: the bytes the plain scalar loop over each band gave.
+Four dot(const float* weights, const float* pixels, std::size_t stride, int count) {
+    const auto pixel = [&](int i) {
+        Four p;
+        std::memcpy(&p, pixels + std::size_t(i) * stride, sizeof p);
+        return p;
+    };
+    Four a{}, b{}, c{}, d{};
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        a += weights[i] * values[i];
-        b += weights[i + 1] * values[i + 1];
-        c += weights[i + 2] * values[i + 2];
-        d += weights[i + 3] * values[i + 3];
+        a += weights[i] * pixel(i);
+        b += weights[i + 1] * pixel(i + 1);
+        c += weights[i + 2] * pixel(i + 2);
+        d += weights[i + 3] * pixel(i + 3);
     }
-    for (; i < count; ++i) a += weights[i] * values[i];
+    for (; i < count; ++i) a += weights[i] * pixel(i);
     return (a + b) + (c + d);
+}
+
+// Wider registers where the processor has them; multiplications and additions stay apart (no
+// fused multiply-add), so every machine gives the same bytes.
+__attribute__((target_clones("avx2", "default"))) void addWeighted(float* into, const float* a, const float* b,
+                                                                   const float* c, const float* d, float wa, float wb,
+                                                                   float wc, float wd, std::size_t length) {
+    for (std::size_t k = 0; k < length; ++k) into[k] += wa * a[k] + wb * b[k] + wc * c[k] + wd * d[k];
+}
+
+__attribute__((target_clones("avx2", "default"))) void addWeighted(float* into, const float* a, float wa,
+                                                                   std::size_t length) {
+    for (std::size_t k = 0; k < length; ++k) into[k] += wa * a[k];
 }
 
 int reducedSide(int side, double factor) {
@@ -76,12 +105,15 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
       toHeight_(reducedSide(height, yFactor)), down_(tapsFor(height, toHeight_, yFactor)),
       across_(tapsFor(width, toWidth_, xFactor)),
       rowLength_(std::size_t(width) * std::size_t(bands)),
-      slots_(std::size_t(std::min(down_.count, height))), ring_(rowLength_ * slots_), blended_(rowLength_),
+      slots_(std::size_t(std::min(down_.count, height))), ring_(rowLength_ * slots_),
+      // Room for the repeated edges on both sides, and for the last pixel read as four lanes.
+      blended_((std::size_t(width) + 2 * std::size_t(across_.count)) * std::size_t(bands) + 4),
       out_(std::size_t(toWidth_) * std::size_t(toHeight_) * std::size_t(bands)) {}
 
 void LanczosReducer::add(const std::uint8_t* row) {
     if (added_ == height_) return;
-    std::memcpy(ring_.data() + std::size_t(added_) % slots_ * rowLength_, row, rowLength_);
+    // Widened once here rather than once for every output row the row is blended into.
+    std::copy(row, row + rowLength_, ring_.begin() + std::ptrdiff_t(std::size_t(added_) % slots_ * rowLength_));
     ++added_;
     // An output row is made once the last row it draws on is in.
     while (done_ < toHeight_ &&
@@ -97,40 +129,33 @@ std::vector<std::uint8_t> LanczosReducer::take() { return std::move(out_); }
 // The weighted rows of one output row, four a pass: the sum stays in registers and the long
 // row is walked a quarter as often.
 void LanczosReducer::blendRows(int y) {
-    std::ranges::fill(blended_, 0.0f);
-    float* into = blended_.data();
+    float* into = blended_.data() + std::size_t(across_.count) * std::size_t(bands_);
+    std::fill(into, into + rowLength_, 0.0f);
     const std::size_t base = std::size_t(y) * std::size_t(down_.count);
     const auto row = [&](int i) { return ring_.data() + std::size_t(down_.at[base + std::size_t(i)]) % slots_ * rowLength_; };
     const auto weight = [&](int i) { return down_.weights[base + std::size_t(i)]; };
     int i = 0;
-    for (; i + 4 <= down_.count; i += 4) {
-        const std::uint8_t *a = row(i), *b = row(i + 1), *c = row(i + 2), *d = row(i + 3);
-        const float wa = weight(i), wb = weight(i + 1), wc = weight(i + 2), wd = weight(i + 3);
-        for (std::size_t k = 0; k < rowLength_; ++k)
-            into[k] += wa * float(a[k]) + wb * float(b[k]) + wc * float(c[k]) + wd * float(d[k]);
-    }
-    for (; i < down_.count; ++i) {
-        const std::uint8_t* a = row(i);
-        const float wa = weight(i);
-        for (std::size_t k = 0; k < rowLength_; ++k) into[k] += wa * float(a[k]);
-    }
+    for (; i + 4 <= down_.count; i += 4)
+        addWeighted(into, row(i), row(i + 1), row(i + 2), row(i + 3), weight(i), weight(i + 1), weight(i + 2),
+                    weight(i + 3), rowLength_);
+    for (; i < down_.count; ++i) addWeighted(into, row(i), weight(i), rowLength_);
 }
 
-// Each band of the blended row is laid out alone and widened on both sides by its edge values,
-// so that every output position reads a plain run of values.
+// The blended row is widened on both sides by its edge pixels, so that every output position
+// reads a plain run of pixels, and sums all its bands at once.
 void LanczosReducer::blendColumns(std::uint8_t* target) {
-    const int pad = across_.count;
-    plane_.resize(std::size_t(width_ + 2 * pad));
-    for (int band = 0; band < bands_; ++band) {
-        for (int x = 0; x < width_; ++x)
-            plane_[std::size_t(pad + x)] = blended_[std::size_t(x) * std::size_t(bands_) + std::size_t(band)];
-        std::fill(plane_.begin(), plane_.begin() + pad, plane_[std::size_t(pad)]);
-        std::fill(plane_.end() - pad, plane_.end(), plane_[std::size_t(pad + width_ - 1)]);
-        for (int x = 0; x < toWidth_; ++x) {
-            const float* weights = across_.weights.data() + std::size_t(x) * std::size_t(across_.count);
-            const float* values = plane_.data() + std::size_t(pad + across_.first[std::size_t(x)]);
-            target[std::size_t(x) * std::size_t(bands_) + std::size_t(band)] = toByte(dot(weights, values, across_.count));
-        }
+    const std::size_t pad = std::size_t(across_.count), bands = std::size_t(bands_);
+    float* row = blended_.data();
+    const float* first = row + pad * bands;
+    float* last = row + (pad + std::size_t(width_) - 1) * bands;
+    for (std::size_t x = 0; x < pad; ++x) {
+        std::copy(first, first + bands, row + x * bands);
+        std::copy(last, last + bands, last + (x + 1) * bands);
+    }
+    for (int x = 0; x < toWidth_; ++x) {
+        const Four sums = dot(across_.weights.data() + std::size_t(x) * pad,
+                              row + (pad + std::size_t(across_.first[std::size_t(x)])) * bands, bands, across_.count);
+        for (std::size_t band = 0; band < bands; ++band) target[std::size_t(x) * bands + band] = toByte(sums[band]);
     }
 }
 

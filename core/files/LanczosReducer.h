@@ -5,7 +5,7 @@
 
 namespace tidra {
 
-// Resamples 8-bit pixels (`bands` interleaved bytes a pixel) down by a factor along each side
+// Resamples 8-bit pixels (`bands` interleaved bytes a pixel, one to four) down by a factor along each side
 // with the Lanczos-3 filter widened by that factor, the output grid centred on the input and
 // the edge repeated outward: what libvips' resize does by default for factors under four (beyond, it averages
 // blocks first; this stays with the filter). A side of n pixels becomes round(n / factor); a
@@ -46,10 +46,11 @@ private:
     std::size_t rowLength_;
     // The last rows the filter spans, row r at r % slots_.
     std::size_t slots_;
-    std::vector<std::uint8_t> ring_;
+    std::vector<float> ring_;
     int added_ = 0;
     int done_ = 0;
-    std::vector<float> blended_, plane_;
+    // The blended row between its repeated edges.
+    std::vector<float> blended_;
     std::vector<std::uint8_t> out_;
 };
 

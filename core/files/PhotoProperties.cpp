@@ -30,6 +30,10 @@ void readExif(const Exiv2::ExifData& exif, PhotoProperties& properties) {
     }
     if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal")); it != exif.end())
         properties.dateTimeOriginal = it->toString();
+    if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end()) {
+        const long value = it->toLong();
+        properties.orientation = value >= 1 && value <= 8 ? int(value) : 1;
+    }
 }
 
 // Raw formats keep their sensor size in EXIF where the container reports a preview's size.
@@ -91,6 +95,22 @@ std::optional<PhotoProperties> PhotoProperties::read(const std::string& path) {
         return isHeifName(path) ? readWithLibheif(path) : readWithExiv2(path);
     } catch (...) {
         // exiv2 throws on anything it cannot parse; to us that is simply no photo.
+        return std::nullopt;
+    }
+}
+
+std::optional<PhotoProperties> PhotoProperties::ofJpeg(int width, int height, std::span<const std::uint8_t> exif) {
+    ImageLibraries::start();
+    PhotoProperties properties;
+    properties.width = width;
+    properties.height = height;
+    if (exif.empty()) return properties;
+    try {
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, exif.data(), static_cast<std::uint32_t>(exif.size()));
+        readExif(data, properties);
+        return properties;
+    } catch (...) {
         return std::nullopt;
     }
 }

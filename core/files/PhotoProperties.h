@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace tidra {
@@ -20,11 +22,18 @@ struct PhotoProperties {
     std::optional<std::string> userComment;
     // The EXIF capture date text exactly as stored.
     std::optional<std::string> dateTimeOriginal;
+    // How the stored picture is turned and mirrored (EXIF orientation 1...8); 1 when absent or
+    // out of range.
+    int orientation = 1;
 
     // Reads the properties of the first image in the file: HEIC and HEIF through libheif,
     // everything else through exiv2. Nothing when the file cannot be opened or is no image
     // these libraries know. Safe to call from many threads at once.
     static std::optional<PhotoProperties> read(const std::string& path);
+    // The properties of a JPEG whose header gave its stored size and its EXIF block (TIFF
+    // header onwards, empty for none), as `read` gives them for the file. Nothing when exiv2
+    // cannot parse the block. Safe to call from many threads at once.
+    static std::optional<PhotoProperties> ofJpeg(int width, int height, std::span<const std::uint8_t> exif);
 
     bool operator==(const PhotoProperties&) const = default;
 };

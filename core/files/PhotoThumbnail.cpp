@@ -121,24 +121,73 @@ int shrinkFor(int longer, int side, Reduction reduction) {
     return shrink;
 }
 
+// Where output pixel (x, y) of a picture turned upright by `orientation` lies in the stored
+// picture of `width` by `height`, as libvips' autorot turns it.
+std::pair<int, int> storedAt(int x, int y, int width, int height, int orientation) {
+    switch (orientation) {
+    case 2: return {width - 1 - x, y};
+    case 3: return {width - 1 - x, height - 1 - y};
+    case 4: return {x, height - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, height - 1 - x};
+    case 7: return {width - 1 - y, height - 1 - x};
+    case 8: return {width - 1 - y, x};
+    default: return {x, y};
+    }
+}
+
+// The reduced picture as a thumbnail: turned upright and grey spread over three bands in one
+// pass, the copy it needs anyway.
+Thumbnail upright(const std::vector<std::uint8_t>& pixels, int width, int height, int bands, int orientation) {
+    const bool turned = orientation >= 5;
+    Thumbnail t{turned ? height : width, turned ? width : height, {}};
+    t.rgb.resize(std::size_t(t.width) * std::size_t(t.height) * 3);
+    std::uint8_t* out = t.rgb.data();
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x, out += 3) {
+            const auto [sx, sy] = storedAt(x, y, width, height, orientation);
+            const std::uint8_t* in = pixels.data() + (std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * std::size_t(bands);
+            out[0] = in[0];
+            out[1] = in[bands == 3 ? 1 : 0];
+            out[2] = in[bands == 3 ? 2 : 0];
+        }
+    return t;
+}
+
+struct FromJpeg {
+    std::optional<Thumbnail> thumbnail;
+    // The photo's properties were read and refused: no other decoder is to try it.
+    bool refused = false;
+};
+
 // A JPEG decoded by libjpeg at a reduced scale a row at a time, each row resampled as it comes
-// with libvips' default filter: the library's own resampling (without its vector path, see
-// ImageLibraries) cost three times the decoding, and its whole decoded picture as much again in
-// page faults and copies. Nothing for what libjpeg does not turn into RGB or grey (CMYK), which
-// the library then reduces.
-Image reducedJpeg(const std::string& path, int side, Reduction reduction) {
-    VipsImage* header = nullptr;
-    if (vips_jpegload(path.c_str(), &header, nullptr) != 0) return nullptr;
-    const Image stored(header);
-    const int shrink = shrinkFor(std::max(stored->Xsize, stored->Ysize), side, reduction);
+// with libvips' default filter, then turned upright: the library's own resampling (without its
+// vector path, see ImageLibraries) cost three times the decoding, and its whole decoded picture
+// as much again in page faults and copies; its header and EXIF are read from the same opening.
+// No thumbnail for what libjpeg does not turn into RGB or grey (CMYK), which the library then
+// reduces.
+FromJpeg reducedJpeg(const std::string& path, int side, Reduction reduction, const Wanted& wanted) {
+    FromJpeg result;
+    int storedWidth = 0, storedHeight = 0, shrink = 1, orientation = 1, bands = 0;
     std::optional<LanczosReducer> reducer;
-    int bands = 0;
     const bool read = JpegRows::read(
-        path, shrink,
+        path,
+        [&](const JpegRows::Header& header) -> std::optional<int> {
+            const auto properties = PhotoProperties::ofJpeg(header.width, header.height, header.exif);
+            if (wanted && (!properties || !wanted(*properties))) {
+                result.refused = true;
+                return std::nullopt;
+            }
+            if (properties) orientation = properties->orientation;
+            storedWidth = header.width;
+            storedHeight = header.height;
+            shrink = shrinkFor(std::max(storedWidth, storedHeight), side, reduction);
+            return shrink;
+        },
         [&](const JpegRows::Size& size) {
             // libjpeg rounds a scaled side up, libvips down: the last, partial pixel is left out.
-            const int width = std::min(size.width, stored->Xsize / shrink);
-            const int height = std::min(size.height, stored->Ysize / shrink);
+            const int width = std::min(size.width, storedWidth / shrink);
+            const int height = std::min(size.height, storedHeight / shrink);
             if (width < 1 || height < 1) return false;
             const double factor = double(std::max(width, height)) / side;
             bands = size.bands;
@@ -146,17 +195,19 @@ Image reducedJpeg(const std::string& path, int side, Reduction reduction) {
             return true;
         },
         [&](const std::uint8_t* row) { reducer->add(row); });
-    if (!read) return nullptr;
-    const int toWidth = reducer->reducedWidth(), toHeight = reducer->reducedHeight();
-    const auto reduced = reducer->take();
-    Image image(vips_image_new_from_memory_copy(reduced.data(), reduced.size(), toWidth, toHeight, bands,
-                                                VIPS_FORMAT_UCHAR));
-    if (!image) return nullptr;
-    image->Type = bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
-    int orientation = 1;
-    if (vips_image_get_int(stored.get(), VIPS_META_ORIENTATION, &orientation) == 0)
-        vips_image_set_int(image.get(), VIPS_META_ORIENTATION, orientation);
-    return step(std::move(image), [](VipsImage* in, VipsImage** upright) { return vips_autorot(in, upright, nullptr); });
+    if (read)
+        result.thumbnail = upright(reducer->take(), reducer->reducedWidth(), reducer->reducedHeight(), bands, orientation);
+    return result;
+}
+
+std::optional<Thumbnail> fromLibrary(const std::string& path, int side) {
+    if (isRawName(path)) return fromRawPreview(path, side);
+    VipsImage* out = nullptr;
+    if (vips_thumbnail(path.c_str(), &out, side, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    return finish(Image(out));
 }
 
 } // namespace
@@ -166,19 +217,19 @@ bool isRawName(const std::string& name) {
     return raws.contains(FileExtension::lowered(name));
 }
 
-std::optional<Thumbnail> make(const std::string& path, int side, Reduction reduction) {
+std::optional<Thumbnail> make(const std::string& path, int side, Reduction reduction, const Wanted& wanted) {
     ImageLibraries::start();
     side = std::clamp(side, 1, maximumSide);
-    if (isRawName(path)) return fromRawPreview(path, side);
-    // Any other file fails at the JPEG header, and is left to the library.
-    if (auto image = reducedJpeg(path, side, reduction)) return finish(std::move(image));
-    vips_error_clear();
-    VipsImage* out = nullptr;
-    if (vips_thumbnail(path.c_str(), &out, side, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
-        vips_error_clear();
-        return std::nullopt;
+    if (!isRawName(path)) {
+        // Any other file fails at the JPEG header, and is left to the library.
+        auto jpeg = reducedJpeg(path, side, reduction, wanted);
+        if (jpeg.thumbnail || jpeg.refused) return std::move(jpeg.thumbnail);
     }
-    return finish(Image(out));
+    if (wanted) {
+        const auto properties = PhotoProperties::read(path);
+        if (!properties || !wanted(*properties)) return std::nullopt;
+    }
+    return fromLibrary(path, side);
 }
 
 } // namespace tidra::PhotoThumbnail

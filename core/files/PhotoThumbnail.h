@@ -1,6 +1,9 @@
 #pragma once
 
+#include "files/PhotoProperties.h"
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,13 +34,19 @@ enum class Reduction {
     quick,
 };
 
+// Told a photo's properties before any of its pixels is decoded; false leaves it undecoded.
+using Wanted = std::function<bool(const PhotoProperties&)>;
+
 // Decodes the file with shrink-on-load and the EXIF orientation applied, at most `side` pixels
 // (up to maximumSide) on its longer side: a JPEG of RGB or grey through libjpeg a row at a time,
-// anything else through libvips. Raw camera files, which libvips
-// cannot develop, give their largest embedded preview, turned upright by the raw file's
-// orientation; formats other than JPEG are always reduced carefully. Nothing when the file
-// cannot be decoded. Safe to call from many threads at once.
-std::optional<Thumbnail> make(const std::string& path, int side = maximumSide, Reduction reduction = Reduction::careful);
+// opened once for its header, its EXIF and its pixels; anything else through libvips. Raw
+// camera files, which libvips cannot develop, give their largest embedded preview, turned
+// upright by the raw file's orientation; formats other than JPEG are always reduced carefully.
+// When `wanted` is given, the photo's properties go to it first (a JPEG's from its header, any
+// other file's from PhotoProperties::read): nothing when they cannot be read or it refuses
+// them. Nothing when the file cannot be decoded. Safe to call from many threads at once.
+std::optional<Thumbnail> make(const std::string& path, int side = maximumSide, Reduction reduction = Reduction::careful,
+                              const Wanted& wanted = {});
 
 // Whether the name's extension (compared lower-cased) is one of the raw camera formats.
 bool isRawName(const std::string& name);

@@ -22,7 +22,7 @@ struct Decoded {
 std::optional<Decoded> readRows(const std::string& path, int shrink) {
     Decoded decoded;
     const bool read = JpegRows::read(
-        path, shrink,
+        path, [&](const JpegRows::Header&) { return shrink; },
         [&](const JpegRows::Size& size) {
             decoded.size = size;
             return true;
@@ -94,7 +94,11 @@ TEST(JpegRowsTest, NothingForOtherFilesScalesOrARefusedStart) {
     EXPECT_FALSE(readRows(home.path("missing.jpg"), 1));
     for (const int shrink : {0, 3, 16}) EXPECT_FALSE(readRows(jpeg, shrink)) << shrink;
     int rows = 0;
-    EXPECT_FALSE(JpegRows::read(jpeg, 1, [](const JpegRows::Size&) { return false; }, [&](const std::uint8_t*) { ++rows; }));
+    const auto one = [](const JpegRows::Header&) { return 1; };
+    EXPECT_FALSE(JpegRows::read(jpeg, one, [](const JpegRows::Size&) { return false; }, [&](const std::uint8_t*) { ++rows; }));
+    EXPECT_FALSE(JpegRows::read(
+        jpeg, [](const JpegRows::Header&) { return std::optional<int>(); },
+        [&](const JpegRows::Size&) { return ++rows > 0; }, [&](const std::uint8_t*) { ++rows; }));
     EXPECT_EQ(rows, 0);
 }
 

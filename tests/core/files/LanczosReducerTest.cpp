@@ -5,6 +5,7 @@
 #include <vips/vips.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 #include <tuple>
@@ -82,6 +83,26 @@ TEST(LanczosReducerTest, FlatStaysFlatAndAKeptSideIsCopied) {
             << xFactor << " x " << yFactor;
     const auto pixels = scene(64, 48, 1);
     EXPECT_EQ(LanczosReducer::reduce(pixels.data(), 64, 48, 1, 1, 1), pixels);
+}
+
+// The judging thumbnails the keeper compares photos by must not change with the loops that make
+// them (wider registers, fused multiply-adds, another order of sums): a byte here or there moves
+// scores and so which photo is kept. These digests are those of the plain scalar loops.
+TEST(LanczosReducerTest, GivesTheBytesOfThePlainLoops) {
+    const std::tuple<int, int, int, double, std::uint64_t> cases[] = {
+        {2000, 1500, 3, 3.90625, 0x882b09a03f986490},   {1000, 750, 3, 1.953125, 0x49158cadcd0d9c1c},
+        {1999, 1333, 3, 3.33, 0xa002440f8f04ef23},      {1885, 1061, 3, 3.681640625, 0xaa7329170b58f874},
+        {471, 265, 1, 1.83984375, 0xf5c5a50e5dce5b90},
+    };
+    for (const auto& [width, height, bands, factor, digest] : cases) {
+        const auto pixels = scene(width, height, bands);
+        std::uint64_t hash = 1469598103934665603ULL;
+        for (const auto byte : LanczosReducer::reduce(pixels.data(), width, height, bands, factor, factor)) {
+            hash ^= byte;
+            hash *= 1099511628211ULL;
+        }
+        EXPECT_EQ(hash, digest) << width << "x" << height;
+    }
 }
 
 } // namespace

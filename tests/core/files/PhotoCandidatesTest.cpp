@@ -1,5 +1,6 @@
 #include "core/files/PhotoFixture.h"
 #include "files/ImageLibraries.h"
+#include "files/JpegRows.h"
 #include "files/PhotoThumbnail.h"
 #include "files/SimilarPhotoFinder.h"
 #include "support/TempHome.h"
@@ -122,6 +123,37 @@ TEST(PhotoCandidatesTest, CandidateReading) {
     }
 }
 
+// A JPEG's properties are read from the header its decoding opens; they must be those the
+// file's own reading gives.
+TEST(PhotoCandidatesTest, AJpegHeaderGivesTheFilesProperties) {
+    Exif described = test::PhotoFixture::camera();
+    described.userComment = "at the lake";
+    described.dateTimeOriginal = "2024:05:01 10:20:30";
+    described.exposureTime = "1/125";
+    described.fNumber = "28/10";
+    described.orientation = 8;
+    Exif outOfRange = test::PhotoFixture::camera();
+    outOfRange.orientation = 9;
+    const std::pair<const char*, Exif> cases[] = {
+        {"described.jpg", described}, {"plain.jpg", Exif{}}, {"odd.jpg", outOfRange}};
+    test::TempHome home;
+    for (const auto& [name, exif] : cases) {
+        SCOPED_TRACE(name);
+        const auto path = home.path(name);
+        test::PhotoFixture::write(path, 640, 480, 2, exif);
+        std::optional<PhotoProperties> fromHeader;
+        JpegRows::read(
+            path,
+            [&](const JpegRows::Header& header) {
+                fromHeader = PhotoProperties::ofJpeg(header.width, header.height, header.exif);
+                return std::optional<int>();
+            },
+            [](const JpegRows::Size&) { return true; }, [](const std::uint8_t*) {});
+        ASSERT_TRUE(fromHeader);
+        EXPECT_EQ(fromHeader, PhotoProperties::read(path));
+    }
+}
+
 TEST(PhotoCandidatesTest, UnreadableFilesAreNoCandidates) {
     test::TempHome home;
     home.text("broken.jpg", std::string("\xff\xd8\xff\xe0") + " not really a jpeg");
@@ -198,11 +230,14 @@ TEST(PhotoCandidatesTest, ThumbnailsAreSmallRgbAndNeverEnlarged) {
 TEST(PhotoCandidatesTest, ACarefulJpegThumbnailShowsWhatTheLibrarysThumbnailShows) {
     ImageLibraries::start();
     test::TempHome home;
-    // Decoded at 1/1, 1/2 and 1/4 for 512 pixels; grey; turned upright.
+    // Decoded at 1/1, 1/2 and 1/4 for 512 pixels; grey; turned and mirrored every way.
     const std::tuple<const char*, int, int, bool, int> cases[] = {
         {"whole.jpg", 1500, 1000, false, 1}, {"half.jpg", 2400, 1601, false, 1},
         {"quarter.jpg", 4200, 2800, false, 1}, {"grey.jpg", 2100, 1400, true, 1},
-        {"turned.jpg", 2400, 1600, false, 6},
+        {"mirrored.jpg", 1500, 1000, false, 2}, {"upside-down.jpg", 1500, 1000, false, 3},
+        {"flipped.jpg", 1500, 1000, false, 4}, {"transposed.jpg", 1500, 1000, false, 5},
+        {"turned.jpg", 2400, 1600, false, 6}, {"transversed.jpg", 1500, 1000, false, 7},
+        {"turned-back.jpg", 1500, 1000, true, 8},
     };
     for (const auto& [name, w, h, grey, orientation] : cases) {
         SCOPED_TRACE(name);
