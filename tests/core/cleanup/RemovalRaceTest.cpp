@@ -433,7 +433,7 @@ TEST_P(RemovalRaceTest, NothingButTheShownTreeGoesWhoeverRaces) {
         const std::vector<CleanupAction> actions = {
             pinned(CleanupAction::Delete{{t + "/a/b"}}),
             pinned(CleanupAction::Delete{{t + "/x/y", t + "/x"}}),
-            CleanupAction::Trash{{t + "/w/s", t + "/w"}},
+            pinned(CleanupAction::Trash{{t + "/w/s", t + "/w"}}),
             pinned(CleanupAction::DeleteContents{{t + "/x", t}}),
         };
         const auto attackers = startAttackers(GetParam());
