@@ -9,7 +9,7 @@
 namespace tidra::sys {
 namespace {
 
-constexpr unsigned statusFields = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BLOCKS | STATX_MTIME;
+constexpr unsigned statusFields = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BLOCKS | STATX_MTIME | STATX_CTIME;
 constexpr int noFollow = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
 FileStatus::Type typeOfMode(unsigned mode) {
@@ -27,6 +27,7 @@ FileStatus fromStatx(const struct statx& st) {
     status.linkCount = st.stx_nlink;
     status.allocatedBytes = std::int64_t(st.stx_blocks) * 512;
     status.modified = st.stx_mtime.tv_sec;
+    status.changed = std::int64_t(st.stx_ctime.tv_sec) * 1'000'000'000 + st.stx_ctime.tv_nsec;
     return status;
 }
 

@@ -20,6 +20,8 @@ struct FileStatus {
     std::int64_t allocatedBytes = 0;
     // Whole seconds since 1970-01-01 UTC.
     std::int64_t modified = 0;
+    // Last change of the status (ctime), nanoseconds since 1970-01-01 UTC.
+    std::int64_t changed = 0;
 
     // The status of `path` itself (a symbolic link is described, not followed).
     // Nothing when it cannot be read.

@@ -71,10 +71,11 @@ Identity identityOf(int fd) {
     return ::fstat(fd, &st) == 0 ? Identity{st.st_dev, st.st_ino} : Identity{};
 }
 
-// Whether the open entry's status changed at or after `since`; unknown counts as changed.
-bool changedSince(int fd, std::int64_t since) {
-    struct stat st {};
-    return ::fstat(fd, &st) != 0 || std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec >= since;
+// Whether `reading` measured the entry of status `st`: a folder it saw, or a file or link whose
+// status has not changed since it began.
+bool measuredIn(const Reading& reading, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return reading.measuredFolder(st.st_dev, st.st_ino);
+    return std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec < reading.readAt;
 }
 
 // One folder on the way down: its listing, read once, and how far it has been worked through.
@@ -85,6 +86,8 @@ struct Level {
     std::size_t next = 0;
     // The first failure met below, which keeps this folder (and those above) in place.
     Outcome first;
+    // Something below came after the measuring and stays, and so does this folder.
+    bool holdsKept = false;
 
     void note(Outcome outcome) {
         if (outcome.status == Outcome::Status::failed && first.status != Outcome::Status::failed)
@@ -99,15 +102,15 @@ struct Level {
 class TreeRemoval {
 public:
     // `expected`, when given, is what the entry removed must be; a folder is checked on the
-    // descriptor the walk goes down into. `since`, when not 0, is when what goes was seen: a
-    // folder changed since, the entry or one below it, is checked the same way and stays.
-    TreeRemoval(int parent, dev_t device, std::optional<Identity> expected, std::int64_t since = 0)
-        : parent_(parent), device_(device), expected_(expected), since_(since) {}
+    // descriptor the walk goes down into. `reading`, when given, is what may go below it.
+    TreeRemoval(int parent, dev_t device, std::optional<Identity> expected, const Reading* reading = nullptr)
+        : parent_(parent), device_(device), expected_(expected), reading_(reading) {}
 
     // What went before a failure still went: the outcome counts it in any case.
     Outcome remove(const std::string& name) {
         Outcome outcome = walk(name);
         outcome.bytes = bytes_;
+        outcome.kept = kept_;
         return outcome;
     }
 
@@ -131,6 +134,10 @@ private:
         // its blocks, off the disk.
         struct stat st {};
         const bool known = ::fstatat(current(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (reading_ && !known) return errno == ENOENT ? noteVanished() : level.note(Outcome::failedWith(errno));
+        // A folder of another volume is refused on the way down, for that reason.
+        const bool otherVolume = S_ISDIR(st.st_mode) && st.st_dev != device_;
+        if (reading_ && !otherVolume && !measuredIn(*reading_, st)) return keep();
         const int error = unlink(name);
         if (error == 0) {
             if (known && st.st_nlink == 1 && !S_ISDIR(st.st_mode)) bytes_ += std::int64_t(st.st_blocks) * 512;
@@ -160,11 +167,15 @@ private:
             ::close(child);
             return levels_.back().note(Outcome::failed(kOtherVolume));
         }
-        // A folder moved in, or changed, since it was seen was never shown: the entry itself too,
-        // else what was put straight into it later would go with it.
-        if ((levels_.size() == 1 && expected_ && identityOf(child) != *expected_) || (since_ && changedSince(child, since_))) {
+        const Identity identity = identityOf(child);
+        if (levels_.size() == 1 && expected_ && identity != *expected_) {
             ::close(child);
             return levels_.back().note(Outcome::failed(kChanged));
+        }
+        // Put in the place of a measured folder since its status was read.
+        if (reading_ && !reading_->measuredFolder(identity.device, identity.inode)) {
+            ::close(child);
+            return keep();
         }
         Listing listing = namesOf(child);
         folder_.reset(child);
@@ -185,11 +196,21 @@ private:
             folder_.reset(up);
             if (up < 0 || identityOf(up) != levels_.back().identity) return false;
         }
-        if (done.first.status != Outcome::Status::failed &&
-            ::unlinkat(current(), done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            done.note(Outcome::failedWith(errno));
+        if (done.holdsKept) levels_.back().holdsKept = true;
+        else if (done.first.status != Outcome::Status::failed &&
+                 ::unlinkat(current(), done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+            // Written into since it was listed: what came stays, and the folder with it.
+            if (reading_ && (errno == ENOTEMPTY || errno == EEXIST)) keep();
+            else done.note(Outcome::failedWith(errno));
+        }
         levels_.back().note(std::move(done.first));
         return true;
+    }
+
+    // Leaves the entry in hand, and the folders holding it, where they are.
+    void keep() {
+        ++kept_;
+        levels_.back().holdsKept = true;
     }
 
     void noteVanished() {
@@ -199,12 +220,13 @@ private:
     int parent_;
     dev_t device_;
     std::optional<Identity> expected_;
-    std::int64_t since_;
+    const Reading* reading_;
     UniqueFd folder_{-1};
     std::vector<Level> levels_;
     Outcome result_;
     bool vanished_ = false;
     std::int64_t bytes_ = 0;
+    std::int64_t kept_ = 0;
 };
 
 std::string openFailure(int error) {
@@ -215,15 +237,14 @@ std::string openFailure(int error) {
 }
 
 // Removes `name` in the open folder `parent`, never crossing into another file system; with
-// `expected`, only while it is that entry, and with `since`, only while it and the folders below
-// it are unchanged since.
+// `expected`, only while it is that entry, and with `reading`, only what it measured.
 Outcome removeIn(int parent, const std::string& name, std::optional<Identity> expected = std::nullopt,
-                 std::int64_t since = 0) {
+                 const Reading* reading = nullptr) {
     struct stat st {};
     if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Outcome::missing() : Outcome::failedWith(errno);
     if (expected && Identity{st.st_dev, st.st_ino} != *expected) return Outcome::failed(kChanged);
-    return TreeRemoval(parent, st.st_dev, expected, since).remove(name);
+    return TreeRemoval(parent, st.st_dev, expected, reading).remove(name);
 }
 
 bool isName(const std::string& name) {
@@ -299,11 +320,17 @@ Outcome Folder::remove(const std::string& name) const {
     return removeIn(fd_.fd, name);
 }
 
-Outcome Folder::remove(const std::string& name, std::uint64_t device, std::uint64_t inode,
-                       std::int64_t unchangedSince) const {
+Outcome Folder::remove(const std::string& name, std::uint64_t device, std::uint64_t inode) const {
     if (!isName(name)) return Outcome::failed("not a removable path");
     if (!ok()) return Outcome::failed(error_);
-    return removeIn(fd_.fd, name, Identity{dev_t(device), ino_t(inode)}, unchangedSince);
+    return removeIn(fd_.fd, name, Identity{dev_t(device), ino_t(inode)});
+}
+
+Outcome Folder::remove(const std::string& name, std::uint64_t device, std::uint64_t inode,
+                       const Reading& reading) const {
+    if (!isName(name)) return Outcome::failed("not a removable path");
+    if (!ok()) return Outcome::failed(error_);
+    return removeIn(fd_.fd, name, Identity{dev_t(device), ino_t(inode)}, &reading);
 }
 
 Outcome Folder::removeBelow(const std::string& relative) const {

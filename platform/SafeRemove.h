@@ -5,6 +5,7 @@
 #include "platform/UniqueFd.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ struct Listing {
     // Why the folder could not be listed; empty on success.
     std::string error;
     bool ok() const { return error.empty(); }
+};
+
+// What a scan read of a tree: which folders it measured, and when it began (nanoseconds since
+// the epoch on the coarse clock the file system stamps changes with).
+struct Reading {
+    std::function<bool(std::uint64_t device, std::uint64_t inode)> measuredFolder;
+    std::int64_t readAt = 0;
 };
 
 // A folder opened once by its absolute path, refusing symbolic links on the way, whose entries
@@ -66,13 +74,15 @@ public:
     // Removes `name` only while it is the entry (`device`, `inode`), as the caller saw it when
     // it scanned: checked first, and for a folder once more on the very descriptor the removal
     // goes down into, so the tree emptied is the one expected. Another entry under that name
-    // stays, failed with "has changed since the scan". With `unchangedSince` (nanoseconds since
-    // the epoch, as the file system stamps changes), a folder, `name` itself or one inside it,
-    // whose status changed at or after that moment (moved in from elsewhere, or one that gained
-    // or lost an entry) stays with all it holds, failed the same way: only folders as they were
-    // then go.
-    Outcome remove(const std::string& name, std::uint64_t device, std::uint64_t inode,
-                   std::int64_t unchangedSince = 0) const;
+    // stays, failed with "has changed since the scan".
+    Outcome remove(const std::string& name, std::uint64_t device, std::uint64_t inode) const;
+    // The same, taking only what `reading` measured: a folder it measured is entered even when
+    // its contents changed since, one it never saw (made since, or moved in from elsewhere)
+    // stays with all it holds, and a file or link goes only when its status has not changed
+    // since the reading (a file renamed in, rewritten, or new on a reused inode stays). What
+    // stays so is no failure: it is counted in the outcome's `kept`, and the folders holding
+    // it stay too.
+    Outcome remove(const std::string& name, std::uint64_t device, std::uint64_t inode, const Reading& reading) const;
     // Removes the entry at `relative` below this folder, the folders on the way opened without
     // following a link ("a folder above it is a symbolic link"); missing when it, or a folder
     // on the way, is not there.

@@ -34,6 +34,8 @@ struct ItemOutcome {
   std::int64_t recounted = 0;
   // How the entries this removal moved into the Trash lie there.
   std::vector<TrashedFile> movedFiles{};
+  // The action pinned to what the measuring after the removal read: what the next clean takes.
+  std::optional<CleanupAction> pinned{};
 };
 
 // What an item in hand adds to its clean's record beyond the summary.
@@ -56,14 +58,15 @@ bool movesToTrash(const CleanupAction& action) { return std::holds_alternative<C
 // known size (a tool's figure) cannot be measured again: it is gone whole when the tool
 // reports no failure.
 ItemOutcome cleanOne(const CleanupServices& cleanup, const PathGuard& guardian, const CleanupItem& item,
-                     std::int64_t scannedBytes, const std::optional<CleanupItem>& earlierMoves) {
+                     std::int64_t scannedBytes, const std::optional<CleanupItem>& earlierMoves,
+                     const std::function<SizeResult()>& measureAfter) {
   const std::int64_t earlierBefore = earlierMoves ? cleanup.measure(*earlierMoves).bytes : 0;
   std::vector<std::pair<std::string, TrashedFile>> trashing;
   if (movesToTrash(item.action))
     for (const auto& path : item.action.paths())
       if (const auto identity = TrashedFiles::of(path)) trashing.emplace_back(path, *identity);
   auto report = cleanup.perform(guardian, item.action);
-  const SizeResult after = item.knownBytes ? SizeResult(report.failures.empty() ? 0 : scannedBytes) : cleanup.measure(item);
+  const SizeResult after = item.knownBytes ? SizeResult(report.failures.empty() ? 0 : scannedBytes) : measureAfter();
   const auto gain = item.knownBytes ? CleanReport::gainBetween(scannedBytes, after.bytes)
                                     : report.freedBytes + report.trashedBytes;
   ItemOutcome outcome{std::move(report), gain, after};
@@ -102,6 +105,12 @@ bool fold(CleanSummary& summary, RecordExtras& extras, const CleanupItem& item, 
   (movesToTrash(item.action) ? summary.trashed : summary.freed) += gain;
   if (item.category == CleanupCategory::docker && item.knownBytes) summary.insideDocker += gain;
   summary.failures.insert(summary.failures.end(), outcome.report.failures.begin(), outcome.report.failures.end());
+  // Said once per item, at the first of its paths where something stayed.
+  if (const auto& stayed = outcome.report.stayed; !stayed.empty()) {
+    CleanReport::Stayed note{stayed.front().path, 0};
+    for (const auto& part : stayed) note.entries += part.entries;
+    summary.stayed.push_back(std::move(note));
+  }
   return gain > 0 || !outcome.report.failures.empty();
 }
 
@@ -319,13 +328,24 @@ Flow AppModel::cleanFlow(std::vector<CleanupItem> list, RemovalLease lease) {
     cleanRun_->inHand = inHand;
     const auto target = pinnedItem(item, pins);
     const auto trashEntries = pins.contains(item.id) ? TrashPin::names(pins.at(item.id)) : std::vector<std::string>{};
-    const auto removeItem = [cleanup, guardian, item, target, scannedBytes, inHand, trashEntries, moved] {
-      auto outcome = cleanOne(cleanup, guardian, target, scannedBytes, earlierMovesIn(item, trashEntries, moved));
+    const auto removeItem = [cleanup, guardian, item, target, scannedBytes, inHand, trashEntries, moved,
+                             home = environment_.home] {
+      // Measuring what is left is a reading too: the next clean takes what it measured.
+      std::optional<CleanupAction> repinned;
+      const auto measureAfter = [&] {
+        auto measured = measureItem(cleanup, home, item, PinnedFolder::fineNow());
+        repinned = std::move(measured.pinned);
+        return measured.size;
+      };
+      auto outcome =
+          cleanOne(cleanup, guardian, target, scannedBytes, earlierMovesIn(item, trashEntries, moved), measureAfter);
+      outcome.pinned = std::move(repinned);
       inHand->put(outcome);
       return outcome;
     };
     const auto outcome = co_await runOn(Pool::user, removeItem);
     cleanRun_->inHand.reset();
+    if (outcome.pinned) pinned_.insert_or_assign(item.id, *outcome.pinned);
     if (fold(cleanRun_->summary, cleanRun_->extras, item, outcome)) {
       cleanRun_->titles.push_back(item.title);
       // The last item's record is written once the clean is over.

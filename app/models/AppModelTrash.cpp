@@ -16,7 +16,7 @@ AppModel::Measurement AppModel::measureItem(const CleanupServices& cleanup, cons
                                             const CleanupItem& item, std::int64_t since) {
   // Pinned before it is measured, so a clean removes nothing that came, or was put in the
   // place of what was measured, later; the Trash's names and identities come from one reading.
-  auto pinned = PinnedAction::of(item.action, home, since, cleanup.pinFolder, cleanup.pinEntry);
+  auto pinned = PinnedAction::of(item.action, home, since, cleanup.pinFolder, cleanup.pinEntry, cleanup.pinTree);
   const auto measuredAs = pinnedItem(item, {{item.id, pinned}});
   return {item.id, cleanup.measure(measuredAs), std::move(pinned)};
 }

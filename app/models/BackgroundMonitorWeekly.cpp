@@ -8,6 +8,8 @@
 #include "settings/Preferences.h"
 
 #include "cleanup/CleanupRecord.h"
+#include "cleanup/PinnedAction.h"
+#include "models/PinnedItem.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -54,11 +56,17 @@ Flow BackgroundMonitor::weeklyFlow() {
   storeTime(Preference::lastWeeklyCheck, model.scheduler().now());
   auto measuring = [cleanup = model.services().cleanup, environment = model.environment()] {
     std::vector<Candidate> safe;
+    // Whatever was written before the check is the check's to measure.
+    const auto since = PinnedFolder::fineNow();
     // One after another at low priority, so an interactive scan keeps the disk.
     for (const auto& item : cleanup.catalog(environment)) {
       if (item.safety != Safety::safe || item.requiresAdmin) continue;
-      const auto bytes = cleanup.measure(item).bytes;
-      if (bytes >= 1 && bytes >= item.minimumBytesToShow) safe.push_back({item, bytes});
+      // Pinned as it is measured, so the clean takes only what was measured.
+      const auto pinned = PinnedAction::of(item.action, environment.home, since, cleanup.pinFolder, cleanup.pinEntry,
+                                           cleanup.pinTree);
+      const auto measured = pinnedItem(item, {{item.id, pinned}});
+      const auto bytes = cleanup.measure(measured).bytes;
+      if (bytes >= 1 && bytes >= item.minimumBytesToShow) safe.push_back({measured, bytes});
     }
     return safe;
   };

@@ -18,6 +18,8 @@ struct CleanSummary {
   std::int64_t insideDocker = 0;
   // Every path the cleaner could not remove, in item order, then the cleaner's order.
   std::vector<CleanReport::Failure> failures;
+  // Per item, what came or changed after the scan and stayed: no failure. In item order.
+  std::vector<CleanReport::Stayed> stayed = {};
 };
 
 }  // namespace tidra

@@ -45,6 +45,7 @@ CleanupItem narrowed(const CleanupItem& item, const CleanupAction& pinned) {
   const auto info = recordsFolder(*files);
   CleanupAction::Delete erase;
   if (const auto* pins = folders(pinned)) {
+    erase.folders = std::get<CleanupAction::DeleteContents>(pinned.value).folders;
     const auto& filesPin = (*pins)[0];
     const auto& infoPin = (*pins)[1];
     for (const auto& [name, identity] : filesPin.entries) {

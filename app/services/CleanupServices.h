@@ -40,6 +40,8 @@ struct CleanupServices {
   // One entry of the home folder and its folder, each by identity, read the same way without
   // listing the folder.
   std::function<CleanupAction::Measured(const std::string& home, const std::string& path)> pinEntry;
+  // The folders below some paths, by identity, walked without following a link.
+  std::function<MeasuredFolders(const std::vector<std::string>& paths)> pinTree;
   std::function<std::vector<CleanupRecord>(const CleanupHistory&)> loadHistory;
   // Nothing when the record is on disk or was not to be recorded, else the reason.
   std::function<std::optional<std::string>(const CleanupHistory&, const CleanupRecord&)> appendHistory;

@@ -15,7 +15,12 @@ CleanupAction::Identity identity(const std::optional<sys::FileStatus>& status) {
 
 } // namespace
 
-Pin read(const std::string& home, const std::string& path) { return PinnedEntry::read(home, PathGuard::normalize(path)); }
+Pin read(const std::string& home, const std::string& path) {
+    // What was written just before counts as what the sheet shows: its status is stamped earlier
+    // than the reading.
+    PinnedFolder::awaitPast(PinnedFolder::fineNow());
+    return PinnedEntry::read(home, PathGuard::normalize(path));
+}
 
 sys::Outcome check(const std::string& home, const std::string& judged, const Pin& pin) {
     std::string parent, name;
@@ -25,9 +30,12 @@ sys::Outcome check(const std::string& home, const std::string& judged, const Pin
     if (!folder.ok()) return sys::Outcome::failed(folder.error());
     if (identity(folder.status()) != pin.folder || !pin.entry.known())
         return sys::Outcome::failed("has changed since the scan");
-    const auto entry = identity(folder.statusOf(name));
+    const auto status = folder.statusOf(name);
+    const auto entry = identity(status);
     if (!entry.known()) return sys::Outcome::missing();
-    return entry == pin.entry ? sys::Outcome::done() : sys::Outcome::failed("has changed since the scan");
+    // A file on a reused inode, or one rewritten since, has a newer status than the reading.
+    const bool unchanged = status->type == sys::FileStatus::Type::directory || pin.pinnedAt == 0 || status->changed < pin.pinnedAt;
+    return entry == pin.entry && unchanged ? sys::Outcome::done() : sys::Outcome::failed("has changed since the scan");
 }
 
 bool holds(const std::string& path, const Pin& pin) {

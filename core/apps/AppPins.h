@@ -23,7 +23,8 @@ using Pins = std::map<std::string, Pin>;
 Pin read(const std::string& home, const std::string& path);
 
 // Whether the (already resolved) `judged` path, reached the same way, is still `pin`: done
-// when its folder and itself are those pinned; missing when its folder or itself is gone;
+// when its folder and itself are those pinned, a file or link unchanged since the pin was read
+// (when the pin knows that moment); missing when its folder or itself is gone;
 // else failed with "has changed since the scan" (also for a pin that knows nothing), or the
 // reason its folder cannot be opened so ("is a symbolic link").
 sys::Outcome check(const std::string& home, const std::string& judged, const Pin& pin);

@@ -17,6 +17,14 @@ struct CleanReport {
         bool operator==(const Failure&) const = default;
     };
 
+    // Entries under one path that came or changed after the scan, left where they are: not a
+    // failure.
+    struct Stayed {
+        std::string path;
+        std::int64_t entries = 0;
+        bool operator==(const Stayed&) const = default;
+    };
+
     // Successful steps: paths removed or trashed, children of emptied folders, a command
     // that succeeded, a worktree removed.
     int removed = 0;
@@ -28,6 +36,8 @@ struct CleanReport {
     std::int64_t freedBytes = 0;
     // What this removal itself moved to the Trash, measured where its entries landed.
     std::int64_t trashedBytes = 0;
+    // One entry per path that kept something, in the order met.
+    std::vector<Stayed> stayed = {};
 
     // A gain measured around a removal: what `before` had that `after` no longer has; never
     // negative, so a folder that grew meanwhile gained nothing.

@@ -1,5 +1,6 @@
 #include "cleanup/Cleaner.h"
 
+#include "apps/AppPins.h"
 #include "fs/SizeScanner.h"
 #include "platform/FileAccess.h"
 #include "platform/NoFollow.h"
@@ -31,6 +32,19 @@ struct MeasuredFolder {
     const std::optional<sys::FileStatus> status;
     bool reported = false;
 };
+
+// What a removal pinned at the scan may take below a measured entry.
+sys::SafeRemove::Reading readingOf(const MeasuredFolders& folders, std::int64_t readAt) {
+    return {[&folders](std::uint64_t device, std::uint64_t inode) { return folders.contains({device, inode}); },
+            readAt};
+}
+
+// Notes the entries that stayed under `path`, not as a failure.
+void noteStayed(const std::string& path, const sys::Outcome& outcome, CleanReport& report) {
+    if (outcome.kept > 0) report.stayed.push_back({path, outcome.kept});
+}
+
+constexpr const char* kUnmeasured = "was not measured by the scan; rescan to clean it";
 
 } // namespace
 
@@ -69,11 +83,7 @@ bool Cleaner::handle(const std::string& path, Mode mode, CleanReport& report) co
     }
     if (mode == Mode::remove) return counted(path, sys::SafeRemove::remove(judged), report);
     std::string trashed;
-    const bool moved = counted(path, sys::Trash::move(judged, guardian_.home(), trashed), report);
-    // Only the entry this call moved, where it landed: a second mover of the same path finds
-    // nothing to move and counts nothing.
-    if (!trashed.empty()) report.trashedBytes += SizeScanner::measure({trashed}, [] { return false; }).bytes;
-    return moved;
+    return handleMove(path, judged, trashed, report);
 }
 
 void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& report) const {
@@ -81,14 +91,15 @@ void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& r
     std::map<std::string, std::unique_ptr<MeasuredFolder>> folders;
     // True when the entry is gone afterwards: removed here, or no longer there.
     const auto erase = [&](const std::string& path, const CleanupAction::Measured& measured) {
+        // Not there when measured: whatever stands there now was never shown.
+        if (!measured.entry.known()) return false;
         const std::string judged = PathGuard::normalize(path);
         if (const auto verdict = guardian_.checkDelete(judged.empty() ? path : judged); !verdict.isAllowed()) {
             report.failures.push_back({path, verdict.reason()});
             return false;
         }
-        // Whatever stands there now was never measured, nor shown.
         std::string parent, name;
-        if (!measured.entry.known() || !sys::NoFollow::split(judged, parent, name)) return false;
+        if (!sys::NoFollow::split(judged, parent, name)) return false;
         auto& folder = folders[parent];
         if (!folder) folder = std::make_unique<MeasuredFolder>(guardian_.rootOf(parent), parent);
         // A folder that went took its entries along.
@@ -98,9 +109,11 @@ void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& r
                 report.failures.push_back({std::string(sys::PathText::parentFolder(path)), std::move(refusal)});
             return false;
         }
-        const auto outcome = folder->folder.remove(name, measured.entry.device, measured.entry.inode, measured.pinnedAt);
-        if (counted(path, outcome, report)) ++report.removed;
-        return outcome.status != sys::Outcome::Status::failed;
+        const auto outcome = folder->folder.remove(name, measured.entry.device, measured.entry.inode,
+                                                   readingOf(action.folders, measured.pinnedAt));
+        noteStayed(path, outcome, report);
+        if (counted(path, outcome, report) && outcome.kept == 0) ++report.removed;
+        return outcome.status != sys::Outcome::Status::failed && outcome.kept == 0;
     };
     bool previousGone = false;
     for (std::size_t i = 0; i < action.paths.size(); ++i) {
@@ -111,7 +124,8 @@ void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& r
     }
 }
 
-void Cleaner::emptyMeasured(const std::string& folder, const PinnedFolder& measured, CleanReport& report) const {
+void Cleaner::emptyMeasured(const std::string& folder, const PinnedFolder& measured, const MeasuredFolders& folders,
+                            CleanReport& report) const {
     const std::string judged = PathGuard::normalize(folder);
     if (judged.empty()) {
         report.failures.push_back({folder, guardian_.checkDelete(folder).reason()});
@@ -125,13 +139,81 @@ void Cleaner::emptyMeasured(const std::string& folder, const PinnedFolder& measu
         report.failures.push_back({folder, std::move(refusal)});
         return;
     }
-    for (const auto& [name, entry] : measured.entries) {
-        const std::string shown = folder + "/" + name;
-        if (const auto verdict = guardian_.checkDelete(judged + "/" + name); !verdict.isAllowed())
-            report.failures.push_back({shown, verdict.reason()});
-        else if (counted(shown, opened.folder.remove(name, entry.device, entry.inode, measured.readAt), report))
-            ++report.removed;
+    const auto listing = opened.folder.list();
+    if (!listing.ok()) {
+        report.failures.push_back({folder, listing.error});
+        return;
     }
+    // What came since is told apart entry by entry, on the status the removal itself reads.
+    const auto reading = readingOf(folders, measured.readAt);
+    std::int64_t kept = 0;
+    for (const auto& name : listing.names) {
+        const std::string shown = folder + "/" + name;
+        const auto entry = opened.folder.statusOf(name);
+        if (!entry) continue;
+        if (opened.status && entry->device != opened.status->device) {
+            report.failures.push_back({shown, "contains another volume"});
+            continue;
+        }
+        if (const auto verdict = guardian_.checkDelete(judged + "/" + name); !verdict.isAllowed()) {
+            report.failures.push_back({shown, verdict.reason()});
+            continue;
+        }
+        const auto outcome = opened.folder.remove(name, entry->device, entry->inode, reading);
+        kept += outcome.kept;
+        if (counted(shown, outcome, report) && outcome.kept == 0) ++report.removed;
+    }
+    if (kept > 0) report.stayed.push_back({folder, kept});
+}
+
+void Cleaner::trashMeasured(const CleanupAction::Trash& action, CleanReport& report) const {
+    for (std::size_t i = 0; i < action.paths.size(); ++i) {
+        const auto& path = action.paths[i];
+        const auto measured = i < action.measured.size() ? action.measured[i] : CleanupAction::Measured{};
+        const std::string judged = PathGuard::normalize(path);
+        if (const auto verdict = guardian_.checkTrash(judged.empty() ? path : judged); !verdict.isAllowed()) {
+            report.failures.push_back({path, verdict.reason()});
+            continue;
+        }
+        // Whatever stands there now was never measured, nor shown.
+        if (!measured.entry.known()) continue;
+        const auto now = AppPins::check(guardian_.rootOf(judged), judged, measured);
+        if (now.status == sys::Outcome::Status::missing) continue;
+        if (now.status == sys::Outcome::Status::failed) {
+            report.failures.push_back({path, now.reason});
+            continue;
+        }
+        std::string trashed;
+        if (handleMove(path, judged, trashed, report) && !AppPins::holds(trashed, measured))
+            // Another entry took the measured one's place between the look and the move: it is
+            // in the Trash, recoverable, and not counted as this clean's.
+            report.failures.push_back({path, "has changed since the scan"});
+    }
+}
+
+bool Cleaner::handleMove(const std::string& path, const std::string& judged, std::string& trashed,
+                         CleanReport& report) const {
+    const bool moved = counted(path, sys::Trash::move(judged, guardian_.home(), trashed), report);
+    if (moved) ++report.removed;
+    // Only the entry this call moved, where it landed: a second mover of the same path finds
+    // nothing to move and counts nothing.
+    if (!trashed.empty()) report.trashedBytes += SizeScanner::measure({trashed}, [] { return false; }).bytes;
+    return moved;
+}
+
+bool Cleaner::refuseUnmeasured(const std::vector<std::string>& paths, CleanReport& report) const {
+    bool refused = false;
+    const std::string realHome = sys::realPath(guardian_.home()).value_or(guardian_.home());
+    for (const auto& path : paths) {
+        // Where the kernel would act; a path that leads elsewhere is left to the guard's reason.
+        const std::string judged = PathGuard::normalize(path);
+        if (judged.empty() || (!sys::PathText::isAtOrInside(judged, guardian_.home()) &&
+                               !sys::PathText::isAtOrInside(judged, realHome)))
+            continue;
+        report.failures.push_back({path, kUnmeasured});
+        refused = true;
+    }
+    return refused;
 }
 
 void Cleaner::deleteContents(const std::string& folder, CleanReport& report) const {
@@ -174,10 +256,21 @@ CleanReport Cleaner::runTool(const CleanupAction::Run& action) const {
     return report;
 }
 
+bool Cleaner::isPinned(const CleanupAction& action) {
+    if (const auto* a = std::get_if<CleanupAction::Delete>(&action.value)) return !a->measured.empty();
+    if (const auto* a = std::get_if<CleanupAction::DeleteContents>(&action.value)) return !a->measured.empty();
+    if (const auto* a = std::get_if<CleanupAction::Trash>(&action.value)) return !a->measured.empty();
+    return true;
+}
+
 CleanReport Cleaner::perform(const CleanupAction& action) const {
     if (const auto* a = std::get_if<CleanupAction::Run>(&action.value)) return runTool(*a);
     if (const auto* a = std::get_if<CleanupAction::RemoveWorktree>(&action.value)) return removeWorktree(*a);
     CleanReport report;
+    // What the scan never measured is not the person's to lose by a click: an action of home
+    // paths that carries no pins goes nowhere.
+    if (!isPinned(action) && refuseUnmeasured(action.paths(), report))
+        return report;
     if (const auto* a = std::get_if<CleanupAction::Delete>(&action.value); a && !a->measured.empty()) {
         deleteMeasured(*a, report);
     } else if (a) {
@@ -185,12 +278,13 @@ CleanReport Cleaner::perform(const CleanupAction& action) const {
             if (handle(path, Mode::remove, report)) ++report.removed;
     } else if (const auto* a = std::get_if<CleanupAction::DeleteContents>(&action.value); a && !a->measured.empty()) {
         for (std::size_t i = 0; i < a->paths.size(); ++i)
-            emptyMeasured(a->paths[i], i < a->measured.size() ? a->measured[i] : PinnedFolder{}, report);
+            emptyMeasured(a->paths[i], i < a->measured.size() ? a->measured[i] : PinnedFolder{}, a->folders, report);
     } else if (a) {
         for (const auto& folder : a->paths) deleteContents(folder, report);
-    } else if (const auto* a = std::get_if<CleanupAction::Trash>(&action.value)) {
-        for (const auto& path : a->paths)
-            if (handle(path, Mode::trash, report)) ++report.removed;
+    } else if (const auto* a = std::get_if<CleanupAction::Trash>(&action.value); a && !a->measured.empty()) {
+        trashMeasured(*a, report);
+    } else if (a) {
+        for (const auto& path : a->paths) handle(path, Mode::trash, report);
     }
     return report;
 }

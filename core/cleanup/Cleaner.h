@@ -27,13 +27,18 @@ class Folder;
 // reported; one that cannot be examined (a folder above may not be searched, the path is too
 // long) is a failure with the system's reason. Tools (a `run` action, git for a worktree) go
 // through the runner, with a limit of 300 seconds; a tool stopped at its limit is a failure,
-// never a success. A Delete whose paths carry what was measured removes each only while its
+// never a success. A Delete, DeleteContents or Trash move of a path in the home folder that
+// carries no pins is refused whole, each path a failure ("was not measured by the scan; rescan
+// to clean it"). A Delete whose paths carry what was measured removes each only while its
 // folder and itself are those measured ("has changed since the scan"), reached from the home
-// folder without a link ("is a symbolic link"); a record measured with its entry goes only once
-// the entry is gone. A DeleteContents whose folders carry what was measured empties each only
-// while it is the folder measured, reached the same way, and of the entries measured in it,
-// each while it is the one measured: nothing put in the folder, or in the place of an entry,
-// since goes. A worktree is removed by us, never by git: its folder is opened from the
+// folder without a link ("is a symbolic link"), and below it only what the scan measured: the
+// folders it walked, entered whatever came into them since, and the files and links whose
+// status has not changed since the reading; a folder it never saw stays whole. What stays so is
+// no failure but a `stayed` note per path. A record measured with its entry goes only once the
+// entry is gone. A DeleteContents whose folders carry what was measured empties each the same
+// way, only while it is the folder measured. A Trash move whose paths carry what was measured
+// moves each only while its folder and itself are those measured, and a file only when
+// unchanged since. A worktree is removed by us, never by git: its folder is opened from the
 // home folder without following a link and checked against the scan (its device and inode,
 // when the action carries them); git is asked first, the entries to clear first left out of
 // its untracked check, and with another volume mounted at or below it, when git would refuse
@@ -69,7 +74,17 @@ private:
     bool handle(const std::string& path, Mode mode, CleanReport& report) const;
     void deleteMeasured(const CleanupAction::Delete& action, CleanReport& report) const;
     // Empties `folder` of the entries `measured` holds, while it is the folder measured.
-    void emptyMeasured(const std::string& folder, const PinnedFolder& measured, CleanReport& report) const;
+    void emptyMeasured(const std::string& folder, const PinnedFolder& measured, const MeasuredFolders& folders,
+                       CleanReport& report) const;
+    void trashMeasured(const CleanupAction::Trash& action, CleanReport& report) const;
+    // Moves the judged path to the Trash, counting it; true when this call moved it, and then
+    // `trashed` is where it landed.
+    bool handleMove(const std::string& path, const std::string& judged, std::string& trashed,
+                    CleanReport& report) const;
+    // Fails every path of the home folder among `paths`; true when there was one.
+    bool refuseUnmeasured(const std::vector<std::string>& paths, CleanReport& report) const;
+    // Whether a path action carries its pins; true for the other actions.
+    static bool isPinned(const CleanupAction& action);
     void deleteContents(const std::string& folder, CleanReport& report) const;
     CleanReport runTool(const CleanupAction::Run& action) const;
     CleanReport removeWorktree(const CleanupAction::RemoveWorktree& action) const;

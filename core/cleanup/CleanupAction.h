@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/MeasuredFolders.h"
 #include "cleanup/PinnedFolder.h"
 
 #include <concepts>
@@ -20,9 +21,8 @@ struct CleanupAction {
         // The path is the record of the path before it (a Trash entry's ".trashinfo"): it goes
         // only once that entry is gone, so an entry that stays keeps what restores it.
         bool recordOfPrevious = false;
-        // When its folder was read (PinnedFolder::readAt); not 0: a folder, the entry or one
-        // below it, changed since (moved in from elsewhere, or given a file, say) was never shown,
-        // and stays with all it holds.
+        // When its folder was read (PinnedFolder::readAt): a file or link whose status changed
+        // since (written, renamed in, new on a reused inode) was never shown, and stays.
         std::int64_t pinnedAt = 0;
         bool operator==(const Measured&) const = default;
     };
@@ -31,24 +31,29 @@ struct CleanupAction {
         std::vector<std::string> paths;
         // Empty, or one per path. Each path is then reached from the home folder without
         // following a link, and goes only while its folder and itself are the ones measured;
-        // a path that was not there when measured is left alone.
+        // a path that was not there when measured is left alone. Below a folder, only what
+        // `folders` and the reading's moment say was measured goes (MeasuredFolders).
         std::vector<Measured> measured = {};
+        MeasuredFolders folders = {};
         bool operator==(const Delete&) const = default;
     };
     // Absolute folder paths whose contents are removed; the folders stay.
     struct DeleteContents {
         std::vector<std::string> paths;
         // Empty, or one per folder. Each folder is then reached from the home folder without
-        // following a link and emptied only while it is the one measured, of the entries
-        // measured in it, each while it is the one measured, and of the folders below those only
-        // what was unchanged since the folder was read; a folder that was not there when
-        // measured is left alone, and so is an entry that came later.
+        // following a link and emptied only while it is the one measured, of what `folders`
+        // and the folder's reading say was measured; a folder that was not there when measured
+        // is left alone.
         std::vector<PinnedFolder> measured = {};
+        MeasuredFolders folders = {};
         bool operator==(const DeleteContents&) const = default;
     };
     // Absolute paths moved to the user's Trash.
     struct Trash {
         std::vector<std::string> paths;
+        // Empty, or one per path: each then moves only while its folder and itself are the ones
+        // measured, a file or link only when unchanged since.
+        std::vector<Measured> measured = {};
         bool operator==(const Trash&) const = default;
     };
     // A command-line tool (absolute path) run with its arguments; `affects` lists the paths

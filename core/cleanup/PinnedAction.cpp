@@ -1,5 +1,6 @@
 #include "cleanup/PinnedAction.h"
 
+#include "cleanup/PathGuard.h"
 #include "platform/FileAccess.h"
 #include "platform/HomeFolder.h"
 #include "platform/PathText.h"
@@ -15,23 +16,49 @@ bool allInHome(const std::vector<std::string>& paths, const std::string& home) {
            std::all_of(paths.begin(), paths.end(), [&](const std::string& path) { return sys::PathText::isInside(path, home); });
 }
 
+// Where the path lies when a link of the person's own leads to it; the path itself otherwise.
+std::string located(const std::string& path) {
+    const auto resolved = PathGuard::normalize(path);
+    return resolved.empty() ? path : resolved;
+}
+
+// Each path's entry pinned where it lies; nothing when one is there but cannot be read from the
+// home (on another disk, say), which is then never removed by a pin it does not carry.
+std::optional<std::vector<CleanupAction::Measured>> entries(const std::vector<std::string>& paths,
+                                                            const std::string& home, const EntryReader& readEntry) {
+    std::vector<CleanupAction::Measured> pinned;
+    for (const auto& path : paths) {
+        auto entry = readEntry(home, path);
+        if (!entry.folder.known() && sys::existsFollowingLinks(path)) entry = readEntry(home, located(path));
+        if (!entry.folder.known() && sys::existsFollowingLinks(path)) return std::nullopt;
+        pinned.push_back(entry);
+    }
+    return pinned;
+}
+
+std::vector<std::string> locatedAll(const std::vector<std::string>& paths) {
+    std::vector<std::string> all;
+    for (const auto& path : paths) all.push_back(located(path));
+    return all;
+}
+
 } // namespace
 
 CleanupAction of(const CleanupAction& action, const std::string& home, std::int64_t writtenBefore,
-                 const FolderReader& readFolder, const EntryReader& readEntry) {
+                 const FolderReader& readFolder, const EntryReader& readEntry, const TreeReader& readTree) {
     if (const auto* erase = std::get_if<CleanupAction::Delete>(&action.value); erase && erase->measured.empty() &&
                                                                                 allInHome(erase->paths, home)) {
-        auto pinned = *erase;
         PinnedFolder::awaitPast(writtenBefore);
-        for (const auto& path : erase->paths) {
-            auto entry = readEntry(home, path);
-            // A folder the person reached through a link of their own (a cache on another disk)
-            // cannot be pinned from the home; it is removed as before, judged where it leads,
-            // rather than silently never.
-            if (!entry.folder.known() && sys::existsFollowingLinks(path)) return action;
-            pinned.measured.push_back(entry);
-        }
-        return pinned;
+        auto measured = entries(erase->paths, home, readEntry);
+        if (!measured) return action;
+        return CleanupAction::Delete{erase->paths, std::move(*measured), readTree(locatedAll(erase->paths))};
+    }
+    if (const auto* move = std::get_if<CleanupAction::Trash>(&action.value); move && move->measured.empty() &&
+                                                                              allInHome(move->paths, home)) {
+        PinnedFolder::awaitPast(writtenBefore);
+        auto measured = entries(move->paths, home, readEntry);
+        if (!measured) return action;
+        return CleanupAction::Trash{move->paths, std::move(*measured)};
     }
     if (const auto* contents = std::get_if<CleanupAction::DeleteContents>(&action.value); contents && contents->measured.empty()) {
         // The user's Trash may lie outside the home, where $XDG_DATA_HOME puts it: read from there.
@@ -41,8 +68,15 @@ CleanupAction of(const CleanupAction& action, const std::string& home, std::int6
         if (!allInHome(contents->paths, root)) return action;
         auto pinned = *contents;
         PinnedFolder::awaitPast(writtenBefore);
-        // A folder that cannot be read pins nothing in it: nothing of it was measured.
-        for (const auto& path : contents->paths) pinned.measured.push_back(readFolder(root, path).value_or(PinnedFolder{}));
+        for (const auto& path : contents->paths) {
+            // A folder that cannot be read pins nothing in it: nothing of it was measured.
+            auto folder = readFolder(root, path);
+            if (!folder && sys::existsFollowingLinks(path)) folder = readFolder(root, located(path));
+            // Only the Trash is emptied by name; elsewhere the folders below say what was measured.
+            if (folder && !sys::PathText::isInside(path, trash)) folder->entries.clear();
+            pinned.measured.push_back(folder.value_or(PinnedFolder{}));
+        }
+        pinned.folders = readTree(locatedAll(contents->paths));
         return pinned;
     }
     return action;

@@ -26,6 +26,15 @@ SummaryBanner::SummaryBanner(AppModel& model, const CleanSummary& summary, const
   connect(dismiss, &QPushButton::clicked, &model, [&model] { model.setCleanSummary(std::nullopt); });
   banner->actions()->addWidget(dismiss);
   column->addWidget(banner);
+  for (const auto& stayed : summary.stayed) {
+    auto* line = new StyledLabel(CleanupTexts::stayedLine(stayed, home), Theme::TextStyle::callout,
+                                 Theme::Role::secondaryLabel, -1, this);
+    line->setObjectName(QStringLiteral("stayedLine"));
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setContentsMargins(12, 0, 12, 0);
+    column->addWidget(line);
+  }
   if (!summary.failures.empty()) column->addWidget(makeFailures(summary, home));
 }
 

@@ -94,6 +94,41 @@ private slots:
     QCOMPARE(stored.front().failures, std::int64_t{1});
   }
 
+  // A program writes into a cache between the scan and the clean: what was measured goes, what
+  // it wrote stays and is said once, not as a failure; measured again by the clean, it goes with
+  // the next one, without a rescan.
+  void aCacheInUseIsCleanedAndCleanedAgainWithoutARescan() {
+    Demo::decide(false);
+    test::TempHome home;
+    home.file("Library/Caches/pip/http/one.whl", 300'000);
+    home.file("Library/Caches/pip/http/two.whl", 200'000);
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    model.scan();
+    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    const auto measured = model.sizes().at("pip.cache").bytes;
+
+    namespace fs = std::filesystem;
+    const auto pip = home.path("Library/Caches/pip");
+    home.file("Library/Caches/pip/http/written.whl", 3'000'000);
+    model.clean();
+    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    QVERIFY(!fs::exists(home.path("Library/Caches/pip/http/one.whl")));
+    QVERIFY(fs::exists(home.path("Library/Caches/pip/http/written.whl")));
+    QVERIFY(model.cleanSummary()->failures.empty());
+    QCOMPARE(model.cleanSummary()->stayed, (std::vector<CleanReport::Stayed>{{pip, 1}}));
+    QCOMPARE(model.cleanSummary()->freed, measured);
+    QCOMPARE(CleanupHistory(home.root()).load().front().freedBytes, measured);
+
+    const auto remaining = model.sizes().at("pip.cache").bytes;
+    QVERIFY(remaining >= 3'000'000);
+    model.clean();
+    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    QVERIFY(!fs::exists(home.path("Library/Caches/pip/http/written.whl")));
+    QVERIFY(model.cleanSummary()->failures.empty());
+    QCOMPARE(model.cleanSummary()->freed, remaining);
+  }
+
   // One clean moves an installer to the Trash and empties the Trash: the installer stays
   // recoverable, a file another screen trashed while the confirmation was open stays too, and
   // the figures are what left the disk.

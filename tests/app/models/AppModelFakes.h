@@ -173,6 +173,7 @@ inline CleanupServices fakeCleanup(const std::shared_ptr<FakeDisk>& disk) {
     const bool there = std::find(names.begin(), names.end(), path.substr(slash + 1)) != names.end();
     return CleanupAction::Measured{{1, 1}, there ? EntryIdentity{1, std::hash<std::string>{}(path)} : EntryIdentity{}};
   };
+  services.pinTree = [](const std::vector<std::string>&) { return MeasuredFolders{}; };
   services.disk = [disk](const std::string&) { return disk->disk; };
   services.hasFullDiskAccess = [disk](const std::string&) { return disk->fullDiskAccess; };
   services.dockerStatus = [disk](const CleanupEnvironment&) {

@@ -1,3 +1,4 @@
+#include "cleanup/PinnedAction.h"
 #include "support/TestMain.h"
 #include "models/ProjectsModel.h"
 
@@ -68,7 +69,7 @@ private slots:
 
     auto services = ProjectServices::live();
     services.perform = [live = services.perform](const PathGuard& guard, const CleanupAction& action) {
-      Cleaner(guard).perform(action);
+      Cleaner(guard).perform(PinnedAction::of(action, guard.home(), PinnedFolder::fineNow()));
       return live(guard, action);
     };
     TestScheduler scheduler;

@@ -56,6 +56,10 @@ protected:
     std::string home(const std::string& relative) const { return fs.path("home/" + relative); }
     PathGuard guard() const { return PathGuard(fs.path("home"), fs.path("Applications"), ""); }
     Cleaner cleaner() const { return Cleaner(guard()); }
+    // The action as a scan made now pins it.
+    CleanupAction scanned(const CleanupAction& action) const {
+        return PinnedAction::of(action, fs.path("home"), PinnedFolder::fineNow());
+    }
     bool outsideIntact() const {
         return readFile(fs.path("outside/tree/f")) == "outside data" &&
                readFile(fs.path("outside/tree/a/b/c")) == "same names as inside" &&
@@ -70,12 +74,13 @@ TEST_F(CleanerTest, DeleteHandlesEachPathOnItsOwn) {
     fs.file("home/Library/Caches/file", 10);
     fs.file("home/Library/Caches/tree/a/b/c", 10);
     fs.file("home/Documents/old");
-    const auto report = cleaner().perform(CleanupAction::Delete{{
+    const auto report = cleaner().perform(scanned(CleanupAction::Delete{{
         home("Library/Caches/missing"), home("Documents/gone"), home("Library/Caches/link"),
-        home("Documents/old"), home("Library/Caches/file"), "relative/x", home("Library/Caches/tree")}});
+        home("Documents/old"), home("Library/Caches/file"), home("Library/Caches/tree")}}));
     EXPECT_EQ(report.removed, 3);
-    EXPECT_EQ(report.failures, (std::vector<Failure>{{home("Documents/old"), "protected folder Documents"},
-                                                     {"relative/x", "not an absolute path"}}));
+    EXPECT_EQ(report.failures, (std::vector<Failure>{{home("Documents/old"), "protected folder Documents"}}));
+    EXPECT_EQ(cleaner().perform(CleanupAction::Delete{{"relative/x"}}).failures,
+              (std::vector<Failure>{{"relative/x", "not an absolute path"}}));
     EXPECT_EQ(names(home("Library/Caches")), Paths{});
     EXPECT_TRUE(exists(home("Documents/old")));
     EXPECT_TRUE(outsideIntact());
@@ -86,13 +91,12 @@ TEST_F(CleanerTest, DeleteContentsEmptiesFoldersChildByChild) {
                              "Library/Junk/x", "Library/Preferences/p.plist"})
         fs.file(std::string("home/") + file);
     fs.symlink("home/Library/Caches/linked", fs.path("outside/tree"));
-    const auto report = cleaner().perform(CleanupAction::DeleteContents{{
-        home("Library/Caches/app"), home("Library/Caches/linked"), home("Library/Caches/missing"), home("Library")}});
+    // A folder the scan could not pin from the home (a link out of it, not there) is not emptied.
+    const auto report = cleaner().perform(scanned(CleanupAction::DeleteContents{{
+        home("Library/Caches/app"), home("Library/Caches/linked"), home("Library/Caches/missing"), home("Library")}}));
     EXPECT_EQ(report.removed, 4);
     EXPECT_THAT(report.failures,
-                UnorderedElementsAre(Failure{home("Library/Caches/linked"), "is a symbolic link"},
-                                     Failure{home("Library/Caches/missing"), "No such file or directory"},
-                                     Failure{home("Library/Caches"), "would remove Library/Caches itself"},
+                UnorderedElementsAre(Failure{home("Library/Caches"), "would remove Library/Caches itself"},
                                      Failure{home("Library/Preferences"), "protected folder Library/Preferences"}));
     EXPECT_EQ(names(home("Library/Caches/app")), Paths{});
     EXPECT_EQ(names(home("Library")), (Paths{"Caches", "Preferences"}));
@@ -101,9 +105,9 @@ TEST_F(CleanerTest, DeleteContentsEmptiesFoldersChildByChild) {
 
 TEST_F(CleanerTest, TrashIsAllowedWhereDeleteIsNot) {
     const std::string old = fs.text("home/Documents/old", "keep me");
-    EXPECT_EQ(cleaner().perform(CleanupAction::Delete{{old}}).failures,
+    EXPECT_EQ(cleaner().perform(scanned(CleanupAction::Delete{{old}})).failures,
               (std::vector<Failure>{{old, "protected folder Documents"}}));
-    const auto report = cleaner().perform(CleanupAction::Trash{{old, home("Documents/gone"), home("Documents")}});
+    const auto report = cleaner().perform(scanned(CleanupAction::Trash{{old, home("Documents/gone"), home("Documents")}}));
     EXPECT_EQ(report.removed, 1);
     EXPECT_EQ(report.failures, (std::vector<Failure>{{home("Documents"), "top-level folder in the home folder"}}));
     EXPECT_FALSE(exists(old));
@@ -147,13 +151,15 @@ TEST_F(CleanerTest, AnEntryThatCannotBeExaminedIsAFailureNotGone) {
     fs.chmod("home/Library/Caches/closed", 0700);
     const std::string deep = test::makeDeepTree(fs.dir("home/Library/Caches/deep"), 30, std::string(200, 'n'));
     ASSERT_GT(deep.size(), std::size_t(PATH_MAX));
+    const auto action = scanned(CleanupAction::Delete{{home("Library/Caches/closed/file"), deep}});
     const std::string answer = test::runAsNobody([&] {
-        const auto report = cleaner().perform(CleanupAction::Delete{{home("Library/Caches/closed/file"), deep}});
+        const auto report = cleaner().perform(action);
         std::string out = std::to_string(report.removed);
         for (const auto& failure : report.failures) out += "|" + failure.reason;
         return out;
     });
-    EXPECT_EQ(answer, "0|Permission denied|File name too long");
+    // Too long a path to read at the scan: never measured, so it stays.
+    EXPECT_EQ(answer, "0|Permission denied");
     EXPECT_TRUE(exists(home("Library/Caches/closed/file")));
     EXPECT_TRUE(test::removeDeepTree(home("Library/Caches/deep")));
 }
@@ -162,7 +168,8 @@ TEST_F(CleanerTest, HomeReachedThroughALinkWorks) {
     fs.symlink("linkedHome", fs.path("home"));
     fs.file("home/Library/Caches/app/a");
     const Cleaner viaLink(PathGuard(fs.path("linkedHome"), fs.path("Applications"), ""));
-    const auto report = viaLink.perform(CleanupAction::DeleteContents{{fs.path("linkedHome/Library/Caches/app")}});
+    const auto report = viaLink.perform(PinnedAction::of(CleanupAction::DeleteContents{{fs.path("linkedHome/Library/Caches/app")}},
+                                                         fs.path("linkedHome"), PinnedFolder::fineNow()));
     EXPECT_EQ(report, (CleanReport{1, {}}));
 }
 
@@ -197,11 +204,11 @@ TEST_F(CleanerTest, OddNamesAreRemovedAndTrashedByteExact) {
     Paths paths;
     for (const auto& [path, content] : expected) paths.push_back(path);
 
-    EXPECT_EQ(whatWent(cleaner().perform(CleanupAction::Trash{paths})), (CleanReport{int(odd.size()), {}}));
+    EXPECT_EQ(whatWent(cleaner().perform(scanned(CleanupAction::Trash{paths}))), (CleanReport{int(odd.size()), {}}));
     EXPECT_EQ(trashedItems(home(".local/share/Trash")), expected);
 
     for (const auto& [path, content] : expected) fs.text(path.substr(fs.root().size() + 1), content);
-    EXPECT_EQ(whatWent(cleaner().perform(CleanupAction::Delete{paths})), (CleanReport{int(odd.size()), {}}));
+    EXPECT_EQ(whatWent(cleaner().perform(scanned(CleanupAction::Delete{paths}))), (CleanReport{int(odd.size()), {}}));
     EXPECT_EQ(names(home("Library/Caches/odd")), Paths{});
 }
 
@@ -217,8 +224,8 @@ TEST_F(CleanerTest, AFolderFlippingToALinkNeverLeadsOutside) {
         std::thread flipper([&] {
             while (!stop) ::renameat2(AT_FDCWD, flip.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
         });
-        const auto whole = c.perform(CleanupAction::Delete{{flip + "/a/b", flip}});
-        const auto contents = c.perform(CleanupAction::DeleteContents{{flip}});
+        const auto whole = c.perform(scanned(CleanupAction::Delete{{flip + "/a/b", flip}}));
+        const auto contents = c.perform(scanned(CleanupAction::DeleteContents{{flip}}));
         stop = true;
         flipper.join();
         ASSERT_TRUE(outsideIntact()) << "round " << round;
@@ -235,8 +242,8 @@ TEST_F(CleanerTest, AnotherVolumeInsideAFolderIsNotEmptied) {
     const auto answer = test::runInMountNamespace([&] {
         if (!test::mountTmpfs(home("Library/Caches/big/mnt"))) return std::string("no mount");
         fs.file("home/Library/Caches/big/mnt/precious");
-        const auto contents = cleaner().perform(CleanupAction::DeleteContents{{home("Library/Caches/big")}});
-        const auto whole = cleaner().perform(CleanupAction::Delete{{home("Library/Caches/big")}});
+        const auto contents = cleaner().perform(scanned(CleanupAction::DeleteContents{{home("Library/Caches/big")}}));
+        const auto whole = cleaner().perform(scanned(CleanupAction::Delete{{home("Library/Caches/big")}}));
         std::string out = std::to_string(contents.removed) + std::to_string(whole.removed);
         for (const auto& failure : contents.failures) out += "|" + failure.path + ": " + failure.reason;
         for (const auto& failure : whole.failures) out += "|" + failure.path + ": " + failure.reason;
@@ -254,7 +261,7 @@ TEST_F(CleanerTest, PartlyRemovedTreeIsAFailure) {
                              "home/Library/Caches/app/free"})
         ASSERT_EQ(::chown(fs.path(path).c_str(), 65534, 65534), 0);
     const std::string answer = test::runAsNobody([&] {
-        const auto report = cleaner().perform(CleanupAction::Delete{{home("Library/Caches/app")}});
+        const auto report = cleaner().perform(scanned(CleanupAction::Delete{{home("Library/Caches/app")}}));
         return std::to_string(report.removed) + "|" + (report.failures.empty() ? "" : report.failures[0].reason);
     });
     EXPECT_EQ(answer, "0|Permission denied");
@@ -311,20 +318,20 @@ protected:
         return SizeScanner::measure({home(relative)}, [] { return false; }).bytes;
     }
     CleanupAction removal(const std::string& relative, int kind) const {
-        if (kind == 0) return CleanupAction::Delete{{home(relative)}};
-        return CleanupAction::DeleteContents{{home(relative)}};
+        if (kind == 0) return scanned(CleanupAction::Delete{{home(relative)}});
+        return scanned(CleanupAction::DeleteContents{{home(relative)}});
     }
 };
 
 TEST_F(CountedCleanTest, EachRemovalCountsWhatItTookAndTheTrashWhatItMoved) {
     const std::int64_t cache = makeCache("Library/Caches/app");
     const std::int64_t moved = makeCache("Library/Caches/old");
-    EXPECT_EQ(cleaner().perform(CleanupAction::DeleteContents{{home("Library/Caches/app")}}).freedBytes, cache);
-    const auto trashed = cleaner().perform(CleanupAction::Trash{{home("Library/Caches/old")}});
+    EXPECT_EQ(cleaner().perform(scanned(CleanupAction::DeleteContents{{home("Library/Caches/app")}})).freedBytes, cache);
+    const auto trashed = cleaner().perform(scanned(CleanupAction::Trash{{home("Library/Caches/old")}}));
     EXPECT_EQ(trashed.trashedBytes, moved);
     EXPECT_EQ(trashed.freedBytes, 0);
     // Gone since: nothing more to count for anyone.
-    const auto again = cleaner().perform(CleanupAction::Trash{{home("Library/Caches/old")}});
+    const auto again = cleaner().perform(scanned(CleanupAction::Trash{{home("Library/Caches/old")}}));
     EXPECT_EQ(again, CleanReport{});
 }
 
@@ -391,12 +398,15 @@ protected:
     }
     // Each of `names` in "files" with its record in "info", as measured now.
     CleanupAction::Delete measured(const Paths& names) const {
+        PinnedFolder::awaitPast(PinnedFolder::fineNow());
+        const auto readAt = PinnedFolder::now();
         CleanupAction::Delete erase;
         for (const auto& name : names)
             for (const auto& [folder, entry] : {std::pair{trash + "/files", name}, {trash + "/info", name + ".trashinfo"}}) {
                 erase.paths.push_back(folder + "/" + entry);
-                erase.measured.push_back({identity(folder), identity(folder + "/" + entry), folder.ends_with("info")});
+                erase.measured.push_back({identity(folder), identity(folder + "/" + entry), folder.ends_with("info"), readAt});
             }
+        erase.folders = MeasuredFolders::read({trash + "/files"});
         return erase;
     }
     bool workIntact() const {
@@ -430,13 +440,14 @@ TEST_F(MeasuredDeleteTest, AnEntryThatStaysKeepsItsRecord) {
         fs.text("home/.local/share/Trash/info/old.trashinfo", "record");
         fs.text("home/.local/share/Trash/files/note", "note");
         fs.text("home/.local/share/Trash/info/note.trashinfo", "record");
-        const auto erase = measured({"old", "note"});
         if (c.asNobody) {
             // The user's Trash, but a folder of root's inside one entry.
             for (const auto& entry : std::filesystem::recursive_directory_iterator(trash))
                 ::lchown(entry.path().c_str(), 65534, 65534);
             fs.text("home/.local/share/Trash/files/old/root/g", "root's");
-        } else {
+        }
+        const auto erase = measured({"old", "note"});
+        if (!c.asNobody) {
             // Made before the measured one goes, so it cannot take over its inode number.
             fs.text("home/.local/share/Trash/files/note.new", "another note");
             ASSERT_EQ(::rename((trash + "/files/note.new").c_str(), (trash + "/files/note").c_str()), 0);
@@ -533,8 +544,10 @@ TEST_F(PinnedRemovalTest, OnlyTheMeasuredEntriesOfTheMeasuredFolderGo) {
         std::function<void()> change;
         std::vector<Failure> failures;
         Paths left; // in the cache folder, when it is still a real folder
-        // When the Delete's differ: its paths are judged through the link, so the guard speaks.
+        // When the Delete's differ: its paths are judged through the link, so the guard speaks,
+        // and an entry no longer the one measured stays whole.
         std::optional<std::vector<Failure>> wholeFailures = std::nullopt;
+        std::optional<Paths> wholeLeft = std::nullopt;
     };
     const auto move = [](const std::string& from, const std::string& to) {
         ASSERT_EQ(::rename(from.c_str(), to.c_str()), 0) << from;
@@ -554,13 +567,12 @@ TEST_F(PinnedRemovalTest, OnlyTheMeasuredEntriesOfTheMeasuredFolderGo) {
              fs.symlink("home/Library/Caches", home("Library/ssh"));
          },
          {{app, changed}}, {}},
+        // The measured folder goes under its new name; the one put in its place stays.
         {"entry replaced by ~/.ssh's", [&] { move(app + "/a", app + "/a.away"), move(home(".ssh/a"), app + "/a"); },
-         {{app + "/a", changed}}, {"a", "a.away"}},
+         {}, {"a"}, std::vector<Failure>{{app + "/a", changed}}, Paths{"a", "a.away"}},
         // What a racer moving folders by path leaves after the measured entry was seen.
-        {"~/.ssh's folder moved into an entry", [&] { move(home(".ssh/a"), app + "/a/moved"); },
-         {{app + "/a", changed}}, {"a"}},
-        {"a file put later into an entry", [&] { fs.text("home/Library/Caches/app/a/later", "new"); },
-         {{app + "/a", changed}}, {"a"}},
+        {"~/.ssh's folder moved into an entry", [&] { move(home(".ssh/a"), app + "/a/moved"); }, {}, {"a"}},
+        {"a file put later into an entry", [&] { fs.text("home/Library/Caches/app/a/later", "new"); }, {}, {"a"}},
     };
     for (const bool whole : {false, true}) {
         for (const auto& c : cases) {
@@ -573,7 +585,7 @@ TEST_F(PinnedRemovalTest, OnlyTheMeasuredEntriesOfTheMeasuredFolderGo) {
             EXPECT_EQ(failures, whole && c.wholeFailures ? *c.wholeFailures : c.failures) << name;
             EXPECT_TRUE(sshIntact()) << name;
             if (!test::isLink(app) && !test::isLink(home("Library/Caches"))) {
-                EXPECT_EQ(names(app), c.left) << name;
+                EXPECT_EQ(names(app), whole && c.wholeLeft ? *c.wholeLeft : c.left) << name;
             }
             build();
         }
@@ -598,8 +610,8 @@ TEST_F(PinnedRemovalTest, ACacheWrittenJustBeforeItsPinGoesWhole) {
     }
 }
 
-// A cache the person keeps elsewhere, reached through a link of their own, cannot be pinned
-// from the home: it is judged where the link leads, as before, rather than silently left.
+// A cache the person keeps elsewhere, reached through a link of their own, is pinned where the
+// link leads when that lies in the home; elsewhere it cannot be, and the guard refuses it there.
 TEST_F(PinnedRemovalTest, ACacheReachedThroughThePersonsOwnLinkIsJudgedWhereItLeads) {
     struct Case {
         const char* name;
@@ -616,7 +628,7 @@ TEST_F(PinnedRemovalTest, ACacheReachedThroughThePersonsOwnLinkIsJudgedWhereItLe
         fs.symlink("home/Library/Caches", fs.path(c.moved));
         const CleanupAction::Delete erase{{app + "/a", app + "/note"}};
         const auto action = PinnedAction::of(CleanupAction(erase), fs.path("home"), PinnedFolder::fineNow());
-        EXPECT_EQ(action, CleanupAction(erase)) << c.name;
+        EXPECT_EQ(action == CleanupAction(erase), !c.failures.empty()) << c.name;
         const auto report = cleaner().perform(action);
         EXPECT_EQ(report.failures, c.failures) << c.name;
         EXPECT_EQ(test::exists(fs.path(std::string(c.moved) + "/app/a")), !c.failures.empty()) << c.name;

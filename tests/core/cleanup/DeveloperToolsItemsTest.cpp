@@ -1,6 +1,7 @@
 #include "cleanup/CatalogBuilders.h"
 
 #include "cleanup/Cleaner.h"
+#include "cleanup/PinnedAction.h"
 
 #include "support/CatalogFixture.h"
 #include "support/RunAsNobody.h"
@@ -123,7 +124,8 @@ TEST(DeveloperToolsItemsTest, AReadOnlyGoModuleCacheIsThePersonsToRemove) {
         for (const auto& item : test::runStep(CleanupCatalog::developerTools, test::quietEnvironment(home.root())).items) {
             if (item.id != "go.moduleCache") continue;
             out += item.requiresAdmin ? "admin" : "user";
-            const auto report = Cleaner(PathGuard(home.root(), home.path("Applications"), "")).perform(item.action);
+            const auto scanned = PinnedAction::of(item.action, home.root(), PinnedFolder::fineNow());
+            const auto report = Cleaner(PathGuard(home.root(), home.path("Applications"), "")).perform(scanned);
             out += " removed " + std::to_string(report.removed) + " failed " + std::to_string(report.failures.size());
         }
         struct stat st {};

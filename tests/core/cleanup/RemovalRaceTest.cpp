@@ -163,15 +163,17 @@ protected:
 
     // The Delete the Trash row makes of what it measured.
     CleanupAction measured() const {
+        PinnedFolder::awaitPast(PinnedFolder::fineNow());
         const auto files = PinnedFolder::read(fs.path("home"), trash + "/files").value();
         const auto info = PinnedFolder::read(fs.path("home"), trash + "/info").value();
         CleanupAction::Delete erase;
         for (const auto& [name, identity] : files.entries) {
             erase.paths.push_back(trash + "/files/" + name);
-            erase.measured.push_back({files.identity, identity});
+            erase.measured.push_back({files.identity, identity, false, files.readAt});
             erase.paths.push_back(trash + "/info/" + name + ".trashinfo");
-            erase.measured.push_back({info.identity, info.of(name + ".trashinfo"), true});
+            erase.measured.push_back({info.identity, info.of(name + ".trashinfo"), true, info.readAt});
         }
+        erase.folders = MeasuredFolders::read({trash + "/files"});
         return erase;
     }
 
@@ -431,7 +433,7 @@ TEST_P(RemovalRaceTest, NothingButTheShownTreeGoesWhoeverRaces) {
         const std::vector<CleanupAction> actions = {
             pinned(CleanupAction::Delete{{t + "/a/b"}}),
             pinned(CleanupAction::Delete{{t + "/x/y", t + "/x"}}),
-            CleanupAction::Trash{{t + "/w/s", t + "/w"}},
+            pinned(CleanupAction::Trash{{t + "/w/s", t + "/w"}}),
             pinned(CleanupAction::DeleteContents{{t + "/x", t}}),
         };
         const auto attackers = startAttackers(GetParam());

@@ -220,6 +220,13 @@ private slots:
              "~/Library/x: Permission denied");
     QCOMPARE(CleanupTexts::failureLine({"/opt/x", "Busy"}, "/home/me"), "/opt/x: Busy");
   }
+
+  void whatStayedIsSaidOncePerItem() {
+    QCOMPARE(CleanupTexts::stayedLine({"/home/me/.cache/google-chrome", 12}, "/home/me"),
+             "~/.cache/google-chrome: 12 files written since the scan stay; a program is using it");
+    QCOMPARE(CleanupTexts::stayedLine({"/home/me/.cache/pip", 1}, "/home/me"),
+             "~/.cache/pip: 1 file written since the scan stays; a program is using it");
+  }
 };
 
 TIDRA_TEST_MAIN(CleanupTextsTest)
