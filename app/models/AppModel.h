@@ -16,6 +16,7 @@
 #include "cleanup/Docker.h"
 #include "cleanup/PathGuard.h"
 #include "files/LargeFile.h"
+#include "files/ListedPins.h"
 #include "fs/SizeResult.h"
 #include "performance/DeveloperTool.h"
 #include "performance/ProcessGroup.h"
@@ -438,6 +439,8 @@ private:
   DockerStatus dockerStatus_{DockerStatus::NotInstalled{}};
   SearchPhase largeFilePhase_ = SearchPhase::idle;
   std::vector<LargeFile> largeFiles_;
+  // The listed files as the search found them: only these, unchanged, go to the Trash.
+  ListedPins::Pins largeFilePins_;
   int filesExamined_ = 0;
   std::int64_t unreadableFolders_ = 0;
   std::int64_t largeFileThreshold_ = 500'000'000;

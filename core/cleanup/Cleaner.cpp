@@ -48,7 +48,7 @@ bool Cleaner::counted(const std::string& path, const sys::Outcome& outcome, Clea
     return outcome.status == sys::Outcome::Status::done;
 }
 
-bool Cleaner::handle(const std::string& path, Mode mode, CleanReport& report) const {
+bool Cleaner::handle(const std::string& path, Mode mode, CleanReport& report, const CleanupAction::Measured* pin) const {
     // Judge and act on one and the same resolved path; a relative one is refused by the guard.
     const std::string judged = PathGuard::normalize(path);
     if (!judged.empty()) {
@@ -69,7 +69,15 @@ bool Cleaner::handle(const std::string& path, Mode mode, CleanReport& report) co
     }
     if (mode == Mode::remove) return counted(path, sys::SafeRemove::remove(judged), report);
     std::string trashed;
-    const bool moved = counted(path, sys::Trash::move(judged, guardian_.home(), trashed), report);
+    if (pin && !pin->entry.known()) {
+        report.failures.push_back({path, "has changed since the scan"});
+        return false;
+    }
+    const auto outcome = pin ? sys::Trash::move(judged, guardian_.home(), trashed,
+                                                {pin->folder.device, pin->folder.inode, pin->entry.device,
+                                                 pin->entry.inode, pin->pinnedAt})
+                             : sys::Trash::move(judged, guardian_.home(), trashed);
+    const bool moved = counted(path, outcome, report);
     // Only the entry this call moved, where it landed: a second mover of the same path finds
     // nothing to move and counts nothing.
     if (!trashed.empty()) report.trashedBytes += SizeScanner::measure({trashed}, [] { return false; }).bytes;
@@ -189,8 +197,10 @@ CleanReport Cleaner::perform(const CleanupAction& action) const {
     } else if (a) {
         for (const auto& folder : a->paths) deleteContents(folder, report);
     } else if (const auto* a = std::get_if<CleanupAction::Trash>(&action.value)) {
-        for (const auto& path : a->paths)
-            if (handle(path, Mode::trash, report)) ++report.removed;
+        for (std::size_t i = 0; i < a->paths.size(); ++i) {
+            const auto pin = i < a->measured.size() ? a->measured[i] : CleanupAction::Measured{};
+            if (handle(a->paths[i], Mode::trash, report, a->measured.empty() ? nullptr : &pin)) ++report.removed;
+        }
     }
     return report;
 }

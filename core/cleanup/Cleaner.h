@@ -33,7 +33,10 @@ class Folder;
 // the entry is gone. A DeleteContents whose folders carry what was measured empties each only
 // while it is the folder measured, reached the same way, and of the entries measured in it,
 // each while it is the one measured: nothing put in the folder, or in the place of an entry,
-// since goes. A worktree is removed by us, never by git: its folder is opened from the
+// since goes. A Trash move whose paths carry what was measured moves each only while its
+// folder and itself are those measured and it has not changed since ("replaced since the scan;
+// it stays", "written since the scan; it stays"); one whose pin knows no entry stays. A worktree
+// is removed by us, never by git: its folder is opened from the
 // home folder without following a link and checked against the scan (its device and inode,
 // when the action carries them); git is asked first, the entries to clear first left out of
 // its untracked check, and with another volume mounted at or below it, when git would refuse
@@ -65,8 +68,10 @@ public:
 private:
     enum class Mode { remove, trash };
 
-    // One path through guard and operation; true when it was removed or trashed.
-    bool handle(const std::string& path, Mode mode, CleanReport& report) const;
+    // One path through guard and operation; true when it was removed or trashed. A move to the
+    // Trash with `pin` takes only the entry pinned, as it was.
+    bool handle(const std::string& path, Mode mode, CleanReport& report,
+                const CleanupAction::Measured* pin = nullptr) const;
     void deleteMeasured(const CleanupAction::Delete& action, CleanReport& report) const;
     // Empties `folder` of the entries `measured` holds, while it is the folder measured.
     void emptyMeasured(const std::string& folder, const PinnedFolder& measured, CleanReport& report) const;

@@ -70,12 +70,15 @@ std::string linkTarget(const std::string& path) {
 // leading to a file of its name (an instance of a template such as "sync@.service").
 std::vector<std::string> wantsLinks(const std::string& folder, const std::string& name) {
     std::vector<std::string> links;
-    for (const auto& wants : sortedNames(folder, ".wants"))
+    for (const auto& wants : sortedNames(folder, ".wants")) {
+        // A ".wants" that is a link leads into a folder of the person's own: its links are theirs.
+        if (sys::isSymbolicLink(folder + "/" + wants)) continue;
         for (const auto& entry : sortedNames(folder + "/" + wants, ".service")) {
             const std::string link = folder + "/" + wants + "/" + entry;
             if (!sys::isSymbolicLink(link)) continue;
             if (entry == name || sys::PathText::lastComponent(linkTarget(link)) == name) links.push_back(link);
         }
+    }
     return links;
 }
 

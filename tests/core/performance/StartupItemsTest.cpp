@@ -1,6 +1,7 @@
 #include "performance/StartupItems.h"
 
 #include "support/FakeTool.h"
+#include "support/FileProbe.h"
 #include "support/RunAsNobody.h"
 #include "support/TempHome.h"
 
@@ -362,6 +363,20 @@ TEST(StartupItemsTest, DefaultTrashMovesTheUnitAndItsLinkIntoTheHomeTrash) {
     EXPECT_NE(faccessat(AT_FDCWD, (r.units + "/default.target.wants/gone.service").c_str(), F_OK, AT_SYMLINK_NOFOLLOW), 0);
     EXPECT_EQ(access(r.home.path(".local/share/Trash/files/gone.service").c_str(), F_OK), 0);
     EXPECT_NE(StartupItems::moveToTrash(r.units + "/gone.service", r.home.root()), std::nullopt);
+}
+
+// A ".wants" folder that is itself a link leads into the person's own folder: the link there
+// named after the unit, and what it leads to, stay; the unit's own link in a real ".wants" goes.
+TEST(StartupItemsTest, AWantsFolderThatIsALinkIsNotFollowed) {
+    Removal r;
+    r.machine.trash = StartupItems::moveToTrash;
+    const auto mine = r.home.text("dotfiles/gone.service", "the person's own unit");
+    const auto theirs = r.home.symlink("dotfiles/wants/gone.service", mine);
+    r.home.symlink(".config/systemd/user/graphical-session.target.wants", r.home.path("dotfiles/wants"));
+    EXPECT_EQ(r.remove(r.item(r.units + "/gone.service")), std::nullopt);
+    EXPECT_FALSE(test::isLink(r.units + "/default.target.wants/gone.service"));
+    EXPECT_TRUE(test::isLink(theirs));
+    EXPECT_EQ(test::readFile(mine), "the person's own unit");
 }
 
 } // namespace
