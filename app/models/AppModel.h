@@ -328,6 +328,14 @@ private:
   void quitLive(const ProcessGroup& group, const std::map<pid_t, std::chrono::system_clock::time_point>& started,
                 QuitMode mode);
   Flow removeLeftoverFlow(StartupItem item, std::function<void(std::optional<std::string>)> done);
+  // The startup items and when their reading began: a removal takes only files unchanged since.
+  struct ListedStartupItems {
+    std::vector<StartupItem> items;
+    std::int64_t listedAt = 0;
+  };
+  static ListedStartupItems listStartupItems(const std::function<std::vector<StartupItem>(const std::string&)>& list,
+                                             const std::string& home);
+  void showStartupItems(ListedStartupItems listed);
   Flow searchDemo(std::vector<LargeFile> files);
   Flow search(std::set<std::string> excluding);
   Flow trashFlow(std::vector<LargeFile> files);
@@ -420,6 +428,8 @@ private:
   std::set<std::string> demoRemovedStartupItems_;
   // Leftover startup items being removed: quitting waits for them as for any removal.
   int startupRemovals_ = 0;
+  // When the startup items on show began to be read.
+  std::int64_t startupListedAt_ = 0;
   std::optional<Section> section_ = Section::overview;
   PerformanceTab performanceTab_ = PerformanceTab::apps;
   bool isConfirmingClean_ = false;

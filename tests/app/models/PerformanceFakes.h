@@ -86,7 +86,7 @@ inline PerformanceServices recordingPerformance(const std::shared_ptr<RecordedMa
     std::lock_guard lock(machine->mutex);
     return machine->startupItems;
   };
-  services.removeLeftover = [machine](const StartupItem& item, const std::string&) {
+  services.removeLeftover = [machine](const StartupItem& item, const std::string&, std::int64_t) {
     machine->log("remove " + item.plistPath);
     if (machine->removeGate) machine->removeGate->wait();
     std::lock_guard lock(machine->mutex);
