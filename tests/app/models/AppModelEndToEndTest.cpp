@@ -115,7 +115,8 @@ private slots:
 
     model.setConfirmingClean(true);
     const PathGuard guardian(home.root(), "/Applications");
-    QCOMPARE(trashEach(guardian, {late}).moved, std::vector<std::string>{late});
+    const auto listed = ListedPins::read(home.root(), {late}, ListedPins::begin());
+    QCOMPARE(trashEach(guardian, {late}, {ListedPins::of(listed, late)}).moved, std::vector<std::string>{late});
     model.record({scheduler.now(), "Large Files", 300'000, {"late.bin"}, 0}, true);
     model.setConfirmingClean(false);
     model.clean();
@@ -186,7 +187,8 @@ private slots:
 
     // Moved the way Large Files moves: the record says which entries it put in the Trash.
     const PathGuard guardian(home.root(), "/Applications");
-    const auto outcome = trashEach(guardian, {video});
+    const auto listed = ListedPins::read(home.root(), {video}, ListedPins::begin());
+    const auto outcome = trashEach(guardian, {video}, {ListedPins::of(listed, video)});
     QCOMPARE(outcome.movedFiles.size(), size_t{1});
     CleanupRecord moved{scheduler.now(), "Large Files", videoBytes, {"clip.mkv"}, 0};
     moved.trashedBytes = moved.freedBytes;
