@@ -195,7 +195,37 @@ Outcome move(const std::string& path, const std::string& home) {
     return move(path, home, trashed);
 }
 
-Outcome move(const std::string& path, const std::string& home, std::string& trashed) {
+namespace {
+
+constexpr const char* kReplaced = "replaced since the scan; it stays";
+
+bool isEntry(const struct stat& st, std::uint64_t device, std::uint64_t inode) {
+    return std::uint64_t(st.st_dev) == device && std::uint64_t(st.st_ino) == inode;
+}
+
+// Why the entry `st` of the open folder `parent` is not the one expected; empty when it is.
+std::string mismatch(int parent, const struct stat& st, const Expected& expected) {
+    struct stat folder {};
+    if (::fstat(parent, &folder) != 0 || !isEntry(folder, expected.folderDevice, expected.folderInode))
+        return "its folder was replaced since the scan; it stays";
+    if (!isEntry(st, expected.device, expected.inode)) return kReplaced;
+    const std::int64_t changed = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    if (changed >= expected.unchangedSince) return "written since the scan; it stays";
+    return "";
+}
+
+// Puts the entry the Trash took at `trashed` back as `name` in `parent`, and drops its record.
+Outcome putBack(const std::string& trashed, int parent, const std::string& name) {
+    if (::renameat2(AT_FDCWD, trashed.c_str(), parent, name.c_str(), RENAME_NOREPLACE) != 0)
+        return Outcome::failed(std::string(kReplaced) + "; what stood in its place is in the Trash");
+    const std::string files(PathText::parentFolder(trashed));
+    ::unlink((std::string(PathText::parentFolder(files)) + "/info/" + std::string(PathText::lastComponent(trashed)) +
+              ".trashinfo").c_str());
+    return Outcome::failed(kReplaced);
+}
+
+Outcome moveOpened(const std::string& path, const std::string& home, std::string& trashed,
+                   const Expected* expected) {
     trashed.clear();
     std::string parentPath, name;
     if (!NoFollow::split(path, parentPath, name)) return Outcome::failed("not a path that can be trashed");
@@ -207,16 +237,41 @@ Outcome move(const std::string& path, const std::string& home, std::string& tras
     struct stat st {};
     if (::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Outcome::missing() : Outcome::failedWith(errno);
+    if (expected)
+        if (auto why = mismatch(parent.fd, st, *expected); !why.empty()) return Outcome::failed(std::move(why));
 
     const Move move{parent.fd, name, -1, -1, record(path)};
     const std::string homeTrashPath = homeTrash(home);
     UniqueFd homeTrash(openHomeTrash(home, homeTrashPath));
     if (!homeTrash.ok()) return Outcome::failed("the Trash cannot be made (" + Outcome::errorText(-homeTrash.fd) + ")");
-    if (deviceOf(homeTrash.fd) == st.st_dev) return moveInto(homeTrash.fd, homeTrashPath, move, trashed);
-    std::string error;
-    UniqueFd volumeTrash(openVolumeTrash(parentPath, st.st_dev, error));
-    if (!volumeTrash.ok()) return Outcome::failed(error);
-    return moveInto(volumeTrash.fd, volumeTrashPath(parentPath), move, trashed);
+    Outcome outcome;
+    if (deviceOf(homeTrash.fd) == st.st_dev) {
+        outcome = moveInto(homeTrash.fd, homeTrashPath, move, trashed);
+    } else {
+        std::string error;
+        UniqueFd volumeTrash(openVolumeTrash(parentPath, st.st_dev, error));
+        if (!volumeTrash.ok()) return Outcome::failed(error);
+        outcome = moveInto(volumeTrash.fd, volumeTrashPath(parentPath), move, trashed);
+    }
+    // The rename takes whatever bears the name by then: another entry slipped in since the look.
+    struct stat moved {};
+    if (expected && !trashed.empty() &&
+        (::lstat(trashed.c_str(), &moved) != 0 || !isEntry(moved, expected->device, expected->inode))) {
+        auto back = putBack(trashed, parent.fd, name);
+        trashed.clear();
+        return back;
+    }
+    return outcome;
+}
+
+} // namespace
+
+Outcome move(const std::string& path, const std::string& home, std::string& trashed) {
+    return moveOpened(path, home, trashed, nullptr);
+}
+
+Outcome move(const std::string& path, const std::string& home, std::string& trashed, const Expected& expected) {
+    return moveOpened(path, home, trashed, &expected);
 }
 
 } // namespace tidra::sys::Trash

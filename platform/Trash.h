@@ -2,6 +2,7 @@
 
 #include "platform/Outcome.h"
 
+#include <cstdint>
 #include <string>
 
 namespace tidra::sys::Trash {
@@ -21,6 +22,25 @@ Outcome move(const std::string& path, const std::string& home);
 // else empty: a move that finds its entry already taken (by another process, say) reports
 // `missing` and no place.
 Outcome move(const std::string& path, const std::string& home, std::string& trashed);
+
+// The entry a move may take, as it was seen: its folder's and its own identity (device, inode),
+// and the moment it was seen (nanoseconds since the epoch, as the file system stamps changes).
+struct Expected {
+    std::uint64_t folderDevice = 0;
+    std::uint64_t folderInode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t unchangedSince = 0;
+};
+
+// As above, but only while the entry is the one `expected`, checked on the folder opened for
+// the move just before it: another entry in its place stays ("replaced since the scan; it
+// stays"), and so does the entry itself when its status changed at or after `unchangedSince`
+// ("written since the scan; it stays") or when its folder is another ("its folder was replaced
+// since the scan; it stays"). An entry put in its place between that look and the rename is
+// put back where it stood, its record dropped; were its name taken meanwhile, it stays in the
+// Trash and the reason says so.
+Outcome move(const std::string& path, const std::string& home, std::string& trashed, const Expected& expected);
 
 // The `Path=` value of a trash record for an absolute path: bytes other than letters, digits,
 // "-._~" and "/" percent-encoded, so any name, invalid UTF-8 included, survives.

@@ -16,6 +16,7 @@
 #include "cleanup/Docker.h"
 #include "cleanup/PathGuard.h"
 #include "files/LargeFile.h"
+#include "files/ListedPins.h"
 #include "fs/SizeResult.h"
 #include "performance/DeveloperTool.h"
 #include "performance/ProcessGroup.h"
@@ -327,6 +328,14 @@ private:
   void quitLive(const ProcessGroup& group, const std::map<pid_t, std::chrono::system_clock::time_point>& started,
                 QuitMode mode);
   Flow removeLeftoverFlow(StartupItem item, std::function<void(std::optional<std::string>)> done);
+  // The startup items and when their reading began: a removal takes only files unchanged since.
+  struct ListedStartupItems {
+    std::vector<StartupItem> items;
+    std::int64_t listedAt = 0;
+  };
+  static ListedStartupItems listStartupItems(const std::function<std::vector<StartupItem>(const std::string&)>& list,
+                                             const std::string& home);
+  void showStartupItems(ListedStartupItems listed);
   Flow searchDemo(std::vector<LargeFile> files);
   Flow search(std::set<std::string> excluding);
   Flow trashFlow(std::vector<LargeFile> files);
@@ -419,6 +428,8 @@ private:
   std::set<std::string> demoRemovedStartupItems_;
   // Leftover startup items being removed: quitting waits for them as for any removal.
   int startupRemovals_ = 0;
+  // When the startup items on show began to be read.
+  std::int64_t startupListedAt_ = 0;
   std::optional<Section> section_ = Section::overview;
   PerformanceTab performanceTab_ = PerformanceTab::apps;
   bool isConfirmingClean_ = false;
@@ -438,6 +449,8 @@ private:
   DockerStatus dockerStatus_{DockerStatus::NotInstalled{}};
   SearchPhase largeFilePhase_ = SearchPhase::idle;
   std::vector<LargeFile> largeFiles_;
+  // The listed files as the search found them: only these, unchanged, go to the Trash.
+  ListedPins::Pins largeFilePins_;
   int filesExamined_ = 0;
   std::int64_t unreadableFolders_ = 0;
   std::int64_t largeFileThreshold_ = 500'000'000;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 namespace tidra {
@@ -83,11 +84,16 @@ Flow AppModel::search(std::set<std::string> excluding) {
   };
   auto find = [find = services_.files.findLargeFiles, home = environment_.home, excluding, progress] {
     std::atomic<std::int64_t> unreadable = 0;
+    const auto listedAt = ListedPins::begin();
     auto files = find(home, searchMinimum, searchLimit, excluding, progress, [&](const std::string&) { ++unreadable; });
-    return std::pair{std::move(files), unreadable.load()};
+    std::vector<std::string> paths;
+    for (const auto& file : files) paths.push_back(file.path);
+    auto pins = ListedPins::read(home, paths, listedAt);
+    return std::tuple{std::move(files), unreadable.load(), std::move(pins)};
   };
-  auto [files, unreadable] = co_await runOn(Pool::user, find);
+  auto [files, unreadable, pins] = co_await runOn(Pool::user, find);
   prepareIcons(files);
+  largeFilePins_ = std::move(pins);
   setLargeFiles(std::move(files));
   setUnreadableFolders(unreadable);
   setLargeFilePhase(SearchPhase::ready);
@@ -139,9 +145,9 @@ Flow AppModel::trashFlow(std::vector<LargeFile> files) {
     // Measured just before the move, so a link swapped in since the search counts nothing, a
     // file another link keeps counts nothing, and a file that shrank counts what it still held.
     auto trashOne = [trash = services_.files.trashFiles, measure = services_.files.bytesNow, guardian = guardian_,
-                     path = file.path] {
+                     path = file.path, pin = ListedPins::of(largeFilePins_, file.path)] {
       const auto held = measure(path);
-      return std::pair{trash(guardian, {path}), held};
+      return std::pair{trash(guardian, {path}, {pin}), held};
     };
     const auto [outcome, held] = co_await runOn(Pool::user, trashOne);
     trashing_.erase(file.path);

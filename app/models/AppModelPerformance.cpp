@@ -151,8 +151,8 @@ void AppModel::loadStartupItems() {
     setStartupItems(std::move(items));
     return;
   }
-  runThen(Pool::user, this, [list = services_.performance.startupItems, home] { return list(home); },
-          [this](std::vector<StartupItem> items) { setStartupItems(std::move(items)); });
+  runThen(Pool::user, this, [list = services_.performance.startupItems, home] { return listStartupItems(list, home); },
+          [this](ListedStartupItems listed) { showStartupItems(std::move(listed)); });
 }
 
 void AppModel::removeLeftover(const StartupItem& item, std::function<void(std::optional<std::string>)> done) {
@@ -166,16 +166,27 @@ void AppModel::removeLeftover(const StartupItem& item, std::function<void(std::o
 }
 
 Flow AppModel::removeLeftoverFlow(StartupItem item, std::function<void(std::optional<std::string>)> done) {
-  auto remove = [remove = services_.performance.removeLeftover, item, home = environment_.home] {
-    return remove(item, home);
-  };
+  auto remove = [remove = services_.performance.removeLeftover, item, home = environment_.home,
+                 listedAt = startupListedAt_] { return remove(item, home, listedAt); };
   ++startupRemovals_;
   const auto failure = co_await runOn(Pool::user, remove);
   --startupRemovals_;
-  auto list = [list = services_.performance.startupItems, home = environment_.home] { return list(home); };
-  auto items = co_await runOn(Pool::user, list);
-  setStartupItems(std::move(items));
+  auto list = [list = services_.performance.startupItems, home = environment_.home] {
+    return listStartupItems(list, home);
+  };
+  showStartupItems(co_await runOn(Pool::user, list));
   if (done) done(failure);
+}
+
+AppModel::ListedStartupItems AppModel::listStartupItems(
+    const std::function<std::vector<StartupItem>(const std::string&)>& list, const std::string& home) {
+  const auto listedAt = ListedPins::begin();
+  return {list(home), listedAt};
+}
+
+void AppModel::showStartupItems(ListedStartupItems listed) {
+  startupListedAt_ = listed.listedAt;
+  setStartupItems(std::move(listed.items));
 }
 
 void AppModel::stop(const DeveloperTool& tool) {

@@ -4,6 +4,7 @@
 #include "demo/DemoMac.h"
 #include "platform/FileAccess.h"
 
+#include <tuple>
 #include <utility>
 
 namespace tidra {
@@ -77,13 +78,15 @@ Flow DuplicatesModel::searchLive() {
   setHasPhotosLibrary(services.hasPhotosLibrary(home()));
   auto finding = [find = services.findDuplicates, home = home(), progress = progressRelay()] {
     std::int64_t unreadable = 0;
+    const auto listedAt = ListedPins::begin();
     auto groups = find(DuplicateFinder::defaultRoots(home), searchMinimum, home, progress,
                        [&](const std::string&) { ++unreadable; });
-    return std::pair{std::move(groups), unreadable};
+    auto pins = pinned(home, groups, listedAt);
+    return std::tuple{std::move(groups), unreadable, std::move(pins)};
   };
-  auto [groups, unreadable] = co_await runOn(Pool::user, finding);
+  auto [groups, unreadable, pins] = co_await runOn(Pool::user, finding);
   setUnreadableFolders(unreadable);
-  publish(std::move(groups));
+  publish(std::move(groups), std::move(pins));
 }
 
 void DuplicatesModel::loadThumbnail(const DuplicateFile& file) {

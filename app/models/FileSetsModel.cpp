@@ -90,10 +90,11 @@ Flow FileSetsModel::moveFlow(std::vector<SetMove> moves) {
       if (finishingSoon_) break;
       // Checked on the same worker right before the move, so the keeper is judged as it is
       // when the file goes.
-      const auto moveOne = [services = services, guardian = guardian_, path, stands = move.keeperStands] {
+      const auto moveOne = [services = services, guardian = guardian_, path, stands = move.keeperStands,
+                            pin = ListedPins::of(pins_, path)] {
         if (!stands(path)) return OneMove{};
         const auto held = services.bytesNow(path);
-        return OneMove{true, services.trashFiles(guardian, {path}), held};
+        return OneMove{true, services.trashFiles(guardian, {path}, {pin}), held};
       };
       const auto one = co_await runOn(Pool::user, moveOne);
       if (one.keeperStands) take(run, one.outcome, one.held);

@@ -3,6 +3,7 @@
 #include "cleanup/CleanReport.h"
 #include "cleanup/CleanupRecord.h"
 #include "cleanup/PathGuard.h"
+#include "files/ListedPins.h"
 #include "platform/Thumbnailer.h"
 #include "runtime/Flow.h"
 #include "runtime/Scheduler.h"
@@ -100,6 +101,7 @@ protected:
   virtual std::string source() const = 0;
 
   void setPhase(Phase phase);
+  void setPins(ListedPins::Pins pins) { pins_ = std::move(pins); }
   // Counts searches, so progress posted by an earlier one is told apart and dropped.
   int searchNumber() const { return searchNumber_; }
   bool isCurrentSearch(int number) const { return number == searchNumber_ && phase_ == Phase::searching; }
@@ -143,6 +145,8 @@ private:
   bool isConfirming_ = false;
   std::vector<CleanReport::Failure> failures_;
   std::map<std::string, QImage> thumbnails_;
+  // The listed files as the last search found them: only these, unchanged, go to the Trash.
+  ListedPins::Pins pins_;
   std::set<std::string> picturesInFlight;
   bool moving = false;
   bool finishingSoon_ = false;

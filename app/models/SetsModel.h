@@ -126,9 +126,19 @@ protected:
     };
   }
 
-  void publish(std::vector<Group> groups) {
+  // `pins` hold the files as the search found them (none in the demo, whose files are not on disk).
+  void publish(std::vector<Group> groups, ListedPins::Pins pins = {}) {
+    setPins(std::move(pins));
     setGroups(std::move(groups));
     setPhase(Phase::ready);
+  }
+
+  // The files of `groups` pinned as of `listedAt`; runs on the search's worker.
+  static ListedPins::Pins pinned(const std::string& home, const std::vector<Group>& groups, std::int64_t listedAt) {
+    std::vector<std::string> paths;
+    for (const auto& group : groups)
+      for (const auto& member : membersOf(group)) paths.push_back(member.path);
+    return ListedPins::read(home, paths, listedAt);
   }
 
   // Per shown set with a selection; the check holds copies, as it runs on a worker.

@@ -48,10 +48,13 @@ Flow SimilarPhotosModel::searchDemo() {
 
 Flow SimilarPhotosModel::searchLive() {
   auto finding = [find = services.findSimilarPhotos, home = home(), progress = progressRelay()] {
-    return find(DuplicateFinder::defaultRoots(home), SimilarPhotoFinder::threshold, progress);
+    const auto listedAt = ListedPins::begin();
+    auto groups = find(DuplicateFinder::defaultRoots(home), SimilarPhotoFinder::threshold, progress);
+    auto pins = pinned(home, groups, listedAt);
+    return std::pair{std::move(groups), std::move(pins)};
   };
-  auto groups = co_await runOn(Pool::user, finding);
-  publish(std::move(groups));
+  auto [groups, pins] = co_await runOn(Pool::user, finding);
+  publish(std::move(groups), std::move(pins));
 }
 
 void SimilarPhotosModel::loadThumbnail(const SimilarPhoto& photo) {

@@ -50,8 +50,11 @@ struct FileServices {
   // Block (the first reads both files).
   std::function<bool(const std::string& kept, const std::string& copy, std::int64_t length)> keptFileHolds;
   std::function<bool(const SimilarPhoto& photo)> keptPhotoStands;
-  // Moves user files to the Trash, each judged by the guard first. Blocks.
-  std::function<TrashOutcome(const PathGuard& guardian, const std::vector<std::string>& paths)> trashFiles;
+  // Moves user files to the Trash, each judged by the guard first and, with pins (none, or one
+  // per path), only while it is the file listed, as it was. Blocks.
+  std::function<TrashOutcome(const PathGuard& guardian, const std::vector<std::string>& paths,
+                             const std::vector<CleanupAction::Measured>& pins)>
+      trashFiles;
 
   // Space moving a path away gives back now, links not followed: a symbolic link, anything but
   // a regular file, and a file with another name (whose data that name keeps) give none.

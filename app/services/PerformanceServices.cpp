@@ -47,8 +47,8 @@ PerformanceServices PerformanceServices::live() {
   // Events of one burst of saves are gathered for 5 s before they count.
   services.newFolderActivity = [] { return std::make_unique<FolderActivity>(std::chrono::seconds(5)); };
   services.startupItems = [](const std::string& home) { return StartupItems::list(home); };
-  services.removeLeftover = [](const StartupItem& item, const std::string& home) {
-    return StartupItems::removeLeftover(item, home);
+  services.removeLeftover = [](const StartupItem& item, const std::string& home, std::int64_t listedAt) {
+    return StartupItems::removeLeftover(item, home, listedAt);
   };
   // ps averages over each process's lifetime here; the present comes from two readings.
   services.systemCPU = [] { return SystemCPU::measure(); };

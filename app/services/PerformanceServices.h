@@ -48,9 +48,11 @@ struct PerformanceServices {
 
   // The startup items of the user whose home folder is given; reads files, so slow.
   std::function<std::vector<StartupItem>(const std::string& home)> startupItems;
-  // Disables a leftover and moves its files to the Trash: nothing on success, else the reason.
-  // Runs systemctl, so blocks up to its time limit.
-  std::function<std::optional<std::string>(const StartupItem&, const std::string& home)> removeLeftover;
+  // Disables a leftover and moves its files to the Trash, each only while unchanged since the
+  // list that showed it was read at `listedAt` (ListedPins::begin): nothing on success, else the
+  // reason. Runs systemctl, so blocks up to its time limit.
+  std::function<std::optional<std::string>(const StartupItem&, const std::string& home, std::int64_t listedAt)>
+      removeLeftover;
   // CPU percent by command name over the whole machine, measured over a short interval: blocks.
   std::function<std::map<std::string, double>()> systemCPU;
   // Whether a backup runs now; runs a tool, so slow.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleanup/CleanReport.h"
+#include "cleanup/CleanupAction.h"
 #include "cleanup/CleanupRecord.h"
 #include "cleanup/PathGuard.h"
 
@@ -25,7 +26,9 @@ struct TrashOutcome {
 };
 
 // Moves each path to the Trash through the cleaner, one at a time, so every path lands in
-// exactly one of the three lists. Blocks; safe on any thread.
-TrashOutcome trashEach(const PathGuard& guardian, const std::vector<std::string>& paths);
+// exactly one of the three lists. `pins` is empty, or holds one per path: each then moves only
+// while it is the entry listed, as it was (CleanupAction::Trash). Blocks; safe on any thread.
+TrashOutcome trashEach(const PathGuard& guardian, const std::vector<std::string>& paths,
+                       const std::vector<CleanupAction::Measured>& pins = {});
 
 }  // namespace tidra

@@ -1,6 +1,5 @@
 #include "cleanup/Cleaner.h"
 
-#include "apps/AppPins.h"
 #include "fs/SizeScanner.h"
 #include "platform/FileAccess.h"
 #include "platform/NoFollow.h"
@@ -177,23 +176,19 @@ void Cleaner::trashMeasured(const CleanupAction::Trash& action, CleanReport& rep
         }
         // Whatever stands there now was never measured, nor shown.
         if (!measured.entry.known()) continue;
-        const auto now = AppPins::check(guardian_.rootOf(judged), judged, measured);
-        if (now.status == sys::Outcome::Status::missing) continue;
-        if (now.status == sys::Outcome::Status::failed) {
-            report.failures.push_back({path, now.reason});
-            continue;
-        }
         std::string trashed;
-        if (handleMove(path, judged, trashed, report) && !AppPins::holds(trashed, measured))
-            // Another entry took the measured one's place between the look and the move: it is
-            // in the Trash, recoverable, and not counted as this clean's.
-            report.failures.push_back({path, "has changed since the scan"});
+        handleMove(path, judged, trashed, report, &measured);
     }
 }
 
 bool Cleaner::handleMove(const std::string& path, const std::string& judged, std::string& trashed,
-                         CleanReport& report) const {
-    const bool moved = counted(path, sys::Trash::move(judged, guardian_.home(), trashed), report);
+                         CleanReport& report, const CleanupAction::Measured* pin) const {
+    // A pinned entry is checked on the folder opened for the move, just before it.
+    const auto outcome = pin ? sys::Trash::move(judged, guardian_.home(), trashed,
+                                                {pin->folder.device, pin->folder.inode, pin->entry.device,
+                                                 pin->entry.inode, pin->pinnedAt})
+                             : sys::Trash::move(judged, guardian_.home(), trashed);
+    const bool moved = counted(path, outcome, report);
     if (moved) ++report.removed;
     // Only the entry this call moved, where it landed: a second mover of the same path finds
     // nothing to move and counts nothing.

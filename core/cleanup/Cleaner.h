@@ -78,9 +78,9 @@ private:
                        CleanReport& report) const;
     void trashMeasured(const CleanupAction::Trash& action, CleanReport& report) const;
     // Moves the judged path to the Trash, counting it; true when this call moved it, and then
-    // `trashed` is where it landed.
+    // `trashed` is where it landed. With `pin`, only the entry pinned moves, as it was.
     bool handleMove(const std::string& path, const std::string& judged, std::string& trashed,
-                    CleanReport& report) const;
+                    CleanReport& report, const CleanupAction::Measured* pin = nullptr) const;
     // Fails every path of the home folder among `paths`; true when there was one.
     bool refuseUnmeasured(const std::vector<std::string>& paths, CleanReport& report) const;
     // Whether a path action carries its pins; true for the other actions.

@@ -51,8 +51,9 @@ struct CleanupAction {
     // Absolute paths moved to the user's Trash.
     struct Trash {
         std::vector<std::string> paths;
-        // Empty, or one per path: each then moves only while its folder and itself are the ones
-        // measured, a file or link only when unchanged since.
+        // Empty, or one per path. Each path then moves only while its folder and itself are the
+        // ones measured and it has not changed since it was measured (`pinnedAt`); one whose pin
+        // knows no entry stays.
         std::vector<Measured> measured = {};
         bool operator==(const Trash&) const = default;
     };

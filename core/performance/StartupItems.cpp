@@ -1,13 +1,14 @@
 #include "performance/StartupItems.h"
 
+#include "cleanup/Cleaner.h"
 #include "cleanup/PathGuard.h"
+#include "files/ListedPins.h"
 #include "platform/AutostartEntry.h"
 #include "platform/FileAccess.h"
 #include "platform/HomeFolder.h"
 #include "platform/PathText.h"
 #include "platform/SearchPath.h"
 #include "platform/SystemdUnit.h"
-#include "platform/Trash.h"
 #include "system/Shell.h"
 
 #include <dirent.h>
@@ -70,12 +71,15 @@ std::string linkTarget(const std::string& path) {
 // leading to a file of its name (an instance of a template such as "sync@.service").
 std::vector<std::string> wantsLinks(const std::string& folder, const std::string& name) {
     std::vector<std::string> links;
-    for (const auto& wants : sortedNames(folder, ".wants"))
+    for (const auto& wants : sortedNames(folder, ".wants")) {
+        // A ".wants" that is a link leads into a folder of the person's own: its links are theirs.
+        if (sys::isSymbolicLink(folder + "/" + wants)) continue;
         for (const auto& entry : sortedNames(folder + "/" + wants, ".service")) {
             const std::string link = folder + "/" + wants + "/" + entry;
             if (!sys::isSymbolicLink(link)) continue;
             if (entry == name || sys::PathText::lastComponent(linkTarget(link)) == name) links.push_back(link);
         }
+    }
     return links;
 }
 
@@ -343,13 +347,13 @@ std::optional<std::string> disable(const std::string& name, const Machine& machi
 }
 
 std::optional<std::string> removeService(const Folder& folder, const std::string& name, const std::string& home,
-                                         const Machine& machine) {
+                                         std::int64_t listedAt, const Machine& machine) {
     // Disabling removes the links itself when it works; whatever it leaves goes to the Trash.
     if (isOwnHome(home, machine))
         if (auto refused = disable(name, machine)) return refused;
-    if (auto failed = machine.trash(folder.path + "/" + name, home)) return failed;
+    if (auto failed = machine.trash(folder.path + "/" + name, home, listedAt)) return failed;
     for (const auto& link : wantsLinks(folder.path, name))
-        if (auto failed = machine.trash(link, home)) return failed;
+        if (auto failed = machine.trash(link, home, listedAt)) return failed;
     return std::nullopt;
 }
 
@@ -359,13 +363,12 @@ std::string Machine::currentSearchPath() { return sys::SearchPath::current(); }
 
 std::string Machine::currentHome() { return sys::homeFolder(); }
 
-std::optional<std::string> moveToTrash(const std::string& path, const std::string& home) {
-    const PathGuard guard(home, "/Applications");
-    const std::string target = PathGuard::normalize(path);
-    if (const auto verdict = guard.checkTrash(target); !verdict.isAllowed()) return verdict.reason();
-    const auto outcome = sys::Trash::move(target, guard.home());
-    if (outcome.status == sys::Outcome::Status::missing) return "The startup file is no longer there.";
-    if (outcome.status == sys::Outcome::Status::failed) return outcome.reason;
+std::optional<std::string> moveToTrash(const std::string& path, const std::string& home, std::int64_t listedAt) {
+    const Cleaner cleaner(PathGuard(home, "/Applications"));
+    const auto pins = ListedPins::read(cleaner.guardian().home(), {path}, listedAt);
+    const auto report = cleaner.perform(CleanupAction::Trash{{path}, {ListedPins::of(pins, path)}});
+    if (!report.failures.empty()) return report.failures.front().reason;
+    if (report.removed == 0) return "The startup file is no longer there.";
     return std::nullopt;
 }
 
@@ -380,15 +383,16 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine) {
     return items;
 }
 
-std::optional<std::string> removeLeftover(const StartupItem& item, const std::string& home, const Machine& machine) {
+std::optional<std::string> removeLeftover(const StartupItem& item, const std::string& home, std::int64_t listedAt,
+                                          const Machine& machine) {
     const auto folder = ownFolder(item, home);
     if (!folder || !staysInFolder(item.plistPath, folder->path)) return refusal;
     const std::string name = item.plistPath.substr(folder->path.size() + 1);
     const auto now = readItem(*folder, name, machine.searchPath);
     if (!now) return "The startup file can no longer be read.";
     if (!now->programMissing) return "Its program is there again, so it is no longer a leftover.";
-    if (folder->format == Format::service) return removeService(*folder, name, home, machine);
-    return machine.trash(item.plistPath, home);
+    if (folder->format == Format::service) return removeService(*folder, name, home, listedAt, machine);
+    return machine.trash(item.plistPath, home, listedAt);
 }
 
 } // namespace tidra::StartupItems

@@ -2,6 +2,7 @@
 
 #include "performance/StartupItem.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,12 +11,15 @@
 namespace tidra::StartupItems {
 
 // Moves one file (a link itself, never its target) to the Trash of the user whose home
-// folder is `home`. Nothing on success, else the reason for the user.
-using Trash = std::function<std::optional<std::string>(const std::string& path, const std::string& home)>;
+// folder is `home`, only while it is unchanged since the list that showed it was read, at
+// `listedAt` (ListedPins::begin). Nothing on success, else the reason for the user.
+using Trash = std::function<std::optional<std::string>(const std::string& path, const std::string& home,
+                                                       std::int64_t listedAt)>;
 
-// The default Trash: the path guard's verdict first, then the freedesktop.org Trash of `home`.
+// The default Trash: through the cleaner, the file pinned as it is now (ListedPins) and moved
+// only while it is that file, unchanged since `listedAt` ("written since the scan; it stays").
 // A file that is no longer there is a failure: nothing was moved.
-std::optional<std::string> moveToTrash(const std::string& path, const std::string& home);
+std::optional<std::string> moveToTrash(const std::string& path, const std::string& home, std::int64_t listedAt);
 
 // Everything outside the home folder the startup list reads and removal uses; tests swap in
 // fixture folders, a fake systemctl and a fake Trash.
@@ -78,7 +82,8 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine = 
 //     its news of removed links, its hint or its lines about a missing manager; or "…: exit code N", "…: it did not finish in time") when
 //     systemctl refused; nothing is moved,
 //   or the Trash's reason (the service has already been disabled).
-std::optional<std::string> removeLeftover(const StartupItem& item, const std::string& home,
+// Every file moves only while unchanged since the list that showed `item` was read (`listedAt`).
+std::optional<std::string> removeLeftover(const StartupItem& item, const std::string& home, std::int64_t listedAt,
                                           const Machine& machine = {});
 
 } // namespace tidra::StartupItems

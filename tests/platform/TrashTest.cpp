@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -45,6 +47,61 @@ protected:
 
     test::TempHome fs;
 };
+
+// The entry and its folder as they are now, seen from the moment `since`.
+Trash::Expected seen(const std::string& path, std::int64_t since) {
+    struct stat folder {}, entry {};
+    EXPECT_EQ(::stat(std::string(path.substr(0, path.rfind('/'))).c_str(), &folder), 0);
+    EXPECT_EQ(::lstat(path.c_str(), &entry), 0);
+    return {folder.st_dev, folder.st_ino, entry.st_dev, entry.st_ino, since};
+}
+
+// A move that expects an entry takes it only as it was seen: not another renamed into its place
+// or its folder's, nor the entry written since; what stays is left as it stands.
+TEST_F(TrashTest, AnExpectedEntryMovesOnlyAsItWasSeen) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& file)> change;
+        const char* reason;
+    } cases[] = {
+        {"unchanged", [](const std::string&) {}, nullptr},
+        {"renamed over", [&](const std::string& file) { std::rename(fs.text("home/new", "new").c_str(), file.c_str()); },
+         "replaced since the scan; it stays"},
+        {"written", [&](const std::string& file) { fs.text(file.substr(fs.root().size() + 1), "new"); },
+         "written since the scan; it stays"},
+        {"its folder replaced",
+         [&](const std::string& file) {
+             const std::string folder = file.substr(0, file.rfind('/'));
+             std::rename(folder.c_str(), (folder + ".old").c_str());
+             fs.text(file.substr(fs.root().size() + 1), "new");
+         },
+         "its folder was replaced since the scan; it stays"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        const std::string file = fs.text("home/Videos" + std::to_string(++round) + "/film.mkv", "old");
+        // Seen a moment after it was written, as a search that began later would see it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const auto expected = seen(file, std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c.change(file);
+        std::string trashed;
+        const auto outcome = Trash::move(file, home(), trashed, expected);
+        if (!c.reason) {
+            EXPECT_EQ(outcome.status, Status::done) << c.what;
+            EXPECT_EQ(readFile(trashed), "old") << c.what;
+            continue;
+        }
+        EXPECT_EQ(outcome.status, Status::failed) << c.what;
+        EXPECT_EQ(outcome.reason, c.reason) << c.what;
+        EXPECT_TRUE(trashed.empty()) << c.what;
+        EXPECT_EQ(readFile(file), "new") << c.what;
+    }
+    EXPECT_EQ(names(trash("files")), std::vector<std::string>{"film.mkv"});
+    EXPECT_EQ(names(trash("info")), std::vector<std::string>{"film.mkv.trashinfo"});
+}
 
 TEST_F(TrashTest, MovesIntoTheHomeTrashWithARecord) {
     const std::string file = fs.text("home/Library/Caches/x/report 1%.txt", "content");

@@ -10,6 +10,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScopedVariable.h"
 #include "support/TempHome.h"
+#include "views/largefiles/LargeFilesTexts.h"
 
 #include <QTest>
 
@@ -149,7 +150,8 @@ private slots:
 
     model.setConfirmingClean(true);
     const PathGuard guardian(home.root(), "/Applications");
-    QCOMPARE(trashEach(guardian, {late}).moved, std::vector<std::string>{late});
+    const auto listed = ListedPins::read(home.root(), {late}, ListedPins::begin());
+    QCOMPARE(trashEach(guardian, {late}, {ListedPins::of(listed, late)}).moved, std::vector<std::string>{late});
     model.record({scheduler.now(), "Large Files", 300'000, {"late.bin"}, 0}, true);
     model.setConfirmingClean(false);
     model.clean();
@@ -220,7 +222,8 @@ private slots:
 
     // Moved the way Large Files moves: the record says which entries it put in the Trash.
     const PathGuard guardian(home.root(), "/Applications");
-    const auto outcome = trashEach(guardian, {video});
+    const auto listed = ListedPins::read(home.root(), {video}, ListedPins::begin());
+    const auto outcome = trashEach(guardian, {video}, {ListedPins::of(listed, video)});
     QCOMPARE(outcome.movedFiles.size(), size_t{1});
     CleanupRecord moved{scheduler.now(), "Large Files", videoBytes, {"clip.mkv"}, 0};
     moved.trashedBytes = moved.freedBytes;
@@ -327,6 +330,7 @@ private:
     return total;
   }
 
+private slots:
   // Two Tidras on one home (separate `--home` runs, say) clean the same cache at once, each
   // having measured it first: between them the history holds its bytes once.
   void twoModelsCleaningOneCacheRecordItOnce() {
@@ -361,6 +365,47 @@ private:
     std::int64_t recorded = 0;
     for (const auto& record : CleanupHistory(home.root()).load()) recorded += record.freedBytes;
     QCOMPARE(recorded, cache);
+  }
+
+  // Large Files moves a listed file only while it is the file the search found, as it was: one
+  // renamed over it, or written since, stays, and the banner says so; the record holds only what
+  // went.
+  void largeFilesMovesOnlyTheFilesAsListed() {
+    Demo::decide(false);
+    test::TempHome home;
+    const auto kept = home.file("Videos/kept.mkv", 300'000);
+    const auto replaced = home.file("Videos/replaced.mkv", 300'000);
+    const auto written = home.file("Videos/written.mkv", 300'000);
+    auto services = AppServices::live();
+    // The files are small: the live walk would list none of them.
+    services.files.findLargeFiles = [&](const std::string&, std::int64_t, std::int64_t, const std::set<std::string>&,
+                                        const LargeFileFinder::Progress&, const LargeFileFinder::Unreadable&) {
+      return std::vector<LargeFile>{{kept, 300'000, {}}, {replaced, 300'000, {}}, {written, 300'000, {}}};
+    };
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), services, test::fakeDesktop(), scheduler);
+    model.findLargeFiles();
+    QTRY_VERIFY_WITH_TIMEOUT(model.largeFilePhase() == AppModel::SearchPhase::ready, 30'000);
+
+    home.text("Downloads/new.mkv", "the person's new video");
+    std::filesystem::rename(home.path("Downloads/new.mkv"), replaced);
+    home.text("Videos/written.mkv", "recorded again");
+    model.moveToTrash(model.largeFiles());
+    QTRY_COMPARE_WITH_TIMEOUT(model.trashFailures().size(), size_t{2}, 30'000);
+
+    namespace fs = std::filesystem;
+    QVERIFY(fs::exists(home.path(".local/share/Trash/files/kept.mkv")));
+    QCOMPARE(test::readFile(replaced), std::string("the person's new video"));
+    QCOMPARE(test::readFile(written), std::string("recorded again"));
+    QCOMPARE(model.trashFailures(), (std::vector<CleanReport::Failure>{{replaced, "replaced since the scan; it stays"},
+                                                                       {written, "written since the scan; it stays"}}));
+    QCOMPARE(LargeFilesTexts::failureDetail(model.trashFailures(), home.root()),
+             QString("~/Videos/replaced.mkv: replaced since the scan; it stays"));
+    QCOMPARE(model.largeFiles().size(), size_t{2});
+    const auto stored = CleanupHistory(home.root()).load();
+    QCOMPARE(stored.size(), size_t{1});
+    QCOMPARE(stored.front().items, std::vector<std::string>{"kept.mkv"});
+    QCOMPARE(stored.front().failures, std::int64_t{2});
   }
 };
 

@@ -58,7 +58,7 @@ FileServices fakeFiles(const std::shared_ptr<FakeFiles>& files) {
     std::lock_guard lock(files->mutex);
     return files->found;
   };
-  services.trashFiles = [files](const PathGuard&, const std::vector<std::string>& paths) {
+  services.trashFiles = [files](const PathGuard&, const std::vector<std::string>& paths, const std::vector<CleanupAction::Measured>&) {
     ++files->entered;
     if (files->trashGate) files->trashGate->wait();
     std::lock_guard lock(files->mutex);

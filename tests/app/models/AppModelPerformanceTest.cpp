@@ -2,6 +2,7 @@
 #include "PerformanceFakes.h"
 
 #include "Demo.h"
+#include "cleanup/PinnedFolder.h"
 #include "demo/DemoMac.h"
 #include "platform/Thumbnailer.h"
 #include "runtime/WorkPools.h"
@@ -166,8 +167,10 @@ private slots:
     fake.machine->startupItems = {leftover("/a.plist"), leftover("/b.plist")};
     if (fails) fake.machine->removeFailure = "Its program is there again, so it is no longer a leftover.";
     auto& model = fake.make();
+    const auto beforeListing = PinnedFolder::now();
     model.loadStartupItems();
     QTRY_COMPARE(model.startupItems().size(), std::size_t{2});
+    const auto listed = PinnedFolder::now();
 
     std::optional<std::optional<std::string>> answer;
     std::size_t listedWhenAnswered = 0;
@@ -179,6 +182,9 @@ private slots:
     QCOMPARE(*answer, fake.machine->removeFailure);
     QCOMPARE(listedWhenAnswered, std::size_t{1});
     QCOMPARE(fake.machine->log(), (std::vector<std::string>{"list", "remove /a.plist", "list"}));
+    // The removal takes only what is unchanged since the list on show was read.
+    QCOMPARE(fake.machine->removedListedAt.size(), std::size_t{1});
+    QVERIFY(fake.machine->removedListedAt[0] >= beforeListing && fake.machine->removedListedAt[0] <= listed);
   }
 
   // Quitting waits for a startup item's removal as for any other: systemctl and the moves to

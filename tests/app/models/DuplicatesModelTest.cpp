@@ -10,6 +10,7 @@
 #include "support/TestScheduler.h"
 #include "services/FileServices.h"
 #include "support/FakeThumbnailer.h"
+#include "support/FileProbe.h"
 #include "support/FileSetsFixture.h"
 #include "support/Latch.h"
 #include "support/SettlePools.h"
@@ -219,10 +220,11 @@ private slots:
     auto gate = std::make_shared<Latch>();
     auto entered = std::make_shared<std::atomic<int>>(0);
     services.trashFiles = [gate, entered, trash, move = trash->entry()](const PathGuard& guardian,
-                                                                         const std::vector<std::string>& paths) {
+                                                                         const std::vector<std::string>& paths,
+                                                                         const std::vector<CleanupAction::Measured>& pins) {
       ++*entered;
       gate->wait();
-      return move(guardian, paths);
+      return move(guardian, paths, pins);
     };
     RecordingDuplicates fixture(services);
     auto& model = fixture.model;
@@ -484,6 +486,40 @@ private slots:
     QCOMPARE(records.size(), size_t{1});
     QCOMPARE(records[0].items, (std::vector<std::string>{"a.bin"}));
     QCOMPARE(records[0].failures, std::int64_t{1});
+  }
+
+  // A copy goes only while it is the file the search listed, as it was: the same bytes renamed
+  // over it, or written into it again, are the person's newer file and stay, though the kept
+  // file still holds their data.
+  void aCopyChangedSinceTheSearchStays_data() {
+    QTest::addColumn<bool>("renamedOver");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("renamed over") << true << "replaced since the scan; it stays";
+    QTest::newRow("written again") << false << "written since the scan; it stays";
+  }
+  void aCopyChangedSinceTheSearchStays() {
+    QFETCH(bool, renamedOver);
+    QFETCH(QString, reason);
+    test::TempHome home;
+    const std::string content(1'500'000, 'a');
+    for (const auto* path : {"Documents/a.bin", "Downloads/a.bin"}) home.text(path, content);
+    LiveDuplicates live(home);
+    auto& model = live.model;
+    QCOMPARE(model.groups().size(), size_t{1});
+    const std::string copy = model.groups()[0].files[1].path;
+    if (renamedOver) {
+      home.text("Desktop/new.bin", content);
+      std::filesystem::rename(home.path("Desktop/new.bin"), copy);
+    } else {
+      home.text(copy.substr(home.root().size() + 1), content);
+    }
+
+    model.selectExtraCopies();
+    model.moveToTrash();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isMoving(), 30000);
+    QCOMPARE(model.failures(), (std::vector<CleanReport::Failure>{{copy, reason.toStdString()}}));
+    QCOMPARE(test::readFile(copy), content);
+    QVERIFY(live.history.load().empty());
   }
 };
 

@@ -28,6 +28,8 @@ struct RecordedMachine {
   std::optional<std::string> removeFailure;
   // When set, a startup item's removal waits here until the test opens it.
   std::shared_ptr<Latch> removeGate;
+  // The listing moment each removal was given.
+  std::vector<std::int64_t> removedListedAt;
   std::vector<DeveloperTool> stopped;
   std::string toolsHome;
   MemorySnapshot memory;
@@ -86,10 +88,11 @@ inline PerformanceServices recordingPerformance(const std::shared_ptr<RecordedMa
     std::lock_guard lock(machine->mutex);
     return machine->startupItems;
   };
-  services.removeLeftover = [machine](const StartupItem& item, const std::string&) {
+  services.removeLeftover = [machine](const StartupItem& item, const std::string&, std::int64_t listedAt) {
     machine->log("remove " + item.plistPath);
     if (machine->removeGate) machine->removeGate->wait();
     std::lock_guard lock(machine->mutex);
+    machine->removedListedAt.push_back(listedAt);
     std::erase_if(machine->startupItems, [&](const StartupItem& listed) { return listed.plistPath == item.plistPath; });
     return machine->removeFailure;
   };

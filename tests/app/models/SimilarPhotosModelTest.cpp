@@ -7,9 +7,13 @@
 #include "files/KeptFile.h"
 #include "support/TestScheduler.h"
 #include "support/FakeThumbnailer.h"
+#include "support/FileProbe.h"
 #include "support/FileSetsFixture.h"
+#include "support/TempHome.h"
 
 #include <QTest>
+
+#include <filesystem>
 
 using namespace tidra;
 using namespace std::chrono_literals;
@@ -126,6 +130,35 @@ private slots:
     QCOMPARE(trash->calls, (std::vector<std::vector<std::string>>{{"/q/3"}, {"/r/1"}, {"/r/2"}}));
     QTRY_COMPARE(model.failures(), (std::vector<CleanReport::Failure>{{"/p/2", KeptFile::changedReason}}));
     QCOMPARE(pathsOf(model.groups().at(0).photos), (std::vector<std::string>{"/p/1", "/p/2"}));
+  }
+
+  // A photo goes only while it is the file the search listed: another renamed over it since
+  // stays, with the reason, and the unchanged one beside it still moves.
+  void aPhotoReplacedSinceTheSearchStays() {
+    test::TempHome home;
+    const auto best = home.text("Pictures/best.jpg", "best");
+    const auto replaced = home.text("Pictures/second.jpg", "second");
+    const auto third = home.text("Pictures/third.jpg", "third");
+    auto services = FileServices::live();
+    const auto listed = test::similar({best, replaced, third});
+    services.findSimilarPhotos = [listed](const std::vector<std::string>&, float, const SimilarPhotoFinder::Progress&) {
+      return std::vector<SimilarPhotoGroup>{listed};
+    };
+    services.keptPhotoStands = [](const SimilarPhoto&) { return true; };
+    TestScheduler scheduler;
+    SimilarPhotosModel model(services, std::make_shared<test::FakeThumbnailer>(), scheduler, home.root());
+    model.find();
+    QTRY_VERIFY(model.phase() == FileSetsModel::Phase::ready);
+    home.text("Downloads/new.jpg", "the person's new photo");
+    std::filesystem::rename(home.path("Downloads/new.jpg"), replaced);
+
+    model.selectAllButTheBest();
+    model.moveToTrash();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isMoving(), 30000);
+    QCOMPARE(model.failures(), (std::vector<CleanReport::Failure>{{replaced, "replaced since the scan; it stays"}}));
+    QCOMPARE(test::readFile(replaced), std::string("the person's new photo"));
+    QVERIFY(!test::exists(third));
+    QVERIFY(test::exists(home.path(".local/share/Trash/files/third.jpg")));
   }
 
   void cellPicturesFallBackToTheFileIcon() {

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 #include "services/TrashMove.h"
 
+#include "files/ListedPins.h"
 #include "support/TempHome.h"
 
 #include <QTest>
@@ -32,7 +33,9 @@ private slots:
     const auto outside = std::string("/etc/hostname");
     const PathGuard guardian(home.root(), "/Applications");
 
-    const auto outcome = trashEach(guardian, {kept, gone, outside});
+    const auto listed = ListedPins::read(home.root(), {kept, gone, outside}, ListedPins::begin());
+    const auto outcome = trashEach(guardian, {kept, gone, outside},
+                                   {ListedPins::of(listed, kept), ListedPins::of(listed, gone), ListedPins::of(listed, outside)});
     QCOMPARE(outcome.moved, std::vector<std::string>{kept});
     QCOMPARE(outcome.vanished, std::vector<std::string>{gone});
     QCOMPARE(outcome.failures.size(), size_t{1});

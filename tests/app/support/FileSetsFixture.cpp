@@ -25,8 +25,8 @@ SimilarPhotoGroup similar(const std::vector<std::string>& paths) {
   return group;
 }
 
-std::function<TrashOutcome(const PathGuard&, const std::vector<std::string>&)> FakeTrash::entry() {
-  return [this](const PathGuard&, const std::vector<std::string>& paths) {
+decltype(FileServices::trashFiles) FakeTrash::entry() {
+  return [this](const PathGuard&, const std::vector<std::string>& paths, const std::vector<CleanupAction::Measured>&) {
     std::lock_guard lock(mutex);
     calls.push_back(paths);
     TrashOutcome outcome;
@@ -61,8 +61,9 @@ FileServices fakeFileServices(std::vector<DuplicateGroup> duplicates, std::vecto
   // Nor do their files lie on disk: each gives back what its set says.
   services.bytesNow = [](const std::string&) { return INT64_MAX; };
   // The trash outlives every worker that may call it: the services hold it.
-  services.trashFiles = [trash, move = trash->entry()](const PathGuard& guardian, const std::vector<std::string>& paths) {
-    return move(guardian, paths);
+  services.trashFiles = [trash, move = trash->entry()](const PathGuard& guardian, const std::vector<std::string>& paths,
+                                                       const std::vector<CleanupAction::Measured>& pins) {
+    return move(guardian, paths, pins);
   };
   return services;
 }

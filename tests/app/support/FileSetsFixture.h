@@ -25,7 +25,7 @@ struct FakeTrash {
   std::set<std::string> refused;
   std::set<std::string> vanished;
 
-  std::function<TrashOutcome(const PathGuard&, const std::vector<std::string>&)> entry();
+  decltype(FileServices::trashFiles) entry();
   std::size_t callCount();
 };
 

@@ -1,6 +1,8 @@
 #include "performance/StartupItems.h"
 
+#include "files/ListedPins.h"
 #include "support/FakeTool.h"
+#include "support/FileProbe.h"
 #include "support/RunAsNobody.h"
 #include "support/TempHome.h"
 
@@ -131,21 +133,26 @@ struct Removal : StartupFixture {
     std::vector<std::string> trashed;
 
     Removal() {
-        machine.trash = [this](const std::string& path, const std::string& homeFolder) -> std::optional<std::string> {
+        machine.trash = [this](const std::string& path, const std::string& homeFolder,
+                               std::int64_t since) -> std::optional<std::string> {
             EXPECT_EQ(homeFolder, home.root());
+            EXPECT_EQ(since, listedAt);
             trashed.push_back(path);
             return std::nullopt;
         };
     }
     StartupItem item(const std::string& path) {
+        listedAt = ListedPins::begin();
         for (const auto& item : StartupItems::list(home.root(), machine))
             if (item.plistPath == path) return item;
         ADD_FAILURE() << "no item " << path;
         return {};
     }
     std::optional<std::string> remove(const StartupItem& item) {
-        return StartupItems::removeLeftover(item, home.root(), machine);
+        return StartupItems::removeLeftover(item, home.root(), listedAt, machine);
     }
+
+    std::int64_t listedAt = 0;
 };
 
 TEST(StartupItemsTest, RemovesALeftoverServiceAfterDisablingIt) {
@@ -285,7 +292,9 @@ TEST(StartupItemsTest, SystemWideListLeavesTheBaseSystemOut) {
 
 TEST(StartupItemsTest, PassesTheTrashReasonOn) {
     Removal r;
-    r.machine.trash = [](const std::string&, const std::string&) { return std::optional<std::string>("disk on fire"); };
+    r.machine.trash = [](const std::string&, const std::string&, std::int64_t) {
+        return std::optional<std::string>("disk on fire");
+    };
     EXPECT_EQ(r.remove(r.item(r.units + "/gone.service")), "disk on fire");
 }
 
@@ -361,7 +370,33 @@ TEST(StartupItemsTest, DefaultTrashMovesTheUnitAndItsLinkIntoTheHomeTrash) {
     EXPECT_NE(access((r.units + "/gone.service").c_str(), F_OK), 0);
     EXPECT_NE(faccessat(AT_FDCWD, (r.units + "/default.target.wants/gone.service").c_str(), F_OK, AT_SYMLINK_NOFOLLOW), 0);
     EXPECT_EQ(access(r.home.path(".local/share/Trash/files/gone.service").c_str(), F_OK), 0);
-    EXPECT_NE(StartupItems::moveToTrash(r.units + "/gone.service", r.home.root()), std::nullopt);
+    EXPECT_EQ(StartupItems::moveToTrash(r.units + "/gone.service", r.home.root(), r.listedAt),
+              "The startup file is no longer there.");
+}
+
+// A leftover's file goes only as the list showed it: one written since stays, and its links too.
+TEST(StartupItemsTest, AUnitWrittenSinceTheListStays) {
+    Removal r;
+    r.machine.trash = StartupItems::moveToTrash;
+    const auto listed = r.item(r.units + "/gone.service");
+    r.home.text(".config/systemd/user/gone.service", service("Sync agent, set up again", "-" + r.gone));
+    EXPECT_EQ(r.remove(listed), "written since the scan; it stays");
+    EXPECT_EQ(test::readFile(r.units + "/gone.service"), service("Sync agent, set up again", "-" + r.gone));
+    EXPECT_TRUE(test::isLink(r.units + "/default.target.wants/gone.service"));
+}
+
+// A ".wants" folder that is itself a link leads into the person's own folder: the link there
+// named after the unit, and what it leads to, stay; the unit's own link in a real ".wants" goes.
+TEST(StartupItemsTest, AWantsFolderThatIsALinkIsNotFollowed) {
+    Removal r;
+    r.machine.trash = StartupItems::moveToTrash;
+    const auto mine = r.home.text("dotfiles/gone.service", "the person's own unit");
+    const auto theirs = r.home.symlink("dotfiles/wants/gone.service", mine);
+    r.home.symlink(".config/systemd/user/graphical-session.target.wants", r.home.path("dotfiles/wants"));
+    EXPECT_EQ(r.remove(r.item(r.units + "/gone.service")), std::nullopt);
+    EXPECT_FALSE(test::isLink(r.units + "/default.target.wants/gone.service"));
+    EXPECT_TRUE(test::isLink(theirs));
+    EXPECT_EQ(test::readFile(mine), "the person's own unit");
 }
 
 } // namespace

@@ -76,7 +76,8 @@ struct LiveLargeFilesScreen {
       for (const auto& folder : unreadable) cannotRead(folder);
       return found;
     };
-    files.trashFiles = [moves = moves](const PathGuard&, const std::vector<std::string>& paths) {
+    files.trashFiles = [moves = moves](const PathGuard&, const std::vector<std::string>& paths,
+                                       const std::vector<CleanupAction::Measured>&) {
       moves->record(paths);
       return TrashOutcome{paths, {}, {}};
     };
