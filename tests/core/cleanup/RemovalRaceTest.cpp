@@ -2,10 +2,9 @@
 // A cleaner run by root on a home that belongs to an ordinary user, while two processes of that
 // user keep swapping each folder of the paths being removed, and the folder above them, for
 // links to ~/.ssh or to a root-owned tree outside the home, and a third may rename ~/.ssh's
-// files over the names being removed; and the removal of a worktree and
-// the emptying of the Trash, raced by a process of the same user. Whoever wins each race,
-// nothing outside the folders chosen may go. TIDRA_RACE_ROUNDS sets the rounds (the benchmark
-// script runs more).
+// files over the names being removed; and the removal of a worktree and the emptying of the
+// Trash, raced by a process of the same user. Whoever wins each race, nothing outside the folders
+// chosen may go. TIDRA_RACE_ROUNDS sets the rounds (the benchmark script runs more).
 #include "cleanup/Cleaner.h"
 
 #include "cleanup/PinnedAction.h"
@@ -297,10 +296,10 @@ enum class Racer { throughFolders, byPath, movingFiles };
 // user keep swapping each folder of the paths being removed, and the folder above them, for
 // links to ~/.ssh and to a root-owned tree outside the home, or move it into ~/.ssh and link
 // its name; with a third, moving files, that renames ~/.ssh's files into the cache's folders,
-// over the cache's own files or beside them, and back out. Both protected trees hold the cache's own names at every level, so a removal led
-// astray by a link, a path looked up again or a climb back up from a moved folder would meet
-// them; each of their files has a second link in a vault, so a file deleted is told from one
-// a racer moved by path.
+// over the cache's own files or beside them, and back out. Both protected trees hold the
+// cache's own names at every level, so a removal led astray by a link, a path looked up again
+// or a climb back up from a moved folder would meet them; each of their files has a second link
+// in a vault, so a file deleted is told from one a racer moved.
 class RemovalRaceTest : public ::testing::TestWithParam<Racer> {
 protected:
     RemovalRaceTest() {
