@@ -1,16 +1,14 @@
 // Removing a large cache tree: the cleaner's descriptor-based removal, unpinned and pinned as the
 // scan pins it, against `rm -rf --one-file-system`, on identical generated trees in the same
 // run, each side timed as a whole process, the side that goes first rotating. The pinned side
-// pins and measures the tree first, as the scan does; that share is left out of its figures,
-// so each side is timed for the removal alone. Its peak resident set is that of pinning,
-// measuring and removing the whole tree.
+// pins the tree first, as the scan does; that share is left out of its times, so each side is
+// timed for the removal alone. Its peak resident set is that of pinning and removing the tree.
 //   remove_bench [folders=150] [filesPerFolder=100] [bytesPerFile=512] [rounds=3]
 //   remove_bench --once <home> <path>      the cleaner removing one tree, unpinned
-//   remove_bench --pinned <home> <path>    the same, pinned and measured first; prints the wall
-//                                          and CPU seconds that took
+//   remove_bench --pinned <home> <path>    the same, pinned first; prints the wall and CPU
+//                                          seconds pinning took
 #include "cleanup/Cleaner.h"
 #include "cleanup/PinnedAction.h"
-#include "fs/SizeScanner.h"
 
 #include "BenchSupport.h"
 
@@ -80,12 +78,12 @@ int removeOnce(const std::string& home, const std::string& path) {
     return removedWhole(cleaner.perform(tidra::CleanupAction::Delete{{path}})) ? 0 : 1;
 }
 
-// Pinned and measured as the scan does before anyone asks for a clean; the time that takes is
-// printed, for the timing to leave out.
+// Pinned as the scan pins before anyone asks for a clean; the time that takes is printed, for
+// the timing to leave out. Not measured: the size scanner's worker threads would linger into
+// the removal's time.
 int removePinned(const std::string& home, const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     const auto pinned = tidra::PinnedAction::of(tidra::CleanupAction::Delete{{path}}, home, tidra::PinnedFolder::fineNow());
-    tidra::SizeScanner::measure(pinned.paths(), [] { return false; });
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("%.9f %.9f\n", took.count(), cpuSecondsSoFar());
     std::fflush(stdout);
