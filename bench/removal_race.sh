@@ -15,7 +15,10 @@
 # Unpinned, as before removals were pinned at the scan, the race by path deleted ~/.ssh's files
 # in each of 4 runs of 1,000 rounds (rounds 12, 51, 65 and 211); pinned to the top entries only,
 # once in 3,000 (round 551, a folder of ~/.ssh carried into a measured one). Pinned as now,
-# 3,000 rounds of each racer kind held.
+# 3,000 rounds of each racer kind held. With files pinned only through their folders, the file
+# racer lost a key in each of 17 runs of 300 rounds (first at rounds 1 to 203), taken by the
+# Delete of a measured folder whose file the key was renamed over after the folder was listed;
+# 500 rounds each of the other two kinds held beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
