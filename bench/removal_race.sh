@@ -16,7 +16,7 @@
 # in each of 4 runs of 1,000 rounds (rounds 12, 51, 65 and 211); pinned to the top entries only,
 # once in 3,000 (round 551, a folder of ~/.ssh carried into a measured one). Pinned as now,
 # 3,000 rounds of each racer kind held. With files pinned only through their folders, the file
-# racer lost a key in each of 17 runs of 300 rounds (first at rounds 1 to 203), taken by the
+# racer lost a key in each of 18 runs of 300 rounds (first at rounds 1 to 203), taken by the
 # Delete of a measured folder whose file the key was renamed over after the folder was listed;
 # 500 rounds each of the other two kinds held beside it.
 set -euo pipefail
