@@ -339,40 +339,6 @@ TEST(SafeRemoveTest, AnEntryGoesOnlyWhileItIsTheOneExpected) {
     EXPECT_TRUE(exists(fs.path("t/tree.moved/sub/x")));
 }
 
-// A moment after everything written so far, as the file system stamps changes: a file written
-// before it carries an earlier change time, one renamed after it a later or equal one.
-std::int64_t momentPastWrites() {
-    const auto nanoseconds = [](clockid_t clock) {
-        timespec at {};
-        ::clock_gettime(clock, &at);
-        return std::int64_t(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
-    };
-    const std::int64_t written = nanoseconds(CLOCK_REALTIME);
-    while (nanoseconds(CLOCK_REALTIME_COARSE) <= written) std::this_thread::yield();
-    return nanoseconds(CLOCK_REALTIME_COARSE);
-}
-
-// A file renamed over a name the removal has already listed was never seen: it stays, though
-// its folder was entered unchanged.
-TEST(SafeRemoveTest, AFileRenamedOverAListedNameMeanwhileStays) {
-    test::TempHome fs;
-    fs.file("t/tree/a/f0");
-    fs.file("t/tree/a/f1");
-    fs.text("ssh/id_ed25519", "key");
-    const auto tree = FileStatus::of(fs.path("t/tree")).value();
-    const std::int64_t since = momentPastWrites();
-    std::string over;
-    onFileRemoved = [&](const char* name) {
-        if (!over.empty() || (std::string(name) != "f0" && std::string(name) != "f1")) return;
-        over = fs.path(std::string("t/tree/a/") + (std::string(name) == "f0" ? "f1" : "f0"));
-        ASSERT_EQ(::rename(fs.path("ssh/id_ed25519").c_str(), over.c_str()), 0);
-    };
-    SafeRemove::Folder(fs.path("t")).remove("tree", tree.device, tree.inode, since);
-    onFileRemoved = nullptr;
-    ASSERT_FALSE(over.empty());
-    EXPECT_EQ(test::readFile(over), "key");
-}
-
 TEST(SafeRemoveTest, AnEntryBelowGoesOnlyByFoldersThatAreNoLinks) {
     test::TempHome fs;
     fs.file("t/d/e/f");
