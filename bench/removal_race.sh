@@ -18,7 +18,9 @@
 # 3,000 rounds of each racer kind held. With files pinned only through their folders, the file
 # racer lost a key in each of 18 runs of 300 rounds (first at rounds 1 to 203), taken by the
 # Delete of a measured folder whose file the key was renamed over after the folder was listed;
-# 500 rounds each of the other two kinds held beside it.
+# 500 rounds each of the other two kinds held beside it. With each file's status checked before
+# its unlink, 5 of 5 runs of 1,000 rounds still lost one (rounds 166 to 409), in the same Delete:
+# the key is renamed over the name between the check and the unlink.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
