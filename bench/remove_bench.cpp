@@ -4,11 +4,12 @@
 // pins the tree first, as the scan does; that share is left out of its times, so each side is
 // timed for the removal alone. Its peak resident set is that of pinning and removing the tree.
 //   remove_bench [folders=150] [filesPerFolder=100] [bytesPerFile=512] [rounds=3]
-//   remove_bench --once <home> <path>      the cleaner removing one tree, unpinned
-//   remove_bench --pinned <home> <path>    the same, pinned first; prints the wall and CPU
-//                                          seconds pinning took
+//   remove_bench --once <path>             the removal under the cleaner, no pins checked
+//   remove_bench --pinned <home> <path>    the cleaner removing one tree pinned first; prints
+//                                          the wall and CPU seconds pinning took
 #include "cleanup/Cleaner.h"
 #include "cleanup/PinnedAction.h"
+#include "platform/SafeRemove.h"
 
 #include "BenchSupport.h"
 
@@ -73,9 +74,10 @@ bool removedWhole(const tidra::CleanReport& report) {
     return report.removed == 1 && report.failures.empty();
 }
 
-int removeOnce(const std::string& home, const std::string& path) {
-    const tidra::Cleaner cleaner(tidra::PathGuard(home, "/Applications"));
-    return removedWhole(cleaner.perform(tidra::CleanupAction::Delete{{path}})) ? 0 : 1;
+// The descriptor-based removal the cleaner works with, without pins to check: the cleaner itself
+// refuses an unpinned removal of a home path.
+int removeOnce(const std::string& path) {
+    return tidra::sys::SafeRemove::remove(path).status == tidra::sys::Outcome::Status::done ? 0 : 1;
 }
 
 // Pinned as the scan pins before anyone asks for a clean; the time that takes is printed, for
@@ -118,7 +120,7 @@ struct Side {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--once") return removeOnce(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--once") return removeOnce(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--pinned") return removePinned(argv[2], argv[3]);
     Shape shape;
     if (argc > 1) shape.folders = std::atoi(argv[1]);
@@ -134,8 +136,8 @@ int main(int argc, char** argv) {
     ::mkdir(caches.c_str(), 0755);
 
     std::vector<Side> sides = {
-        {"tidra", [](const std::string& h, const std::string& t) {
-             return std::vector<std::string>{bench::selfPath(), "--once", h, t};
+        {"tidra unpinned", [](const std::string&, const std::string& t) {
+             return std::vector<std::string>{bench::selfPath(), "--once", t};
          }},
         {"tidra pinned", [](const std::string& h, const std::string& t) {
              return std::vector<std::string>{bench::selfPath(), "--pinned", h, t};
