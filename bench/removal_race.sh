@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # The removal races at length: a root-run cleaner against the home's own user swapping the
-# folders being removed for links to ~/.ssh and to a root-owned tree, and the removal of a git
-# worktree and the emptying of the Trash against a process of the same user exchanging the
-# folder with a link (the suite runs the same tests with 150 a racer kind, 30 and 100 rounds). Prints each
-# run's result and time per test, then how many runs lost a file.
+# folders being removed for links to ~/.ssh and to a root-owned tree, through descriptors, by
+# path, or while renaming ~/.ssh's files over the names being removed and in and out; and the
+# removal of a git worktree and the emptying of the Trash against a process of the same user
+# exchanging the folder with a link (the suite runs the same tests with 150 rounds a racer kind,
+# 30 and 100 rounds). Prints each run's result and time per test, then how many runs lost a
+# file. A run that lost one names the round and its TIDRA_RACE_SEED, which replays the file
+# racer's moves of that round (the timing of the race itself cannot be replayed).
 #
 #   sudo bench/removal_race.sh [build-dir]
 #
-# ROUNDS per run (default 300), RUNS (default 3).
+# ROUNDS per run (default 300), RUNS (default 3), TESTS (default all five, as gtest filters).
 #
 # Unpinned, as before removals were pinned at the scan, the race by path deleted ~/.ssh's files
 # in each of 4 runs of 1,000 rounds (rounds 12, 51, 65 and 211); pinned to the top entries only,
 # once in 3,000 (round 551, a folder of ~/.ssh carried into a measured one). Pinned as now,
-# 3,000 rounds of each racer kind held.
+# 3,000 rounds of each racer kind held. With files pinned only through their folders, the file
+# racer lost a key in each of 18 runs of 300 rounds (first at rounds 1 to 203), taken by the
+# Delete of a measured folder whose file the key was renamed over after the folder was listed;
+# 500 rounds each of the other two kinds held beside it. With each file's status checked before
+# its unlink, 5 of 5 runs of 1,000 rounds still lost one (rounds 166 to 409), in the same Delete:
+# the key is renamed over the name between the check and the unlink.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -23,14 +31,17 @@ runs=${RUNS:-3}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target test_cleanup >/dev/null
 
+tests=${TESTS:-"RemovalRaceTest.*/ThroughFolders RemovalRaceTest.*/ByPath RemovalRaceTest.*/MovingFiles WorktreeRaceTest.* TrashRaceTest.*"}
 lost=0
-for test in RemovalRaceTest WorktreeRaceTest TrashRaceTest; do
+total=0
+for test in $tests; do
   for run in $(seq "$runs"); do
     start=$(date +%s%N)
-    if TIDRA_RACE_ROUNDS=$rounds "$build/tests/test_cleanup" --gtest_filter="*$test.*" >/tmp/tidra-race-$$.log 2>&1; then
+    total=$((total + 1))
+    if TIDRA_RACE_ROUNDS=$rounds "$build/tests/test_cleanup" --gtest_filter="*$test" >/tmp/tidra-race-$$.log 2>&1; then
       result="held"
     else
-      result="LOST A FILE ($(grep -o 'round [0-9]* of [0-9]*' /tmp/tidra-race-$$.log | head -1))"
+      result="LOST A FILE ($(grep -o 'round [0-9]* of [0-9]*[^"]*' /tmp/tidra-race-$$.log | head -1): $(grep -o '{ "[^}]*}' /tmp/tidra-race-$$.log | head -1))"
       lost=$((lost + 1))
     fi
     ms=$(( ($(date +%s%N) - start) / 1000000 ))
@@ -38,4 +49,4 @@ for test in RemovalRaceTest WorktreeRaceTest TrashRaceTest; do
   done
 done
 rm -f /tmp/tidra-race-$$.log
-echo "runs that lost a file: $lost of $((runs * 3))"
+echo "runs that lost a file: $lost of $total"

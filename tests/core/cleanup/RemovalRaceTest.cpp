@@ -1,10 +1,10 @@
 // Removals raced by processes swapping the folders being removed for links, in a tight loop.
 // A cleaner run by root on a home that belongs to an ordinary user, while two processes of that
 // user keep swapping each folder of the paths being removed, and the folder above them, for
-// links to ~/.ssh or to a root-owned tree outside the home; and the removal of a worktree and
-// the emptying of the Trash, raced by a process of the same user. Whoever wins each race,
-// nothing outside the folders chosen may go. TIDRA_RACE_ROUNDS sets the rounds (the benchmark
-// script runs more).
+// links to ~/.ssh or to a root-owned tree outside the home, and a third may rename ~/.ssh's
+// files over the names being removed; and the removal of a worktree and the emptying of the
+// Trash, raced by a process of the same user. Whoever wins each race, nothing outside the folders
+// chosen may go. TIDRA_RACE_ROUNDS sets the rounds (the benchmark script runs more).
 #include "cleanup/Cleaner.h"
 
 #include "cleanup/PinnedAction.h"
@@ -49,8 +49,23 @@ struct Swap {
 };
 
 // A moment for the cleaner to meet the swapped state.
-void pause() {
-    for (int spin = 0; spin < 200; ++spin) asm volatile("");
+void pause(unsigned spins = 200) {
+    for (unsigned spin = 0; spin < spins; ++spin) asm volatile("");
+}
+
+// The seed of the file racer's first round; each round takes the next. TIDRA_RACE_SEED replays
+// the round a failure names.
+std::uint64_t firstSeed() {
+    const char* text = std::getenv("TIDRA_RACE_SEED");
+    return text && *text ? std::strtoull(text, nullptr, 10) : 1;
+}
+
+// A xorshift step: the same moves and pauses for the same seed.
+std::uint64_t nextRandom(std::uint64_t& state) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
 }
 
 // Swaps forever, as the user; only async-signal-safe calls after the fork.
@@ -256,15 +271,37 @@ struct FolderSwap {
     }
 }
 
-enum class Racer { throughFolders, byPath };
+// One move of the file racer: the ~/.ssh file `key` renamed into a folder being removed under
+// `name` (one of the cache's files, or a name of its own) and back.
+struct FileMove {
+    std::string key;
+    std::size_t folder; // among the folders opened for the racer
+    std::string name;
+};
+
+// Renames ~/.ssh's files into the folders being removed and out again, forever, in an order and
+// with pauses drawn from `seed`, through descriptors opened before any move: whatever the other
+// racers swap, a file lands in the cache's own folder and nothing but the file moved is ever
+// replaced. Only async-signal-safe calls after the fork.
+[[noreturn]] void moveFiles(const std::vector<FileMove>& moves, int ssh, const std::vector<int>& folders, std::uint64_t seed) {
+    for (std::uint64_t state = seed * 2 + 1;;) {
+        const FileMove& m = moves[nextRandom(state) % moves.size()];
+        if (::renameat(ssh, m.key.c_str(), folders[m.folder], m.name.c_str()) != 0) continue;
+        pause(unsigned(nextRandom(state) % 2000));
+        ::renameat(folders[m.folder], m.name.c_str(), ssh, m.key.c_str());
+    }
+}
+
+enum class Racer { throughFolders, byPath, movingFiles };
 
 // A cleaner run by root on a home that belongs to an ordinary user, while two processes of that
 // user keep swapping each folder of the paths being removed, and the folder above them, for
 // links to ~/.ssh and to a root-owned tree outside the home, or move it into ~/.ssh and link
-// its name. Both protected trees hold the cache's own names at every level, so a removal led
-// astray by a link, a path looked up again or a climb back up from a moved folder would meet
-// them; each of their files has a second link in a vault, so a file deleted is told from one
-// a racer moved by path.
+// its name; with a third, moving files, that renames ~/.ssh's files into the cache's folders,
+// over the cache's own files or beside them, and back out. Both protected trees hold the
+// cache's own names at every level, so a removal led astray by a link, a path looked up again
+// or a climb back up from a moved folder would meet them; each of their files has a second link
+// in a vault, so a file deleted is told from one a racer moved.
 class RemovalRaceTest : public ::testing::TestWithParam<Racer> {
 protected:
     RemovalRaceTest() {
@@ -381,14 +418,57 @@ protected:
         return all;
     }
 
-    std::vector<pid_t> startAttackers(Racer kind) {
-        const auto fds = openFolders();
+    static bool becomeTheUser() {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    }
+
+    // The folders of the cache's tree below its top, each with the files it holds.
+    static std::map<std::string, std::vector<std::string>> cacheFolders() {
+        std::map<std::string, std::vector<std::string>> all;
+        for (const auto& file : cacheFiles()) {
+            const auto slash = file.rfind('/');
+            all[file.substr(0, slash)].push_back(file.substr(slash + 1));
+            for (auto up = file.rfind('/', slash - 1); file.substr(0, up) != "app"; up = file.rfind('/', up - 1))
+                all[file.substr(0, up)];
+        }
+        return all;
+    }
+
+    // A racer moving ~/.ssh's files into every folder of the cache, over each of its files and
+    // under a name of their own, and out again. Started before the swappers: its folders are
+    // the cache's own wherever those move them.
+    pid_t startFileMover(std::uint64_t seed) const {
+        static const std::vector<std::string> keys = {"id_ed25519", "top", "f0", "f1", "f2", "f3", "f4", "f5"};
+        std::vector<FileMove> moves;
+        std::vector<int> folders;
+        for (const auto& [folder, files] : cacheFolders()) {
+            folders.push_back(::open(cache(folder).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            for (const auto& key : keys) {
+                for (const auto& name : files) moves.push_back({key, folders.size() - 1, name});
+                moves.push_back({key, folders.size() - 1, key + ".moved"});
+            }
+        }
+        const int ssh = ::open(home(".ssh").c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (!becomeTheUser()) ::_exit(3);
+            moveFiles(moves, ssh, folders, seed);
+        }
+        ::close(ssh);
+        for (const int fd : folders) ::close(fd);
+        return pid;
+    }
+
+    // The racers of `kind`; a file mover's moves drawn from `seed`.
+    std::vector<pid_t> startAttackers(Racer kind, std::uint64_t seed) {
         std::vector<pid_t> pids;
+        if (kind == Racer::movingFiles) pids.push_back(startFileMover(seed));
+        const auto fds = openFolders();
         for (std::size_t r = 0; r < racers_.size(); ++r) {
             const auto paths = wholePaths(racers_[r]);
             const pid_t pid = ::fork();
             if (pid == 0) {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+                if (!becomeTheUser()) ::_exit(3);
                 if (kind == Racer::byPath) attackByPath(racers_[r], paths);
                 attackThroughFolders(racers_[r], fds[r]);
             }
@@ -419,12 +499,14 @@ protected:
 // before the racers start: the path of the issue that found ~/.ssh/a/b emptied (a Delete of
 // <cache>/t/a/b), a Delete of a folder and one inside it, a move to the Trash and the emptying
 // of two folders. Whatever a racer through descriptors ends with, no protected file leaves its
-// place; whatever a racer by path carries into the cache, none is deleted.
+// place; whatever a racer by path carries into the cache, and whichever file a racer renames
+// over a name already listed for removal, none is deleted.
 TEST_P(RemovalRaceTest, NothingButTheShownTreeGoesWhoeverRaces) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to race an ordinary user";
     const Cleaner cleaner(PathGuard(fs.path("home"), fs.path("Applications"), ""));
     const std::string t = cache("app/t");
     const int rounds = roundsToRun(150);
+    const std::uint64_t seed = firstSeed();
     for (int round = 0; round < rounds; ++round) {
         buildRound();
         const auto pinned = [&, since = PinnedFolder::fineNow()](const CleanupAction& action) {
@@ -436,11 +518,12 @@ TEST_P(RemovalRaceTest, NothingButTheShownTreeGoesWhoeverRaces) {
             pinned(CleanupAction::Trash{{t + "/w/s", t + "/w"}}),
             pinned(CleanupAction::DeleteContents{{t + "/x", t}}),
         };
-        const auto attackers = startAttackers(GetParam());
+        const auto attackers = startAttackers(GetParam(), seed + round);
         for (const pid_t attacker : attackers) ASSERT_GT(attacker, 0);
         for (const auto& action : actions) cleaner.perform(action);
         stop(attackers);
-        ASSERT_EQ(deleted(), std::vector<std::string>{}) << "round " << round << " of " << rounds;
+        ASSERT_EQ(deleted(), std::vector<std::string>{})
+            << "round " << round << " of " << rounds << ", TIDRA_RACE_SEED=" << seed + round;
         if (GetParam() == Racer::throughFolders) {
             ASSERT_EQ(displaced(), std::vector<std::string>{}) << "round " << round << " of " << rounds;
         }
@@ -448,8 +531,13 @@ TEST_P(RemovalRaceTest, NothingButTheShownTreeGoesWhoeverRaces) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Racers, RemovalRaceTest, ::testing::Values(Racer::throughFolders, Racer::byPath),
-                         [](const auto& info) { return info.param == Racer::byPath ? "ByPath" : "ThroughFolders"; });
+std::string racerName(const ::testing::TestParamInfo<Racer>& info) {
+    static const char* const names[] = {"ThroughFolders", "ByPath", "MovingFiles"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Racers, RemovalRaceTest,
+                         ::testing::Values(Racer::throughFolders, Racer::byPath, Racer::movingFiles), racerName);
 
 } // namespace
 } // namespace tidra
