@@ -244,7 +244,7 @@ private slots:
     fixture.model.moveToTrash();
     fixture.model.moveToTrash();
     QTRY_COMPARE(fixture.records.size(), size_t{1});
-    QTest::qWait(20);
+    test::settlePools();  // a second move, had it started, has run to its end by now
     QCOMPARE(fixture.trash->callCount(), size_t{1});
     QCOMPARE(fixture.records.size(), size_t{1});
   }
