@@ -31,8 +31,9 @@ trap 'kill -- -$sanitized 2>/dev/null || true' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+cmake --build build/app -j "$jobs"
 release=0
-cmake --build build/app -j "$jobs" && ctest --test-dir build/app --output-on-failure -j "$jobs" || release=$?
+ctest --test-dir build/app --output-on-failure -j "$jobs" || release=$?
 echo "== The sanitizer build and run (build/asan.log)"
 sanitizer=0
 wait $sanitized || sanitizer=$?
