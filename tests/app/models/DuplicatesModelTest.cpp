@@ -216,7 +216,7 @@ private slots:
   void finishingSoonStopsAfterTheFileInHand() {
     auto trash = std::make_shared<test::FakeTrash>();
     auto services = test::fakeFileServices({test::identical(4'000'000, {"/a/1", "/a/2", "/a/3"})}, {}, trash);
-    auto gate = std::make_shared<Latch>();
+    auto gate = std::make_shared<test::Latch>();
     auto entered = std::make_shared<std::atomic<int>>(0);
     services.trashFiles = [gate, entered, trash, move = trash->entry()](const PathGuard& guardian,
                                                                          const std::vector<std::string>& paths) {
