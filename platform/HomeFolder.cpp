@@ -1,10 +1,12 @@
 #include "platform/HomeFolder.h"
 
+#include "platform/FileAccess.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace tidra::sys {
@@ -22,9 +24,8 @@ std::string fromPasswordDatabase() {
 
 bool sameFolder(const std::string& a, const std::string& b) {
     if (a == b) return true;
-    const std::unique_ptr<char, decltype(&std::free)> realA(::realpath(a.c_str(), nullptr), &std::free);
-    const std::unique_ptr<char, decltype(&std::free)> realB(::realpath(b.c_str(), nullptr), &std::free);
-    return realA && realB && std::string(realA.get()) == realB.get();
+    const auto realA = realPath(a);
+    return realA && realA == realPath(b);
 }
 
 } // namespace

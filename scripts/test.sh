@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, then builds and runs the whole suite twice,
 # once in the Release build people run (the same folder scripts/run.sh builds) and once under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer. Fails when either run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,12 +16,26 @@ export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # A fresh clone's headers are newer than ccache trusts by default: key on their contents alone.
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 
-run_suite() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-}
+cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIDRA_SANITIZE=ON -DTIDRA_BENCH=OFF >/dev/null
 
-run_suite build/app -DCMAKE_BUILD_TYPE=Release
-run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DTIDRA_SANITIZE=ON -DTIDRA_BENCH=OFF
+# The Release tests leave the cores idle most of their time (they wait on the program's own
+# pauses, on other processes, on timers), and so does the Release build while it links or
+# finishes its last large file. The sanitizer run goes alongside: its build at the lowest
+# priority, so it takes only what the Release side leaves, then its tests. In a process group
+# of its own, so that it ends with this script.
+setsid -w bash -c 'nice -n 19 cmake --build build/asan -j "$0" && ctest --test-dir build/asan --output-on-failure -j "$0"' \
+  "$jobs" >build/asan.log 2>&1 &
+sanitized=$!
+trap 'kill -- -$sanitized 2>/dev/null || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+cmake --build build/app -j "$jobs"
+release=0
+ctest --test-dir build/app --output-on-failure -j "$jobs" || release=$?
+echo "== The sanitizer build and run (build/asan.log)"
+sanitizer=0
+wait $sanitized || sanitizer=$?
+cat build/asan.log
+[ "$release" -eq 0 ] && [ "$sanitizer" -eq 0 ]

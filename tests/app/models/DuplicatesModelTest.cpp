@@ -217,7 +217,7 @@ private slots:
   void finishingSoonStopsAfterTheFileInHand() {
     auto trash = std::make_shared<test::FakeTrash>();
     auto services = test::fakeFileServices({test::identical(4'000'000, {"/a/1", "/a/2", "/a/3"})}, {}, trash);
-    auto gate = std::make_shared<Latch>();
+    auto gate = std::make_shared<test::Latch>();
     auto entered = std::make_shared<std::atomic<int>>(0);
     services.trashFiles = [gate, entered, trash, move = trash->entry()](const PathGuard& guardian,
                                                                          const std::vector<std::string>& paths,
@@ -246,7 +246,7 @@ private slots:
     fixture.model.moveToTrash();
     fixture.model.moveToTrash();
     QTRY_COMPARE(fixture.records.size(), size_t{1});
-    QTest::qWait(20);
+    test::settlePools();  // a second move, had it started, has run to its end by now
     QCOMPARE(fixture.trash->callCount(), size_t{1});
     QCOMPARE(fixture.records.size(), size_t{1});
   }

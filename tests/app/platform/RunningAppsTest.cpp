@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 using namespace tidra;
 using namespace std::chrono_literals;
@@ -22,13 +24,24 @@ namespace {
 // the test says so, so an ended one stays a zombie meanwhile.
 class BundledProgram {
 public:
-  explicit BundledProgram(const std::string& bundle) {
+  // One that blocks SIGTERM keeps a SIGTERM sent to it pending, where a test can see it at once.
+  explicit BundledProgram(const std::string& bundle, bool blocksTerm = false) {
     const std::string program = bundle + "/Contents/MacOS/sleeper";
     std::filesystem::create_directories(bundle + "/Contents/MacOS");
     std::filesystem::copy_file("/bin/sleep", program);
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("600"), nullptr};
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) pid = 0;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (blocksTerm) {
+      sigset_t mask;
+      sigemptyset(&mask);
+      sigaddset(&mask, SIGTERM);
+      posix_spawnattr_setsigmask(&attributes, &mask);
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    }
+    if (posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, environ) != 0) pid = 0;
+    posix_spawnattr_destroy(&attributes);
   }
   ~BundledProgram() {
     if (pid <= 0) return;
@@ -38,6 +51,13 @@ public:
   void reap() {
     if (pid > 0) waitpid(pid, nullptr, 0);
     pid = -1;
+  }
+  // Whether a SIGTERM waits, blocked, for the process: the kernel queues it before kill() returns.
+  bool termPending() const {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("ShdPnd:")) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
   }
   bool isAlive() const { return kill(pid, 0) == 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
 
@@ -65,12 +85,20 @@ private slots:
     QVERIFY(running->instances(other).empty());  // a path prefix is not the bundle
     QVERIFY(!running->isTerminated(instances[0]));
 
-    // An instance whose start time does not match is another process: never signalled.
-    const RunningInstance stranger{program.pid, instances[0].started + 1s};
+    // An instance whose start time does not match is another process: never signalled. The
+    // process asked about blocks SIGTERM, so a signal sent shows at once, with no wait.
+    const std::string stubbornBundle = home.path("Applications/Stubborn.app");
+    BundledProgram stubborn(stubbornBundle, true);
+    QVERIFY(stubborn.pid > 0);
+    const InstalledApp stubbornApp{stubbornBundle, "Stubborn", "org.example.Stubborn", {}, {}, false};
+    std::vector<RunningInstance> stubborns;
+    QTRY_VERIFY((stubborns = running->instances(stubbornApp)).size() == 1);
+    const RunningInstance stranger{stubborn.pid, stubborns[0].started + 1s};
     QVERIFY(running->isTerminated(stranger));
     running->requestQuit(stranger);
-    QTest::qWait(50);
-    QVERIFY(!running->isTerminated(instances[0]));
+    QVERIFY(!stubborn.termPending());
+    running->requestQuit(stubborns[0]);
+    QVERIFY(stubborn.termPending());
 
     running->requestQuit(instances[0]);
     QTRY_VERIFY(running->isTerminated(instances[0]));  // ended, still unreaped

@@ -139,12 +139,14 @@ private slots:
     auto* context = new QObject;
     auto heard = std::make_shared<bool>(false);
     auto latch = std::make_shared<Latch>();
-    std::atomic<bool> ran{false};
-    runThen(Pool::user, context, [latch, &ran] { latch->wait(); ran = true; return std::string(1000, 'x'); },
-            [heard, context](std::string) { *heard = context->objectName().isEmpty(); });
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    // Neither closure may touch the deleted context or this frame: were the result delivered
+    // anyway, or the wait below to time out, the test must fail, not read freed memory.
+    runThen(Pool::user, context, [latch, ran] { latch->wait(); *ran = true; return std::string(1000, 'x'); },
+            [heard](std::string) { *heard = true; });
     delete context;
     latch->open();
-    QTRY_VERIFY(ran.load());
+    QTRY_VERIFY(ran->load());
     // Once the worker is done its result is posted: deliver (and drop) it now, not after a guess.
     threadPool(Pool::user).waitForDone();
     QCoreApplication::sendPostedEvents();

@@ -1,5 +1,6 @@
 #include "cleanup/PinnedFolder.h"
 
+#include "cleanup/CleanupAction.h"
 #include "platform/FileStatus.h"
 #include "support/TempHome.h"
 

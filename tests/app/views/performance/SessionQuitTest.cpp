@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
 #include <unistd.h>
 
 using namespace tidra;
@@ -127,9 +128,16 @@ private slots:
     QProcess session;
     session.setProcessEnvironment(environment);
     session.setProcessChannelMode(QProcess::MergedChannels);
+    // A process group of its own, ended whole on every way out of this test: a session that
+    // timed out or failed half-way leaves no display server, window manager or bus behind.
+    session.setChildProcessModifier([] { ::setsid(); });
     session.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), script, dir.path(),
                                                        QCoreApplication::applicationFilePath()});
     QVERIFY(session.waitForStarted());
+    const auto endSession = qScopeGuard([&, group = static_cast<pid_t>(session.processId())] {
+      ::kill(-group, SIGKILL);
+      session.waitForFinished();
+    });
     QVERIFY(session.waitForFinished(240'000));
     const QByteArray output = session.readAll();
     QVERIFY2(session.exitStatus() == QProcess::NormalExit && session.exitCode() == 0, output.constData());
