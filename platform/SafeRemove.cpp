@@ -8,7 +8,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace tidra::sys::SafeRemove {
@@ -55,6 +58,16 @@ bool openUp(int folder) {
     constexpr mode_t needed = S_IWUSR | S_IXUSR;
     if ((st.st_mode & needed) == needed) return false;
     return ::fchmod(folder, (st.st_mode & 07777) | needed) == 0;
+}
+
+// What unlinkAsSeen answers when it found another entry in place of the one seen, and put it
+// back; no errno has this value.
+constexpr int kPutBack = -1;
+
+// A name no one else uses, for an entry about to be unlinked.
+std::string asideName() {
+    static std::atomic<std::uint64_t> next{0};
+    return ".tidra-removing-" + std::to_string(::getpid()) + "-" + std::to_string(++next);
 }
 
 // Deeper than any real tree; a deeper one is refused rather than walked without end.
@@ -138,7 +151,8 @@ private:
         // A folder of another volume is refused on the way down, for that reason.
         const bool otherVolume = S_ISDIR(st.st_mode) && st.st_dev != device_;
         if (reading_ && !otherVolume && !measuredIn(*reading_, st)) return keep();
-        const int error = unlink(name);
+        const int error = reading_ && known && !S_ISDIR(st.st_mode) ? unlinkAsSeen(name, st) : unlink(name);
+        if (error == kPutBack) return keep();
         if (error == 0) {
             if (known && st.st_nlink == 1 && !S_ISDIR(st.st_mode)) bytes_ += std::int64_t(st.st_blocks) * 512;
             return;
@@ -157,6 +171,36 @@ private:
         const int error = errno;
         if (error != EACCES || levels_.size() == 1 || !openUp(folder_.fd)) return error;
         return ::unlinkat(current(), name.c_str(), 0) == 0 ? 0 : errno;
+    }
+
+    // 0, kPutBack or the errno of unlinking the entry `name` only while it is the one `seen`
+    // describes. Between a look and an unlink by name, another file may be renamed over the
+    // name; so the entry is first moved to a name of our own, looked at there, and unlinked
+    // only when it is still the one seen. Anything else found there goes back and stays.
+    int unlinkAsSeen(const std::string& name, const struct stat& seen) {
+        const std::string aside = asideName();
+        const int error = moveAside(name, aside);
+        // A file system that cannot rename without replacing: the look is all there is.
+        if (error == EINVAL || error == ENOSYS) return unlink(name);
+        if (error != 0) return error;
+        struct stat now {};
+        if (::fstatat(current(), aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == seen.st_dev &&
+            now.st_ino == seen.st_ino)
+            return ::unlinkat(current(), aside.c_str(), 0) == 0 ? 0 : errno;
+        // Should the name be taken again meanwhile, the entry keeps its aside name: never lost.
+        ::renameat2(current(), aside.c_str(), current(), name.c_str(), RENAME_NOREPLACE);
+        return kPutBack;
+    }
+
+    // 0 or the errno of renaming `name` to the free name `aside` in the current folder, opened
+    // up first when it is a read-only folder inside the tree, as `unlink` does.
+    int moveAside(const std::string& name, const std::string& aside) {
+        const auto move = [&] {
+            return ::renameat2(current(), name.c_str(), current(), aside.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        };
+        const int error = move();
+        if (error != EACCES || levels_.size() == 1 || !openUp(folder_.fd)) return error;
+        return move();
     }
 
     void descend(const std::string& name) {

@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,7 +30,17 @@ std::function<void(int folder, const char* name)> onFolderFound;
 // being emptied somewhere else.
 std::function<void(const char* name)> onFileRemoved;
 
+// Runs right after a look at a file by name: the moment a racing process would rename
+// another file over that name. fstatat below stands in for libc's in this test program.
+std::function<void(const char* name)> onFileLookedAt;
+
 } // namespace
+
+extern "C" int fstatat(int folder, const char* name, struct stat* status, int flags) {
+    if (::syscall(SYS_newfstatat, folder, name, status, flags) != 0) return -1;
+    if (onFileLookedAt && !S_ISDIR(status->st_mode)) onFileLookedAt(name);
+    return 0;
+}
 
 extern "C" int unlinkat(int folder, const char* name, int flags) {
     if (::syscall(SYS_unlinkat, folder, name, flags) == 0) {
@@ -337,6 +349,45 @@ TEST(SafeRemoveTest, AnEntryGoesOnlyWhileItIsTheOneExpected) {
     EXPECT_EQ(outcome.reason, "has changed since the scan");
     EXPECT_EQ(test::readFile(fs.path("t/tree/keep")), "keep");
     EXPECT_TRUE(exists(fs.path("t/tree.moved/sub/x")));
+}
+
+// A moment after everything written so far, as the file system stamps changes.
+std::int64_t momentPastWrites() {
+    const auto nanoseconds = [](clockid_t clock) {
+        timespec at {};
+        ::clock_gettime(clock, &at);
+        return std::int64_t(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
+    };
+    const std::int64_t written = nanoseconds(CLOCK_REALTIME);
+    while (nanoseconds(CLOCK_REALTIME_COARSE) <= written) std::this_thread::yield();
+    return nanoseconds(CLOCK_REALTIME_COARSE);
+}
+
+// A file renamed over a measured name after the removal looked at it, before the unlink, was
+// never seen: it stays where it was put, and what else was measured goes.
+TEST(SafeRemoveTest, AFileRenamedOverANameJustLookedAtStays) {
+    test::TempHome fs;
+    fs.file("t/tree/a/f0");
+    fs.file("t/tree/a/f1");
+    fs.text("ssh/id_ed25519", "key");
+    const auto tree = FileStatus::of(fs.path("t/tree")).value();
+    const SafeRemove::Reading reading{[](auto, auto) { return true; }, momentPastWrites()};
+    bool renamed = false;
+    onFileLookedAt = [&](const char* name) {
+        if (renamed || std::string(name) != "f1") return;
+        renamed = true;
+        ASSERT_EQ(::rename(fs.path("ssh/id_ed25519").c_str(), fs.path("t/tree/a/f1").c_str()), 0);
+    };
+    const Outcome outcome = SafeRemove::Folder(fs.path("t")).remove("tree", tree.device, tree.inode, reading);
+    onFileLookedAt = nullptr;
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(test::readFile(fs.path("t/tree/a/f1")), "key");
+    EXPECT_FALSE(exists(fs.path("t/tree/a/f0")));
+    EXPECT_EQ(outcome.kept, 1);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(fs.path("t/tree/a")))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"f1"}) << "only the key, under the name it was given, stays";
 }
 
 TEST(SafeRemoveTest, AnEntryBelowGoesOnlyByFoldersThatAreNoLinks) {
