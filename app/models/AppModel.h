@@ -360,6 +360,9 @@ private:
   static Measurement measureItem(const CleanupServices& cleanup, const std::string& home, const CleanupItem& item,
                                  std::int64_t since);
   void applyMeasurement(const Measurement& measured);
+  // Takes `pinned` as what the next clean of item `id` may remove, unless it finds the item's
+  // paths elsewhere than the pins the person was shown did.
+  void repin(const std::string& id, const CleanupAction& pinned);
   // Measures the Trash again after Tidra changed it; while a confirmation is open or a scan or
   // clean runs, afterwards instead, so the figure confirmed is the figure erased.
   void remeasureTrash();

@@ -345,7 +345,7 @@ Flow AppModel::cleanFlow(std::vector<CleanupItem> list, RemovalLease lease) {
     };
     const auto outcome = co_await runOn(Pool::user, removeItem);
     cleanRun_->inHand.reset();
-    if (outcome.pinned) pinned_.insert_or_assign(item.id, *outcome.pinned);
+    if (outcome.pinned) repin(item.id, *outcome.pinned);
     if (fold(cleanRun_->summary, cleanRun_->extras, item, outcome)) {
       cleanRun_->titles.push_back(item.title);
       // The last item's record is written once the clean is over.

@@ -23,7 +23,12 @@ AppModel::Measurement AppModel::measureItem(const CleanupServices& cleanup, cons
 
 void AppModel::applyMeasurement(const Measurement& measured) {
   setSize(measured.id, measured.size);
-  pinned_.insert_or_assign(measured.id, measured.pinned);
+  repin(measured.id, measured.pinned);
+}
+
+void AppModel::repin(const std::string& id, const CleanupAction& pinned) {
+  const auto before = pinned_.find(id);
+  if (before == pinned_.end() || PinnedAction::samePlaces(before->second, pinned)) pinned_.insert_or_assign(id, pinned);
 }
 
 void AppModel::remeasureTrash() {

@@ -82,4 +82,30 @@ CleanupAction of(const CleanupAction& action, const std::string& home, std::int6
     return action;
 }
 
+bool samePlaces(const CleanupAction& before, const CleanupAction& after) {
+    const auto folders = [](const std::vector<CleanupAction::Measured>& measured) {
+        std::vector<CleanupAction::Identity> all;
+        for (const auto& entry : measured) all.push_back(entry.folder);
+        return all;
+    };
+    const auto identities = [](const std::vector<PinnedFolder>& measured) {
+        std::vector<EntryIdentity> all;
+        for (const auto& folder : measured) all.push_back(folder.identity);
+        return all;
+    };
+    if (const auto* erase = std::get_if<CleanupAction::Delete>(&before.value); erase && !erase->measured.empty()) {
+        const auto* again = std::get_if<CleanupAction::Delete>(&after.value);
+        return again && folders(again->measured) == folders(erase->measured);
+    }
+    if (const auto* move = std::get_if<CleanupAction::Trash>(&before.value); move && !move->measured.empty()) {
+        const auto* again = std::get_if<CleanupAction::Trash>(&after.value);
+        return again && folders(again->measured) == folders(move->measured);
+    }
+    if (const auto* contents = std::get_if<CleanupAction::DeleteContents>(&before.value); contents && !contents->measured.empty()) {
+        const auto* again = std::get_if<CleanupAction::DeleteContents>(&after.value);
+        return again && identities(again->measured) == identities(contents->measured);
+    }
+    return true;
+}
+
 } // namespace tidra::PinnedAction

@@ -95,6 +95,36 @@ private slots:
     QCOMPARE(stored.front().failures, std::int64_t{1});
   }
 
+  // The caches' folder is a link of the person's own, led elsewhere after the scan: the clean
+  // is refused, and so is every clean after it until a new scan, though measuring again after
+  // the refusal finds the cache's name in the new place.
+  void aCacheLinkLedElsewhereKeepsBeingRefused() {
+    Demo::decide(false);
+    test::TempHome home;
+    namespace fs = std::filesystem;
+    home.file("cachestore/pip/http/one.whl", 300'000);
+    const auto work = home.file("work/pip/notes.txt", 40'000);
+    fs::create_directories(home.path("Library"));
+    fs::create_directory_symlink(home.path("cachestore"), home.path("Library/Caches"));
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    model.scan();
+    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    QVERIFY(model.sizes().at("pip.cache").bytes >= 300'000);
+    model.setSelection({"pip.cache"});
+
+    fs::remove(home.path("Library/Caches"));
+    fs::create_directory_symlink(home.path("work"), home.path("Library/Caches"));
+    for (int clean = 0; clean < 2; ++clean) {
+      model.clean();
+      QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+      QVERIFY2(fs::exists(work), "the person's folder the link leads to now stays");
+      QCOMPARE(model.cleanSummary()->freed, 0);
+      QVERIFY(!model.cleanSummary()->failures.empty());
+      model.setSelection({"pip.cache"});
+    }
+  }
+
   // A program writes into a cache between the scan and the clean: what was measured goes, what
   // it wrote stays and is said once, not as a failure; measured again by the clean, it goes with
   // the next one, without a rescan.
