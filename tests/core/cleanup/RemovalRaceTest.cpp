@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -279,16 +280,24 @@ struct FileMove {
     std::string name;
 };
 
-// Renames ~/.ssh's files into the folders being removed and out again, forever, in an order and
-// with pauses drawn from `seed`, through descriptors opened before any move: whatever the other
-// racers swap, a file lands in the cache's own folder and nothing but the file moved is ever
-// replaced. Only async-signal-safe calls after the fork.
+// Puts `from` in `fromFolder` at `to` in `toFolder`, taking what stood there in its place: an
+// exchange, never a rename over, so the racer itself unlinks nothing, though a removal that
+// moves a file aside for a moment may leave one of its keys where it would rename another.
+int swapInto(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_EXCHANGE) == 0) return 0;
+    return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
+}
+
+// Moves ~/.ssh's files into the folders being removed, over the names there, and out again,
+// forever, in an order and with pauses drawn from `seed`, through descriptors opened before any
+// move: whatever the other racers swap, a file lands in the cache's own folder. Only
+// async-signal-safe calls after the fork.
 [[noreturn]] void moveFiles(const std::vector<FileMove>& moves, int ssh, const std::vector<int>& folders, std::uint64_t seed) {
     for (std::uint64_t state = seed * 2 + 1;;) {
         const FileMove& m = moves[nextRandom(state) % moves.size()];
-        if (::renameat(ssh, m.key.c_str(), folders[m.folder], m.name.c_str()) != 0) continue;
+        if (swapInto(ssh, m.key.c_str(), folders[m.folder], m.name.c_str()) != 0) continue;
         pause(unsigned(nextRandom(state) % 2000));
-        ::renameat(folders[m.folder], m.name.c_str(), ssh, m.key.c_str());
+        swapInto(folders[m.folder], m.name.c_str(), ssh, m.key.c_str());
     }
 }
 
