@@ -20,7 +20,12 @@
 # Delete of a measured folder whose file the key was renamed over after the folder was listed;
 # 500 rounds each of the other two kinds held beside it. With each file's status checked before
 # its unlink, 5 of 5 runs of 1,000 rounds still lost one (rounds 166 to 409), in the same Delete:
-# the key is renamed over the name between the check and the unlink.
+# the key is renamed over the name between the check and the unlink. A file is now moved to a
+# name of the removal's own and unlinked only when it is still the file checked; the racer
+# exchanges files instead of renaming over them, so it never erases a key itself (it did, once
+# a removal had set a key back). With the check alone, that racer lost a key in 3 of 6 runs
+# (300 and 1,000 rounds); with the move aside, 6 runs of 500 rounds and 3 of 1,000 of every
+# racer kind held.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
