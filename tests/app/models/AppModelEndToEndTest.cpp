@@ -24,6 +24,21 @@
 using namespace tidra;
 
 // The real engine under the model, on a fixture home: scan, clean, and what is left on disk.
+namespace {
+
+// Starts a scan, or a clean, and returns once the cleanup list is ready again.
+void scanUntilReady(AppModel& model) {
+  model.scan();
+  QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+}
+
+void cleanUntilReady(AppModel& model) {
+  model.clean();
+  QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+}
+
+} // namespace
+
 class AppModelEndToEndTest : public QObject {
   Q_OBJECT
 
@@ -39,14 +54,12 @@ private slots:
     TestScheduler scheduler;
     AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
 
-    model.scan();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    scanUntilReady(model);
     QCOMPARE(test::idsOf(model.selectedItems()), (std::vector<std::string>{"pip.cache", "go.buildCache"}));
     QVERIFY(model.sizes().at("pip.cache").bytes >= 500'000);
     const auto expected = model.safeBytes();
 
-    model.clean();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    cleanUntilReady(model);
     namespace fs = std::filesystem;
     QVERIFY(!fs::exists(home.path("Library/Caches/pip")));
     QVERIFY(!fs::exists(home.path("Library/Caches/go-build")));
@@ -73,8 +86,7 @@ private slots:
     home.file("Library/Caches/go-build/00/obj", 100'000);
     TestScheduler scheduler;
     AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
-    model.scan();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    scanUntilReady(model);
     QCOMPARE(test::idsOf(model.selectedItems()), (std::vector<std::string>{"pip.cache", "go.buildCache"}));
     const auto goBytes = model.sizes().at("go.buildCache").bytes;
 
@@ -82,8 +94,7 @@ private slots:
     const auto pip = home.path("Library/Caches/pip");
     fs::rename(pip, home.path("Library/pip.shown"));
     home.text("Library/Caches/pip/http/mine.txt", "put there after the scan");
-    model.clean();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    cleanUntilReady(model);
 
     QCOMPARE(test::readFile(home.path("Library/Caches/pip/http/mine.txt")), std::string("put there after the scan"));
     QVERIFY(!fs::exists(home.path("Library/Caches/go-build")));
@@ -108,16 +119,14 @@ private slots:
     fs::create_directory_symlink(home.path("cachestore"), home.path("Library/Caches"));
     TestScheduler scheduler;
     AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
-    model.scan();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    scanUntilReady(model);
     QVERIFY(model.sizes().at("pip.cache").bytes >= 300'000);
     model.setSelection({"pip.cache"});
 
     fs::remove(home.path("Library/Caches"));
     fs::create_directory_symlink(home.path("work"), home.path("Library/Caches"));
     for (int clean = 0; clean < 2; ++clean) {
-      model.clean();
-      QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+      cleanUntilReady(model);
       QVERIFY2(fs::exists(work), "the person's folder the link leads to now stays");
       QCOMPARE(model.cleanSummary()->freed, 0);
       QVERIFY(!model.cleanSummary()->failures.empty());
@@ -135,15 +144,13 @@ private slots:
     home.file("Library/Caches/pip/http/two.whl", 200'000);
     TestScheduler scheduler;
     AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
-    model.scan();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    scanUntilReady(model);
     const auto measured = model.sizes().at("pip.cache").bytes;
 
     namespace fs = std::filesystem;
     const auto pip = home.path("Library/Caches/pip");
     home.file("Library/Caches/pip/http/written.whl", 3'000'000);
-    model.clean();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    cleanUntilReady(model);
     QVERIFY(!fs::exists(home.path("Library/Caches/pip/http/one.whl")));
     QVERIFY(fs::exists(home.path("Library/Caches/pip/http/written.whl")));
     QVERIFY(model.cleanSummary()->failures.empty());
@@ -153,8 +160,7 @@ private slots:
 
     const auto remaining = model.sizes().at("pip.cache").bytes;
     QVERIFY(remaining >= 3'000'000);
-    model.clean();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    cleanUntilReady(model);
     QVERIFY(!fs::exists(home.path("Library/Caches/pip/http/written.whl")));
     QVERIFY(model.cleanSummary()->failures.empty());
     QCOMPARE(model.cleanSummary()->freed, remaining);
@@ -172,8 +178,7 @@ private slots:
     const auto late = home.file("Documents/late.bin", 300'000);
     TestScheduler scheduler;
     AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
-    model.scan();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    scanUntilReady(model);
     const auto shown = model.sizes().at("trash").bytes;
     QVERIFY(shown >= 741'000);
     model.setSelection({"download.tool.iso", "trash"});
@@ -184,8 +189,7 @@ private slots:
     QCOMPARE(trashEach(guardian, {late}, {ListedPins::of(listed, late)}).moved, std::vector<std::string>{late});
     model.record({scheduler.now(), "Large Files", 300'000, {"late.bin"}, 0}, true);
     model.setConfirmingClean(false);
-    model.clean();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    cleanUntilReady(model);
 
     namespace fs = std::filesystem;
     QVERIFY(!fs::exists(home.path(".local/share/Trash/files/old.bin")));
@@ -213,12 +217,10 @@ private slots:
     const test::ScopedVariable data("XDG_DATA_HOME", fixture.path("data"));
     TestScheduler scheduler;
     AppModel model(test::quietEnvironment(home), AppServices::live(), test::fakeDesktop(), scheduler);
-    model.scan();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    scanUntilReady(model);
     QVERIFY(model.sizes().at("trash").bytes >= 741'000);
     model.setSelection({"download.tool.iso", "trash"});
-    model.clean();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    cleanUntilReady(model);
 
     namespace fs = std::filesystem;
     QCOMPARE(model.cleanSummary()->failures, std::vector<CleanReport::Failure>{});
@@ -260,8 +262,7 @@ private slots:
     moved.trashedFiles = outcome.movedFiles;
     model.record(moved, true);
 
-    model.scan();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    scanUntilReady(model);
     std::int64_t records = 0;
     for (const auto& entry : std::filesystem::directory_iterator(home.path(".local/share/Trash/info")))
       records += test::allocated(entry.path());
@@ -269,8 +270,7 @@ private slots:
     QCOMPARE(model.sizes().at("bun.cache").bytes, ownBytes);
     const auto videoRecord = test::allocated(home.path(".local/share/Trash/info/clip.mkv.trashinfo"));
     model.setSelection({"trash", "bun.cache"});
-    model.clean();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    cleanUntilReady(model);
 
     QVERIFY(std::filesystem::exists(home.path("Projects/site/backup.bin")));
     QVERIFY(std::filesystem::exists(home.path("Projects/site/node_modules/shared.js")));
@@ -323,11 +323,9 @@ private slots:
     duplicates.moveToTrash();
     QTRY_VERIFY_WITH_TIMEOUT(!model.removalsRunning() && duplicates.groups().empty(), 30'000);
 
-    model.scan();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    scanUntilReady(model);
     model.setSelection({"trash"});
-    model.clean();
-    QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+    cleanUntilReady(model);
     QVERIFY(std::filesystem::exists(home.path("Backup/shared.mkv")));
 
     model.moveToTrash({model.largeFiles().at(0)});
