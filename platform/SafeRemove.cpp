@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tidra::sys::SafeRemove {
@@ -64,10 +65,12 @@ bool openUp(int folder) {
 // back; no errno has this value.
 constexpr int kPutBack = -1;
 
+constexpr std::string_view kAside = ".tidra-removing-";
+
 // A name no one else uses, for an entry about to be unlinked.
 std::string asideName() {
     static std::atomic<std::uint64_t> next{0};
-    return ".tidra-removing-" + std::to_string(::getpid()) + "-" + std::to_string(++next);
+    return std::string(kAside) + std::to_string(::getpid()) + "-" + std::to_string(++next);
 }
 
 // Deeper than any real tree; a deeper one is refused rather than walked without end.
@@ -143,6 +146,8 @@ private:
     void step() {
         Level& level = levels_.back();
         const std::string& name = level.names[level.next++];
+        // Set aside by another removal of the same tree, which takes it or puts it back itself.
+        if (reading_ && name.starts_with(kAside)) return;
         // Taken just before the unlink: whether this unlink takes the entry's last link, and so
         // its blocks, off the disk.
         struct stat st {};
