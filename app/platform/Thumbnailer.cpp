@@ -1,6 +1,6 @@
 #include "platform/Thumbnailer.h"
 
-#include "files/PhotoThumbnail.h"
+#include "files/ImageModule.h"
 #include "views/design/Symbols.h"
 #include "views/design/Theme.h"
 
@@ -55,7 +55,9 @@ QImage mimeIcon(const QMimeType& type, QSize pixels) {
 class LiveThumbnailer final : public Thumbnailer {
 public:
   std::optional<QImage> thumbnail(const std::string& path, QSize pixels) const override {
-    const auto decoded = PhotoThumbnail::make(path);
+    const auto* images = ImageModule::load().entries;
+    if (images == nullptr) return std::nullopt;
+    const auto decoded = images->thumbnail(path, PhotoThumbnail::maximumSide, PhotoThumbnail::Reduction::careful, {});
     if (!decoded || decoded->width <= 0 || decoded->height <= 0) return std::nullopt;
     const QImage image(decoded->rgb.data(), decoded->width, decoded->height, decoded->width * 3,
                        QImage::Format_RGB888);

@@ -1,4 +1,5 @@
 #include "files/SimilarPhotoFinder.h"
+#include "files/ImageModule.h"
 #include "files/SearchMemory.h"
 #include "files/SimilarPhotoKeeper.h"
 
@@ -37,13 +38,16 @@ void forEachIndex(std::size_t count, const Body& body) {
     });
 }
 
-std::vector<Print> readPrints(const std::vector<File>& files, const Progress& progress, const Cancelled& isCancelled) {
+using Images = ImageModule::Entries;
+
+std::vector<Print> readPrints(const Images& images, const std::vector<File>& files, const Progress& progress,
+                              const Cancelled& isCancelled) {
     Collected<Print> prints;
     std::atomic<int> handled{0};
     const int total = static_cast<int>(files.size());
     forEachIndex(files.size(), [&](std::size_t i) {
         if (isCancelled()) return;
-        if (auto made = print(files[i])) prints.append(std::move(*made));
+        if (auto made = images.print(files[i])) prints.append(std::move(*made));
         const int done = ++handled;
         if (done % 8 == 0 || done == total) progress(Stage{Stage::Reading{done, total}});
     });
@@ -57,14 +61,15 @@ std::vector<Print> readPrints(const std::vector<File>& files, const Progress& pr
 
 using Judged = SimilarPhotoKeeper::Judged;
 
-std::map<std::string, Judged> judgeClustered(const std::vector<std::vector<Print>>& clusters) {
+std::map<std::string, Judged> judgeClustered(const Images& images, const std::vector<std::vector<Print>>& clusters) {
     std::vector<const Print*> clustered;
     for (const auto& cluster : clusters)
         for (const auto& p : cluster) clustered.push_back(&p);
     Collected<std::pair<std::string, Judged>> rated;
     forEachIndex(clustered.size(), [&](std::size_t i) {
         const auto& path = clustered[i]->file.path;
-        if (const auto thumbnail = PhotoThumbnail::make(path)) rated.append({path, SimilarPhotoKeeper::judge(path, *thumbnail)});
+        if (const auto thumbnail = images.thumbnail(path, PhotoThumbnail::maximumSide, PhotoThumbnail::Reduction::careful, {}))
+            rated.append({path, images.judge(path, *thumbnail)});
     });
     std::map<std::string, Judged> judged;
     for (auto& [path, j] : rated.take()) judged.emplace(std::move(path), std::move(j));
@@ -72,8 +77,8 @@ std::map<std::string, Judged> judgeClustered(const std::vector<std::vector<Print
 }
 
 // The cluster's rated photos that are no utility pictures, best first.
-std::vector<SimilarPhoto> keptPhotos(const std::vector<Print>& cluster, const std::map<std::string, Judged>& judged,
-                                     const CloneKeyProvider& cloneKeys) {
+std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Print>& cluster,
+                                     const std::map<std::string, Judged>& judged, const CloneKeyProvider& cloneKeys) {
     std::vector<SimilarPhoto> photos;
     std::vector<Judged> theirs;
     for (const auto& p : cluster) {
@@ -85,7 +90,7 @@ std::vector<SimilarPhoto> keptPhotos(const std::vector<Print>& cluster, const st
         theirs.push_back(found->second);
     }
     if (photos.size() < 2) return photos;
-    const auto details = SimilarPhotoKeeper::weigh(photos, theirs);
+    const auto details = images.weigh(photos, theirs);
     return bestFirst(std::move(photos), details);
 }
 
@@ -113,15 +118,16 @@ std::vector<SimilarPhotoGroup> findAmong(const std::vector<File>& files, float t
     // An empty callback reports nothing and never cancels, as in the other searches.
     const Progress progress = given ? given : [](const Stage&) {};
     const Cancelled isCancelled = askedCancelled ? askedCancelled : [] { return false; };
-    if (files.size() < 2 || isCancelled()) return {};
-    auto prints = readPrints(files, progress, isCancelled);
+    const Images* images = ImageModule::load().entries;
+    if (files.size() < 2 || images == nullptr || isCancelled()) return {};
+    auto prints = readPrints(*images, files, progress, isCancelled);
     if (isCancelled()) return {};
     progress(Stage{Stage::Grouping{}});
 
     const auto clusters = group(prints, threshold);
-    const auto judged = judgeClustered(clusters);
+    const auto judged = judgeClustered(*images, clusters);
     std::vector<std::vector<SimilarPhoto>> kept(clusters.size());
-    forEachIndex(clusters.size(), [&](std::size_t i) { kept[i] = keptPhotos(clusters[i], judged, cloneKeys); });
+    forEachIndex(clusters.size(), [&](std::size_t i) { kept[i] = keptPhotos(*images, clusters[i], judged, cloneKeys); });
     std::vector<SimilarPhotoGroup> groups;
     for (auto& photos : kept)
         if (photos.size() >= 2) groups.push_back(SimilarPhotoGroup{std::move(photos)});
