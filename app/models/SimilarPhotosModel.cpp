@@ -47,14 +47,23 @@ Flow SimilarPhotosModel::searchDemo() {
 }
 
 Flow SimilarPhotosModel::searchLive() {
-  auto finding = [find = services.findSimilarPhotos, home = home(), progress = progressRelay()] {
+  auto finding = [find = services.findSimilarPhotos, failure = services.photoDecodersFailure, home = home(),
+                  progress = progressRelay()] {
     const auto listedAt = ListedPins::begin();
     auto groups = find(DuplicateFinder::defaultRoots(home), SimilarPhotoFinder::threshold, progress);
     auto pins = pinned(home, groups, listedAt);
-    return std::pair{std::move(groups), std::move(pins)};
+    return std::tuple{std::move(groups), std::move(pins), failure()};
   };
-  auto [groups, pins] = co_await runOn(Pool::user, finding);
+  auto [groups, pins, failure] = co_await runOn(Pool::user, finding);
+  // Without decoders the search finds nothing, which must not read as "no similar photos".
+  setDecodersFailure(std::move(failure));
   publish(std::move(groups), std::move(pins));
+}
+
+void SimilarPhotosModel::setDecodersFailure(std::string failure) {
+  if (failure == decodersFailure_) return;
+  decodersFailure_ = std::move(failure);
+  emit decodersFailureChanged();
 }
 
 void SimilarPhotosModel::loadThumbnail(const SimilarPhoto& photo) {

@@ -23,6 +23,11 @@ public:
   void selectAllButTheBest() { selectAllButFirst(); }
   // Fills `thumbnails` for the cell: a decoded picture, else the file's own icon.
   void loadThumbnail(const SimilarPhoto& photo);
+  // Why the last search could not look at any photo; empty when it could.
+  const std::string& decodersFailure() const { return decodersFailure_; }
+
+signals:
+  void decodersFailureChanged();
 
 protected:
   Flow search() override;
@@ -31,6 +36,9 @@ private:
   Flow searchDemo();
   Flow searchLive();
   std::string source() const override { return "Similar photos"; }
+  void setDecodersFailure(std::string failure);
+
+  std::string decodersFailure_;
 };
 
 }  // namespace tidra

@@ -1,5 +1,6 @@
 #include "services/FileServices.h"
 
+#include "files/ImageModule.h"
 #include "files/KeptFile.h"
 #include "files/SearchMemory.h"
 #include "platform/FileAccess.h"
@@ -42,6 +43,8 @@ FileServices FileServices::live() {
   services.trashFiles = trashEach;
   return services;
 }
+
+std::string FileServices::decodersFailure() { return ImageModule::load().failure; }
 
 std::int64_t FileServices::regularFileBytes(const std::string& path) {
   const auto status = sys::FileStatus::of(path);

@@ -42,6 +42,9 @@ struct FileServices {
   std::function<std::vector<SimilarPhotoGroup>(const std::vector<std::string>& roots, float threshold,
                                                const SimilarPhotoFinder::Progress& progress)>
       findSimilarPhotos;
+  // Why no photo can be decoded here (the picture decoders did not load); empty when they can.
+  // Blocks the first time: it loads them.
+  std::function<std::string()> photoDecodersFailure = &FileServices::decodersFailure;
   // Whether the home holds a photo library that manages its own duplicates. This desktop has
   // none, so the live answer is always false.
   std::function<bool(const std::string& home)> hasPhotosLibrary;
@@ -63,6 +66,7 @@ struct FileServices {
 
   static FileServices live();
   static std::int64_t regularFileBytes(const std::string& path);
+  static std::string decodersFailure();
 };
 
 }  // namespace tidra

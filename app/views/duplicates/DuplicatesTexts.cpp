@@ -141,6 +141,12 @@ QString setTitle(const SimilarPhotoGroup& group) {
 
 QString failureTitle(std::size_t count) { return QStringLiteral("%1 could not be moved to the Trash").arg(count); }
 
+QString noDecodersTitle() { return QStringLiteral("Photos cannot be compared"); }
+
+QString noDecodersDetail(const std::string& failure) {
+  return QStringLiteral("The picture decoders did not load: %1").arg(QString::fromStdString(failure));
+}
+
 std::optional<QString> failureDetail(const std::vector<CleanReport::Failure>& failures, const std::string& home) {
   if (failures.empty()) return std::nullopt;
   const auto& first = failures.front();

@@ -73,6 +73,9 @@ QString previewAction();
 // The failure notice: "3 could not be moved to the Trash", and the first failure as
 // "~/path: reason" (nothing without failures).
 QString failureTitle(std::size_t count);
+// The similar-photo list's words when the picture decoders did not load, `failure` saying why.
+QString noDecodersTitle();
+QString noDecodersDetail(const std::string& failure);
 std::optional<QString> failureDetail(const std::vector<CleanReport::Failure>& failures, const std::string& home);
 
 // The identical sets on show: those of at least `threshold` bytes, in model order.

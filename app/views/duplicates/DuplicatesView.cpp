@@ -77,6 +77,7 @@ DuplicatesView::DuplicatesView(DuplicatesModel& duplicates, SimilarPhotosModel& 
   for (auto signal : {&DuplicatesModel::thresholdChanged, &DuplicatesModel::hasPhotosLibraryChanged,
                       &DuplicatesModel::unreadableFoldersChanged})
     connect(&duplicates, signal, this, &DuplicatesView::scheduleRefresh);
+  connect(&photos, &SimilarPhotosModel::decodersFailureChanged, this, &DuplicatesView::scheduleRefresh);
   connect(&duplicates, &DuplicatesModel::modeChanged, this, &DuplicatesView::scheduleRefresh);
   // Queued: the search starts after whoever changed the mode has finished its assignments.
   connect(&duplicates, &DuplicatesModel::modeChanged, this, &DuplicatesView::startFirstSearch, Qt::QueuedConnection);

@@ -78,6 +78,11 @@ void SimilarPane::refresh() {
     showProgress(DuplicatesTexts::similarProgress(photos.stage()));
     return;
   }
+  if (!photos.decodersFailure().empty()) {
+    showDecodersFailure(photos.decodersFailure());
+    showResults(photos.failures(), duplicates.hasPhotosLibrary(), noDecoders);
+    return;
+  }
   showResults(photos.failures(), duplicates.hasPhotosLibrary(),
               photos.groups().empty() ? static_cast<QWidget*>(empty) : column);
   QStringList keys;
@@ -85,6 +90,16 @@ void SimilarPane::refresh() {
   column->setKeys(keys);
   for (const auto& group : photos.groups())
     if (auto* made = card(group.id())) made->display(group);
+}
+
+void SimilarPane::showDecodersFailure(const std::string& failure) {
+  if (noDecoders != nullptr && failure == shownDecodersFailure) return;
+  delete noDecoders;
+  noDecoders = new EmptyState(QStringLiteral("exclamationmark.triangle"), DuplicatesTexts::noDecodersTitle(),
+                              DuplicatesTexts::noDecodersDetail(failure));
+  noDecoders->setObjectName(QStringLiteral("noPhotoDecoders"));
+  shownDecodersFailure = failure;
+  addResultPage(noDecoders);
 }
 
 const SimilarPhotoGroup* SimilarPane::groupOf(const QString& key) const {

@@ -40,12 +40,16 @@ private:
   // The set whose row key is `key`, or null.
   const SimilarPhotoGroup* groupOf(const QString& key) const;
   EmptyState* makeNoPhotosState();
+  // Rebuilt when the reason changes: the state's texts are fixed at construction.
+  void showDecodersFailure(const std::string& failure);
 
   SimilarPhotosModel& photos;
   DuplicatesModel& duplicates;
   FileRevealer& revealer;
   PhotoCell::Open open;
   EmptyState* empty;
+  EmptyState* noDecoders = nullptr;
+  std::string shownDecodersFailure;
   LazyColumn* column;
 };
 

@@ -11,6 +11,7 @@
 #include "support/FileSetsFixture.h"
 #include "support/TempHome.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
@@ -88,6 +89,24 @@ private slots:
     QCOMPARE(asked->first, DuplicateFinder::defaultRoots("/home/me"));
     QCOMPARE(asked->second, 0.35f);
     QCOMPARE(model.groups().size(), size_t{1});
+  }
+
+  // The reason the decoders did not load stays with the search that met it, and goes with the
+  // next search that had them.
+  void aSearchWithoutDecodersKeepsWhy() {
+    auto services = test::fakeFileServices({}, {}, std::make_shared<test::FakeTrash>());
+    auto failure = std::make_shared<std::string>("libtidra-images.so: cannot open");
+    services.photoDecodersFailure = [failure] { return *failure; };
+    TestScheduler scheduler;
+    SimilarPhotosModel model(services, std::make_shared<test::FakeThumbnailer>(), scheduler, "/home/me");
+    QSignalSpy changes(&model, &SimilarPhotosModel::decodersFailureChanged);
+    for (const std::string reason : {"libtidra-images.so: cannot open", "", ""}) {
+      *failure = reason;
+      model.find();
+      QTRY_VERIFY(model.phase() == FileSetsModel::Phase::ready);
+      QCOMPARE(model.decodersFailure(), reason);
+    }
+    QCOMPARE(changes.count(), 2);
   }
 
   void movingTheBestLeavesTheNextFirst() {

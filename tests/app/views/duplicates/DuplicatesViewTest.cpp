@@ -92,12 +92,18 @@ DuplicateGroup set(const std::string& hash, std::int64_t size, const std::vector
   return group;
 }
 
+FileServices decodingFailing(FileServices services, std::string failure) {
+  if (!failure.empty()) services.photoDecodersFailure = [failure] { return failure; };
+  return services;
+}
+
 struct DuplicatesScreen {
   DuplicatesScreen(bool demo, std::vector<DuplicateGroup> duplicateGroups = {}, std::vector<SimilarPhotoGroup> photoGroups = {},
-         std::shared_ptr<Thumbnailer> pictures = std::make_shared<test::FakeThumbnailer>())
+         std::shared_ptr<Thumbnailer> pictures = std::make_shared<test::FakeThumbnailer>(), std::string decodersFailure = {})
       : trash((Demo::decide(demo), std::make_shared<test::FakeTrash>())),
         thumbnailer(std::move(pictures)),
-        services(test::fakeFileServices(std::move(duplicateGroups), std::move(photoGroups), trash)),
+        services(decodingFailing(test::fakeFileServices(std::move(duplicateGroups), std::move(photoGroups), trash),
+                                 std::move(decodersFailure))),
         duplicates(services, thumbnailer, scheduler, someoneHome),
         photos(services, thumbnailer, scheduler, someoneHome),
         view(duplicates, photos, app.make(), revealer, thumbnailer) {
@@ -526,6 +532,22 @@ private slots:
     QVERIFY(!screen.footer("similarFooter")->isVisible());
     QTest::mouseClick(screen.find<Button>("showIdentical"), Qt::LeftButton);
     QCOMPARE(screen.duplicates.mode(), DuplicatesModel::Mode::identical);
+  }
+
+  // A search without the picture decoders found nothing because it could look at nothing: the
+  // pane says so and why, not that no photos are alike.
+  void missingDecodersAreNoEmptyResult() {
+    DuplicatesScreen screen(false, {}, {}, std::make_shared<test::FakeThumbnailer>(), "libtidra-images.so: cannot open");
+    screen.chooseMode(1);
+    screen.finish(screen.photos);
+    auto* state = screen.find<EmptyState>("noPhotoDecoders");
+    QVERIFY(state && state->isVisible());
+    QVERIFY(!screen.find<EmptyState>("noSimilarPhotos")->isVisible());
+    QStringList texts;
+    for (const auto* label : state->findChildren<QLabel*>()) texts << label->text();
+    QVERIFY(texts.contains(DuplicatesTexts::noDecodersTitle()));
+    QVERIFY(texts.contains(DuplicatesTexts::noDecodersDetail("libtidra-images.so: cannot open")));
+    QVERIFY(!screen.footer("similarFooter")->isVisible());
   }
 
   // With the demo's sets the list scrolls; every card ends clear of the scroll bar, its corners
