@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix and checks what a desktop finds there: the program, the
-# launcher entry and the AppStream description (each passing its validator) and the icons. The
-# build folder is left as it was.
+# launcher entry and the AppStream description (each passing its validator), the icons and the
+# picture decoders the program opens when it first decodes a picture. The build folder is left
+# as it was.
 # Usage: scripts/check-install.sh <build folder>
 set -euo pipefail
 build=${1:?usage: $0 <build folder>}
@@ -27,6 +28,8 @@ metainfo=$prefix/share/metainfo/$id.metainfo.xml
 
 grep -qxF "$entry" "$scratch/install_manifest.txt" || { echo "the list of installed files lacks $entry"; exit 1; }
 [ -x "$prefix/bin/tidra" ] || { echo "no program at $prefix/bin/tidra"; exit 1; }
+# Where the program looks for its picture decoders once installed (ImageModule::installedFolder).
+[ -f "$prefix/lib/tidra/libtidra-images.so" ] || { echo "no picture decoders in $prefix/lib/tidra"; exit 1; }
 # Its hints count too: a second main category, for one, lists the program twice in some menus.
 hints=$(desktop-file-validate "$entry") && [ -z "$hints" ] || { echo "$hints"; exit 1; }
 grep -qx "Exec=\"$prefix/bin/tidra\"" "$entry" || { echo "the entry does not start $prefix/bin/tidra:"; cat "$entry"; exit 1; }
