@@ -185,6 +185,31 @@ TEST(SimilarPhotoKeeperTest, ASoftPhotographComesBeforeTheExportsMadeOfItLater) 
     for (const auto& g : groups) EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
 }
 
+// Lists the original `name` + "-original.jpg" of `home` with its two-thirds and half-size
+// exports and a copy enlarged by `factor` from its JPEG file, every file written on one day.
+void addExportsAndEnlargement(const test::TempHome& home, const std::string& name, double factor, int quality,
+                              std::vector<Finder::File>& files) {
+    const auto original = home.path(name + "-original.jpg");
+    files.push_back(listedOnOneDay(original));
+    for (const auto& [suffix, size, saved] : {std::tuple("-twothirds.jpg", 2.0 / 3, 80),
+                                              std::tuple("-half.jpg", 0.5, 80),
+                                              std::tuple("-enlarged.jpg", factor, quality)}) {
+        const auto copy = home.path(name + suffix);
+        test::PhotoFixture::resave(original, copy, size, saved);
+        files.push_back(listedOnOneDay(copy));
+    }
+}
+
+// `files` make `sets` sets of four, each with its original first.
+void expectOriginalsFirst(const std::vector<Finder::File>& files, std::size_t sets) {
+    const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
+    ASSERT_EQ(groups.size(), sets);
+    for (const auto& g : groups) {
+        EXPECT_EQ(g.photos.size(), 4u) << g.photos[0].name();
+        EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
+    }
+}
+
 // Camera originals, soft and sharp, each beside its two-thirds and half-size exports and one
 // copy enlarged from its JPEG file, every file written on one day so that only the pixels tell:
 // the original comes first, never an export, and never the enlargement, which carries the
@@ -210,21 +235,9 @@ TEST(SimilarPhotoKeeperTest, AnOriginalComesBeforeItsExportsAndEnlargementsWhere
         const auto original = home.path(std::string(r.name) + "-original.jpg");
         test::PhotoFixture::write(original, 1800, 1200, seed++, test::PhotoFixture::camera(),
                                   Variant{.quality = 92, .grain = 2.0}, r.content);
-        files.push_back(listedOnOneDay(original));
-        for (const auto& [suffix, size, quality] : {std::tuple("-twothirds.jpg", 2.0 / 3, 80),
-                                                    std::tuple("-half.jpg", 0.5, 80),
-                                                    std::tuple("-enlarged.jpg", r.factor, r.quality)}) {
-            const auto copy = home.path(std::string(r.name) + suffix);
-            test::PhotoFixture::resave(original, copy, size, quality);
-            files.push_back(listedOnOneDay(copy));
-        }
+        addExportsAndEnlargement(home, r.name, r.factor, r.quality, files);
     }
-    const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
-    ASSERT_EQ(groups.size(), std::size(rows));
-    for (const auto& g : groups) {
-        ASSERT_EQ(g.photos.size(), 4u) << g.photos[0].name();
-        EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
-    }
+    expectOriginalsFirst(files, std::size(rows));
 }
 
 // Photographs that Debian's wallpaper packages ship, softened as a lens slightly out of focus
@@ -258,18 +271,9 @@ TEST(SimilarPhotoKeeperTest, ASoftPhotographComesBeforeTheCopyEnlargedFromItsFil
         const auto original = home.path(std::string(r.photograph) + "-original.jpg");
         test::PhotoFixture::shoot("/usr/share/backgrounds/" + std::string(r.photograph) + ".jpg", original, 3.0,
                                   r.blur, exif);
-        files.push_back(listedOnOneDay(original));
-        for (const auto& [suffix, size, quality] : {std::tuple("-twothirds.jpg", 2.0 / 3, 80),
-                                                    std::tuple("-half.jpg", 0.5, 80),
-                                                    std::tuple("-enlarged.jpg", r.factor, r.quality)}) {
-            const auto copy = home.path(std::string(r.photograph) + suffix);
-            test::PhotoFixture::resave(original, copy, size, quality);
-            files.push_back(listedOnOneDay(copy));
-        }
+        addExportsAndEnlargement(home, r.photograph, r.factor, r.quality, files);
     }
-    const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
-    ASSERT_EQ(groups.size(), std::size(rows));
-    for (const auto& g : groups) EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
+    expectOriginalsFirst(files, std::size(rows));
 }
 
 // The names of the photos of each group, in order.
