@@ -117,33 +117,51 @@ constexpr double ownGridSlack = 0.03;
 constexpr int nearest = 5;
 constexpr int farthest = 60;
 
-// The power at the harmonics of the grid along one axis, each over the mean power beside it.
-void addPowers(const std::vector<double>& raw, double period, std::vector<double>& ratios) {
-    if (raw.size() < std::size_t(4 * farthest)) return;
+// Whether a harmonic at `frequency` (cycles a pixel) lies too near the own blocks' to be told
+// from them.
+bool nearOwnGrid(double frequency) {
+    const double harmonic = std::round(frequency * blockSide);
+    return harmonic >= 1 && std::abs(frequency * blockSide - harmonic) < ownGridSlack;
+}
+
+// The power at the harmonic `h` of the grid of `period`, over the mean power beside it, if
+// there is any beside it.
+std::optional<double> ratioAt(const std::vector<double>& steps, double period, int h) {
+    const double frequency = h / period, n = double(steps.size());
+    double power = 0;
+    int beside = 0;
+    for (int d = nearest; d <= farthest; ++d)
+        for (const double f : {frequency - d / n, frequency + d / n})
+            if (f > 0.01 && f < 0.5) {
+                power += std::norm(component(steps, f));
+                ++beside;
+            }
+    if (beside == 0 || power <= 0) return std::nullopt;
+    return std::norm(component(steps, frequency)) / (power / beside);
+}
+
+// The harmonics of the grid along one axis, each with its power over the mean power beside it:
+// those slower than the own blocks, or, `wide`, every one below the Nyquist frequency that
+// stands clear of the own blocks' harmonics.
+std::vector<std::pair<int, double>> powers(const std::vector<double>& raw, double period, bool wide) {
+    std::vector<std::pair<int, double>> ratios;
+    if (raw.size() < std::size_t(4 * farthest)) return ratios;
     const auto steps = prepared(raw);
-    const double n = double(steps.size());
-    // Only the harmonics slower than the own blocks: a photo reduced from a JPEG keeps that
-    // JPEG's grid, closer than the own blocks' and at any spacing, and its harmonics would pass
-    // for those of an enlargement.
-    for (int h = 1; h < period / blockSide; ++h) {
-        const double frequency = h / period;
-        if (1.0 / blockSide - frequency < ownGridSlack / blockSide) break;
-        double power = 0;
-        int beside = 0;
-        for (int d = nearest; d <= farthest; ++d)
-            for (const double f : {frequency - d / n, frequency + d / n})
-                if (f > 0.01 && f < 0.5) {
-                    power += std::norm(component(steps, f));
-                    ++beside;
-                }
-        if (beside > 0 && power > 0) ratios.push_back(std::norm(component(steps, frequency)) / (power / beside));
+    for (int h = 1; h / period < (wide ? 0.5 : 1.0 / blockSide); ++h) {
+        if (nearOwnGrid(h / period)) {
+            if (!wide) break;
+            continue;
+        }
+        if (const auto ratio = ratioAt(steps, period, h)) ratios.emplace_back(h, *ratio);
     }
+    return ratios;
 }
 
 // How unlikely the steps' own fluctuations are to reach these powers, each over its mean, at
 // once: the chance, in powers of ten below one, that a sum of as many exponential powers of
 // mean one reaches theirs.
 double unlikeliness(const std::vector<double>& ratios) {
+    if (ratios.empty()) return 0;
     double x = 0;
     for (const double r : ratios) x += r;
     // The chance is exp(-x) times the sum of x^j / j! for j below the count.
@@ -166,14 +184,46 @@ std::optional<Steps> stepsOf(const std::string& path) {
     return steps;
 }
 
-double strength(const Steps& steps, double factor) {
-    std::vector<double> columns, rows;
-    addPowers(steps.columns, blockSide * factor, columns);
-    addPowers(steps.rows, blockSide * factor, rows);
-    if (columns.empty() || rows.empty()) return 0;
+namespace {
+
+// The unlikeliness of the powers of one axis; where `wide`, the least of those of the powers
+// left when every second harmonic is left out, every third, and so on: a photo reduced from a
+// JPEG whose width is a multiple of the smaller photo's shows that JPEG's grid at every such
+// harmonic, and at those alone.
+double axisStrength(const std::vector<double>& raw, double period, bool wide) {
+    const auto ratios = powers(raw, period, wide);
+    if (ratios.empty()) return 0;
+    const auto over = [&](int skipped) {
+        std::vector<double> kept;
+        for (const auto& [h, ratio] : ratios)
+            if (skipped == 0 || h % skipped != 0) kept.push_back(ratio);
+        return unlikeliness(kept);
+    };
+    double least = over(0);
+    if (wide)
+        for (int skipped = 2; skipped <= ratios.back().first; ++skipped) least = std::min(least, over(skipped));
+    return least;
+}
+
+double strengthOver(const Steps& steps, double factor, bool wide) {
     // An enlargement spreads its source's grid alike across and down; a texture that repeats
     // along one axis only is not one.
-    return std::min(unlikeliness(columns), unlikeliness(rows));
+    return std::min(axisStrength(steps.columns, blockSide * factor, wide),
+                    axisStrength(steps.rows, blockSide * factor, wide));
+}
+
+} // namespace
+
+double strength(const Steps& steps, double factor) { return strengthOver(steps, factor, false); }
+
+double wideStrength(const Steps& steps, double factor) { return strengthOver(steps, factor, true); }
+
+double wideShownAt(double factor) {
+    for (int harmonic = 1; harmonic < blockSide / 2 + 1; ++harmonic) {
+        const double beat = harmonic * factor;
+        if (std::abs(beat - std::round(beat)) < ownGridSlack) return wideShownBeating;
+    }
+    return shown;
 }
 
 } // namespace tidra::BlockGridTrace

@@ -26,6 +26,21 @@ std::optional<Steps> stepsOf(const std::string& path);
 // shows it less. Zero for factors whose grid cannot be told from the photo's own.
 double strength(const Steps& steps, double factor);
 
+// The same over every harmonic of the grid below the Nyquist frequency, clear of the photo's
+// own blocks, taken without every second harmonic, without every third, and so on, whichever
+// shows least: a soft photo enlarged by 1.2 shows little slower than its own blocks but far more
+// across them all, where a photo reduced from a JPEG whose width is a multiple of the smaller
+// photo's shows that JPEG's grid at every such harmonic alone.
+double wideStrength(const Steps& steps, double factor);
+
+// The wide strength from which a photo is shown to be an enlargement by `factor`: `shown`,
+// unless the grid's harmonics meet those of the photo's own blocks (4 × 1.25 = 5, 2 × 1.5 = 3,
+// every one at twice), where a photo reduced from a JPEG shows the beat of that JPEG's grid with
+// its own at them: 0.75 of a JPEG reached 22 at 1.5 from its half size, where enlargements by 2
+// of soft photos mostly reach hundreds.
+double wideShownAt(double factor);
+inline constexpr double wideShownBeating = 50.0;
+
 // The strength from which a photo is shown to be an enlargement. Photographs that were never
 // enlarged stay near 1 at any factor, and photos reduced from a JPEG, whose steps mix that
 // JPEG's grid with their own, under 8; enlargements to 1.67 or twice the size of a photo saved

@@ -440,7 +440,8 @@ double gridShownBetween(std::size_t larger, std::size_t smaller, const std::vect
 // The smaller JPEG of the same frame whose block grid `larger` carries, if any: a soft photo
 // enlarged adds too little detail to be told from a soft original by that, but keeps its
 // source's grid. Every size is asked, however its look was edited since: the grid tells the
-// factor alone.
+// factor alone. A soft photo enlarged by a little shows it faintly slower than the own blocks,
+// but clearly across every harmonic.
 std::optional<std::size_t> gridShows(std::size_t larger, const std::vector<SimilarPhoto>& photos,
                                      const std::vector<Judged>& judged, const Details& found) {
     auto jpegs = smallerOf(larger, photos, found);
@@ -450,8 +451,10 @@ std::optional<std::size_t> gridShows(std::size_t larger, const std::vector<Simil
     std::optional<BlockGridTrace::Steps> steps;
     for (const auto other : oneOfEachSize(std::move(jpegs), larger, photos, judged)) {
         if (!steps && !(steps = BlockGridTrace::stepsOf(photos[larger].path))) return std::nullopt;
-        const double strength = BlockGridTrace::strength(*steps, factorOf(photos[larger], photos[other]));
-        if (strength >= gridShownBetween(larger, other, photos, judged)) return other;
+        const double factor = factorOf(photos[larger], photos[other]);
+        if (BlockGridTrace::strength(*steps, factor) >= gridShownBetween(larger, other, photos, judged) ||
+            BlockGridTrace::wideStrength(*steps, factor) >= BlockGridTrace::wideShownAt(factor))
+            return other;
     }
     return std::nullopt;
 }

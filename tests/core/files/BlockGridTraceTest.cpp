@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace tidra {
 namespace {
@@ -70,6 +71,43 @@ TEST(BlockGridTraceTest, APatternOfItsOwnIsNoGrid) {
         test::PhotoFixture::write(path, 1800, 1200, seed++, test::PhotoFixture::camera(), Variant{.quality = 92},
                                   content);
         expectNoGrid(path);
+    }
+}
+
+// Photographs that Debian's wallpaper packages ship, saved as camera originals. Softened, each
+// enlarged by 1.2 from its JPEG file shows its grid faintly slower than its own blocks, but
+// clearly across every harmonic. Sharp, each reduced from its JPEG to 0.75 and 0.6 shows that
+// JPEG's grid, and its beat with its own blocks, at harmonics of 1.5 from the JPEG's half size,
+// and of 2 from 0.3 of it: not enough to pass for an enlargement. Without those packages there
+// is nothing to try.
+TEST(BlockGridTraceTest, AGridAcrossEveryHarmonicTellsAnEnlargementFromAReduction) {
+    const std::vector<std::string> photographs = {"/usr/share/backgrounds/Bridge_by_Sander_Klootwijk.jpg",
+                                                  "/usr/share/backgrounds/Fossa_by_Jasper_Roks.jpg",
+                                                  "/usr/share/backgrounds/Wine_by_Jakkub_Mede.jpg"};
+    for (const auto& p : photographs)
+        if (::access(p.c_str(), R_OK) != 0) GTEST_SKIP() << p << " is not installed";
+    test::TempHome home;
+    const auto exif = test::PhotoFixture::camera();
+    for (std::size_t k = 0; k < photographs.size(); ++k) {
+        const auto soft = home.path("soft" + std::to_string(k) + ".jpg");
+        const auto enlarged = home.path("enlarged" + std::to_string(k) + ".jpg");
+        test::PhotoFixture::shoot(photographs[k], soft, 3.0, 1.3, exif);
+        test::PhotoFixture::resave(soft, enlarged, 1.2, 92);
+        const auto steps = BlockGridTrace::stepsOf(enlarged);
+        ASSERT_TRUE(steps) << enlarged;
+        EXPECT_GE(BlockGridTrace::wideStrength(*steps, 1.2), BlockGridTrace::wideShownAt(1.2)) << enlarged;
+
+        const auto sharp = home.path("sharp" + std::to_string(k) + ".jpg");
+        test::PhotoFixture::shoot(photographs[k], sharp, 3.0, 0.0, exif);
+        for (const auto& [size, factor] : {std::pair(0.75, 1.5), std::pair(0.6, 2.0)}) {
+            const auto reduced = home.path("reduced" + std::to_string(k) + "-" + std::to_string(size) + ".jpg");
+            test::PhotoFixture::resave(sharp, reduced, size, 88);
+            const auto reducedSteps = BlockGridTrace::stepsOf(reduced);
+            ASSERT_TRUE(reducedSteps) << reduced;
+            EXPECT_LT(BlockGridTrace::wideStrength(*reducedSteps, factor), BlockGridTrace::wideShownAt(factor))
+                << reduced << " at " << factor;
+            EXPECT_LT(BlockGridTrace::strength(*reducedSteps, factor), BlockGridTrace::shown) << reduced;
+        }
     }
 }
 

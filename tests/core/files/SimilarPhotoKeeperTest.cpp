@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +183,97 @@ TEST(SimilarPhotoKeeperTest, ASoftPhotographComesBeforeTheExportsMadeOfItLater) 
     const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
     ASSERT_EQ(groups.size(), photographs.size());
     for (const auto& g : groups) EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
+}
+
+// Lists the original `name` + "-original.jpg" of `home` with its two-thirds and half-size
+// exports and a copy enlarged by `factor` from its JPEG file, every file written on one day.
+void addExportsAndEnlargement(const test::TempHome& home, const std::string& name, double factor, int quality,
+                              std::vector<Finder::File>& files) {
+    const auto original = home.path(name + "-original.jpg");
+    files.push_back(listedOnOneDay(original));
+    for (const auto& [suffix, size, saved] : {std::tuple("-twothirds.jpg", 2.0 / 3, 80),
+                                              std::tuple("-half.jpg", 0.5, 80),
+                                              std::tuple("-enlarged.jpg", factor, quality)}) {
+        const auto copy = home.path(name + suffix);
+        test::PhotoFixture::resave(original, copy, size, saved);
+        files.push_back(listedOnOneDay(copy));
+    }
+}
+
+// `files` make `sets` sets of four, each with its original first.
+void expectOriginalsFirst(const std::vector<Finder::File>& files, std::size_t sets) {
+    const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
+    ASSERT_EQ(groups.size(), sets);
+    for (const auto& g : groups) {
+        EXPECT_EQ(g.photos.size(), 4u) << g.photos[0].name();
+        EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
+    }
+}
+
+// Camera originals, soft and sharp, each beside its two-thirds and half-size exports and one
+// copy enlarged from its JPEG file, every file written on one day so that only the pixels tell:
+// the original comes first, never an export, and never the enlargement, which carries the
+// original's block grid spread to 8 times its factor.
+TEST(SimilarPhotoKeeperTest, AnOriginalComesBeforeItsExportsAndEnlargementsWherePixelsAloneTell) {
+    struct Row {
+        const char* name;
+        Content content;
+        double factor;
+        int quality;
+    };
+    const Row rows[] = {
+        {"soft120", Content::soft, 1.2, 92},    {"soft125", Content::soft, 1.25, 95},
+        {"soft150", Content::soft, 1.5, 90},    {"soft200", Content::soft, 2.0, 92},
+        {"fog120", Content::fog, 1.2, 95},      {"sky125", Content::sky, 1.25, 92},
+        {"sharp120", Content::scene, 1.2, 92},  {"sharp125", Content::scene, 1.25, 95},
+        {"sharp150", Content::scene, 1.5, 90},  {"sharp200", Content::scene, 2.0, 92},
+    };
+    test::TempHome home;
+    std::vector<Finder::File> files;
+    int seed = 200;
+    for (const auto& r : rows) {
+        const auto original = home.path(std::string(r.name) + "-original.jpg");
+        test::PhotoFixture::write(original, 1800, 1200, seed++, test::PhotoFixture::camera(),
+                                  Variant{.quality = 92, .grain = 2.0}, r.content);
+        addExportsAndEnlargement(home, r.name, r.factor, r.quality, files);
+    }
+    expectOriginalsFirst(files, std::size(rows));
+}
+
+// Photographs that Debian's wallpaper packages ship, softened as a lens slightly out of focus
+// leaves them, each beside its two-thirds and half-size exports and one copy enlarged from its
+// JPEG file, every file written on one day: the original holds hardly more detail than the
+// enlargement, which still carries its block grid, faint slower than its own blocks but clear
+// across every harmonic, and the original comes first. A sharp one comes first as before.
+// Without those packages there is nothing to try.
+TEST(SimilarPhotoKeeperTest, ASoftPhotographComesBeforeTheCopyEnlargedFromItsFileOnTheSameDay) {
+    struct Row {
+        const char* photograph;
+        double blur;
+        double factor;
+        int quality;
+    };
+    const Row rows[] = {
+        {"picosdeeuropa_by_Aitzol_Berasategi", 1.3, 2.0, 90},
+        {"Bridge_by_Sander_Klootwijk", 1.3, 1.2, 92},
+        {"Fossa_by_Jasper_Roks", 1.3, 1.2, 92},
+        {"Wine_by_Jakkub_Mede", 1.3, 1.25, 95},
+        {"Kleiber_by_Lukas_Baubkus", 0.0, 1.2, 92},
+    };
+    for (const auto& r : rows)
+        if (::access(("/usr/share/backgrounds/" + std::string(r.photograph) + ".jpg").c_str(), R_OK) != 0)
+            GTEST_SKIP() << r.photograph << " is not installed";
+    test::TempHome home;
+    auto exif = test::PhotoFixture::camera();
+    exif.dateTimeOriginal = "2024:06:01 10:00:00";
+    std::vector<Finder::File> files;
+    for (const auto& r : rows) {
+        const auto original = home.path(std::string(r.photograph) + "-original.jpg");
+        test::PhotoFixture::shoot("/usr/share/backgrounds/" + std::string(r.photograph) + ".jpg", original, 3.0,
+                                  r.blur, exif);
+        addExportsAndEnlargement(home, r.photograph, r.factor, r.quality, files);
+    }
+    expectOriginalsFirst(files, std::size(rows));
 }
 
 // The names of the photos of each group, in order.
