@@ -132,14 +132,19 @@ void AppModel::prepareIcons(const std::vector<ProcessGroup>& groups) {
   setIcons(std::move(icons));
 }
 
-void AppModel::prepareIcons(const std::vector<LargeFile>& files) {
-  auto icons = icons_;
+void AppModel::prepareIcons(const std::vector<LargeFile>& files) { typeIconFlow(files).start(this); }
+
+Flow AppModel::typeIconFlow(std::vector<LargeFile> files) {
   for (const auto& file : files) {
     const auto key = QStringLiteral("type:") + QString::fromStdString(FileExtension::lowered(file.path));
-    if (icons.contains(key)) continue;
+    if (icons_.contains(key)) continue;
+    // One a turn: a theme look-up and its decoding cost milliseconds each, and the list is up.
+    co_await nextTurn();
+    if (icons_.contains(key)) continue;
+    auto icons = icons_;
     icons.insert(key, iconOf(desktop_.thumbnailer->typeIcon(file.path, toolIconPixels)));
+    setIcons(std::move(icons));
   }
-  setIcons(std::move(icons));
 }
 
 // Reading the startup files and running systemctl can take seconds: both run on a worker.

@@ -273,14 +273,17 @@ Flow ApplicationsModel::scanDemo() {
   setPhase(Phase::ready);
 }
 
-void ApplicationsModel::prepareIcons(const std::vector<InstalledApp>& apps) {
-  bool added = false;
+void ApplicationsModel::prepareIcons(const std::vector<InstalledApp>& apps) { iconFlow(apps).start(this); }
+
+Flow ApplicationsModel::iconFlow(std::vector<InstalledApp> apps) {
   for (const auto& app : apps) {
     if (icons_.contains(app.path)) continue;
+    // One a turn: a theme look-up and its decoding cost milliseconds each, and the list is up.
+    co_await nextTurn();
+    if (icons_.contains(app.path)) continue;
     icons_[app.path] = thumbnailer->appIcon(app.icon.empty() ? app.bundleID : app.icon, iconPixels);
-    added = true;
+    emit iconsChanged();
   }
-  if (added) emit iconsChanged();
 }
 
 void ApplicationsModel::forgetApp(const InstalledApp& app) {
