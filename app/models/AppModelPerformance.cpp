@@ -21,6 +21,9 @@ using namespace std::chrono_literals;
 
 constexpr auto refreshInterval = 3s;
 const QSize toolIconPixels{64, 64};
+// File types show at 16 points, 32 pixels on a doubled screen. A size the theme has no folder
+// for draws from its largest image: Adwaita's 512-pixel ones took tens of milliseconds each.
+const QSize typeIconPixels{32, 32};
 
 QIcon iconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 
@@ -142,7 +145,7 @@ Flow AppModel::typeIconFlow(std::vector<LargeFile> files) {
     co_await nextTurn();
     if (icons_.contains(key)) continue;
     auto icons = icons_;
-    icons.insert(key, iconOf(desktop_.thumbnailer->typeIcon(file.path, toolIconPixels)));
+    icons.insert(key, iconOf(desktop_.thumbnailer->typeIcon(file.path, typeIconPixels)));
     setIcons(std::move(icons));
   }
 }

@@ -12,7 +12,9 @@ namespace tidra {
 
 namespace {
 
-constexpr QSize iconPixels{64, 64};
+// Rows show apps at 20 points and less. A size the icon theme has no folder for draws from its
+// largest image (Adwaita's generic program is 512 pixels), which took tens of milliseconds.
+constexpr QSize iconPixels{48, 48};
 // Footprints measured side by side.
 constexpr int footprintLimit = 4;
 constexpr std::chrono::milliseconds demoListing{500};
