@@ -63,7 +63,7 @@ QWidget* nameCell(const InstalledApp& app, const ApplicationsModel& model) {
 QString rowLook(const InstalledApp& app, const ApplicationsModel& model) {
   const auto bytes = model.bytes(app);
   return QStringList{QString::fromStdString(app.name), QString::fromStdString(app.version.value_or("")),
-                     app.version ? QStringLiteral("v") : QString(), app.needsPassword ? ApplicationsTexts::lockedHelp(app) : QString(),
+                     app.needsPassword ? ApplicationsTexts::lockedHelp(app) : QString(),
                      model.icons().contains(app.path) ? QStringLiteral("icon") : QString(),
                      bytes ? QString::number(*bytes) : QString()}
       .join(QChar(0));

@@ -272,13 +272,15 @@ void LargeFilesView::fillTable() {
   const auto files = listedFiles();
   std::map<std::string, const LargeFile*> byPath;
   std::vector<RowTable::Row> rows;
+  const QString secondary = Theme::color(Theme::Role::secondaryLabel, this).name(QColor::HexArgb);
   for (const auto& file : files) {
     byPath.emplace(file.path, &file);
-    // The path stands for the name and the folder; its type's icon arrives after the list.
+    // The path stands for the name and the folder; its type's icon arrives after the list, and
+    // the folder's grey is the appearance's.
     const bool typed = model.icons().contains(LargeFilesTexts::typeKey(file.path));
     rows.push_back({file.path, QStringList{QString::number(file.bytes), Formats::date(file.modified),
                                            LargeFilesTexts::linksNote(file).value_or(QString()),
-                                           typed ? QStringLiteral("icon") : QString()}
+                                           typed ? QStringLiteral("icon") : QString(), secondary}
                                    .join(QChar(0))});
   }
   const auto fallback = Symbols::icon(u"doc", Theme::color(Theme::Role::secondaryLabel, this), 16);
