@@ -89,5 +89,5 @@ for round in $(seq "$rounds"); do
 done
 echo "# load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${rows[@]}"; do
-  printf 'worst %-13s %4s ms, with the GUI thread at work %4s ms\n' "$name" "${worst[$name]}" "${worstOurs[$name]}"
+  printf 'worst %-13s %4s ms, with the GUI thread at work %4s ms\n' "$name" "${worst[$name]:-0}" "${worstOurs[$name]:-0}"
 done

@@ -188,7 +188,8 @@ public:
   void showDemoProcesses();
   // Caches the icon of each group with an app bundle, keyed by the group's id.
   void prepareIcons(const std::vector<ProcessGroup>& groups);
-  // Caches one icon per file type, keyed "type:" + the lower-case extension.
+  // Caches one icon per file type, keyed "type:" + the lower-case extension: one each
+  // event-loop turn from the next one on, so the list shows first.
   void prepareIcons(const std::vector<LargeFile>& files);
   // Reads the startup items on a worker into `startupItems`.
   void loadStartupItems();
@@ -337,6 +338,7 @@ private:
                                              const std::string& home);
   void showStartupItems(ListedStartupItems listed);
   Flow searchDemo(std::vector<LargeFile> files);
+  Flow typeIconFlow(std::vector<LargeFile> files);
   Flow search(std::set<std::string> excluding);
   Flow trashFlow(std::vector<LargeFile> files);
   void trashDemo(const std::vector<LargeFile>& files);

@@ -21,6 +21,9 @@ using namespace std::chrono_literals;
 
 constexpr auto refreshInterval = 3s;
 const QSize toolIconPixels{64, 64};
+// File types show at 16 points, 32 pixels on a doubled screen. A size the theme has no folder
+// for draws from its largest image: Adwaita's 512-pixel ones took tens of milliseconds each.
+const QSize typeIconPixels{32, 32};
 
 QIcon iconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 
@@ -132,14 +135,19 @@ void AppModel::prepareIcons(const std::vector<ProcessGroup>& groups) {
   setIcons(std::move(icons));
 }
 
-void AppModel::prepareIcons(const std::vector<LargeFile>& files) {
-  auto icons = icons_;
+void AppModel::prepareIcons(const std::vector<LargeFile>& files) { typeIconFlow(files).start(this); }
+
+Flow AppModel::typeIconFlow(std::vector<LargeFile> files) {
   for (const auto& file : files) {
     const auto key = QStringLiteral("type:") + QString::fromStdString(FileExtension::lowered(file.path));
-    if (icons.contains(key)) continue;
-    icons.insert(key, iconOf(desktop_.thumbnailer->typeIcon(file.path, toolIconPixels)));
+    if (icons_.contains(key)) continue;
+    // One a turn: a theme look-up and its decoding cost milliseconds each, and the list is up.
+    co_await nextTurn();
+    if (icons_.contains(key)) continue;
+    auto icons = icons_;
+    icons.insert(key, iconOf(desktop_.thumbnailer->typeIcon(file.path, typeIconPixels)));
+    setIcons(std::move(icons));
   }
-  setIcons(std::move(icons));
 }
 
 // Reading the startup files and running systemctl can take seconds: both run on a worker.

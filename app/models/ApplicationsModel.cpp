@@ -12,7 +12,9 @@ namespace tidra {
 
 namespace {
 
-constexpr QSize iconPixels{64, 64};
+// Rows show apps at 20 points and less. A size the icon theme has no folder for draws from its
+// largest image (Adwaita's generic program is 512 pixels), which took tens of milliseconds.
+constexpr QSize iconPixels{48, 48};
 // Footprints measured side by side.
 constexpr int footprintLimit = 4;
 constexpr std::chrono::milliseconds demoListing{500};
@@ -273,14 +275,17 @@ Flow ApplicationsModel::scanDemo() {
   setPhase(Phase::ready);
 }
 
-void ApplicationsModel::prepareIcons(const std::vector<InstalledApp>& apps) {
-  bool added = false;
+void ApplicationsModel::prepareIcons(const std::vector<InstalledApp>& apps) { iconFlow(apps).start(this); }
+
+Flow ApplicationsModel::iconFlow(std::vector<InstalledApp> apps) {
   for (const auto& app : apps) {
     if (icons_.contains(app.path)) continue;
+    // One a turn: a theme look-up and its decoding cost milliseconds each, and the list is up.
+    co_await nextTurn();
+    if (icons_.contains(app.path)) continue;
     icons_[app.path] = thumbnailer->appIcon(app.icon.empty() ? app.bundleID : app.icon, iconPixels);
-    added = true;
+    emit iconsChanged();
   }
-  if (added) emit iconsChanged();
 }
 
 void ApplicationsModel::forgetApp(const InstalledApp& app) {

@@ -78,7 +78,7 @@ public:
   const std::vector<InstalledApp>& apps() const { return apps_; }
   // Footprint per app path, the app's main path first; no entry until the app is measured.
   const std::map<std::string, std::vector<AppPart>>& parts() const { return parts_; }
-  // Icon per app path; kept across scans.
+  // Icon per app path; kept across scans. They follow the list, one each event-loop turn.
   const std::map<std::string, QImage>& icons() const { return icons_; }
   // False when the last scan could not look into app containers.
   bool hasFullDiskAccess() const { return hasFullDiskAccess_; }
@@ -138,7 +138,9 @@ private:
   Flow uninstallFlow(std::vector<InstalledApp> apps, std::set<std::string> kept);
   Flow uninstallDemo(std::vector<InstalledApp> apps, std::set<std::string> kept);
   void finish(UninstallSummary summary);
+  // Asks the icons of the apps that have none, one each event-loop turn from the next one on.
   void prepareIcons(const std::vector<InstalledApp>& apps);
+  Flow iconFlow(std::vector<InstalledApp> apps);
   // The parts that leave with the app: its main path always, the others unless kept.
   std::vector<AppPart> leaving(const InstalledApp& app, const std::set<std::string>& kept) const;
   void forgetApp(const InstalledApp& app);

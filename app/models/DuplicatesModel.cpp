@@ -12,6 +12,9 @@ namespace tidra {
 namespace {
 // 40 × 40 points at scale 2.
 constexpr QSize rowPicture{80, 80};
+// A type's icon is asked at a size icon themes keep: at 80 pixels Adwaita's file icons were
+// drawn down from their 512-pixel images, tens of milliseconds each on the GUI thread.
+constexpr QSize rowTypeIcon{48, 48};
 // The demo search's pretend progress.
 constexpr std::int64_t demoFilesPerStep = 9'731;
 constexpr std::int64_t demoCompared = 214;
@@ -91,7 +94,7 @@ Flow DuplicatesModel::searchLive() {
 
 void DuplicatesModel::loadThumbnail(const DuplicateFile& file) {
   if (!needsPicture(file.path)) return;
-  auto typeIcon = [thumbnailer = thumbnailer, path = file.path] { return thumbnailer->typeIcon(path, rowPicture); };
+  auto typeIcon = [thumbnailer = thumbnailer, path = file.path] { return thumbnailer->typeIcon(path, rowTypeIcon); };
   if (!sys::existsFollowingLinks(file.path)) {
     storePicture(file.path, typeIcon());
     return;

@@ -198,6 +198,19 @@ struct SleepFor {
 };
 inline SleepFor sleepFor(Scheduler& scheduler, std::chrono::milliseconds delay) { return {scheduler, delay}; }
 
+// `co_await nextTurn()`: goes on after the event loop has answered what waits (input, paint),
+// so a long run of GUI-thread steps never holds the window for all of them at once. A yield,
+// not a wait: no time passes on the scheduler.
+struct NextTurn {
+  bool await_ready() const noexcept { return false; }
+  // Posted to the flow's anchor, so a context destroyed meanwhile drops it with the frame.
+  void await_suspend(Flow::Handle handle) {
+    if (QObject* anchor = handle.promise().anchor) QMetaObject::invokeMethod(anchor, [handle] { handle.resume(); }, Qt::QueuedConnection);
+  }
+  void await_resume() const noexcept {}
+};
+inline NextTurn nextTurn() { return {}; }
+
 // `co_await waitUntil(scheduler, 180s, 250ms, [&] { return done; })`: tests the condition at
 // once, then after every `poll` until it holds or `deadline` has passed on the scheduler's
 // clock; gives whether it held.

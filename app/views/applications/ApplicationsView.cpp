@@ -28,6 +28,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace tidra::applications {
 
 namespace {
@@ -55,6 +57,16 @@ QWidget* nameCell(const InstalledApp& app, const ApplicationsModel& model) {
   }
   row->addStretch(1);
   return cell;
+}
+
+// Everything a row shows, so only the rows whose app was measured or got its icon are built again.
+QString rowLook(const InstalledApp& app, const ApplicationsModel& model) {
+  const auto bytes = model.bytes(app);
+  return QStringList{QString::fromStdString(app.name), QString::fromStdString(app.version.value_or("")),
+                     app.needsPassword ? ApplicationsTexts::lockedHelp(app) : QString(),
+                     model.icons().contains(app.path) ? QStringLiteral("icon") : QString(),
+                     bytes ? QString::number(*bytes) : QString()}
+      .join(QChar(0));
 }
 
 QWidget* sizeSpinner() {
@@ -215,12 +227,15 @@ void ApplicationsView::refreshTable() {
 }
 
 void ApplicationsView::fillTable() {
-  std::vector<std::string> ids;
   const auto sorted = model.sortedApps();
-  for (const auto& app : sorted) ids.push_back(app.path);
-  std::size_t next = 0;
-  table->setRows(ids, [&](QTreeWidgetItem& item, const std::string&) {
-    const auto& app = sorted[next++];
+  std::map<std::string, const InstalledApp*> byPath;
+  std::vector<RowTable::Row> rows;
+  for (const auto& app : sorted) {
+    byPath.emplace(app.path, &app);
+    rows.push_back({app.path, rowLook(app, model)});
+  }
+  table->setRows(rows, [&](QTreeWidgetItem& item, const std::string& path) {
+    const auto& app = *byPath.at(path);
     table->setItemWidget(&item, 0, nameCell(app, model));
     if (const auto bytes = model.bytes(app))
       item.setText(1, Formats::bytes(*bytes));

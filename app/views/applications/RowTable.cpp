@@ -9,11 +9,25 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <map>
+
 namespace tidra {
 
 namespace {
 
 constexpr int rowPoints = 28;
+constexpr int rankRole = Qt::UserRole + 100;
+constexpr int lookRole = Qt::UserRole + 101;
+
+int rankOf(const QTreeWidgetItem& item) { return item.data(0, rankRole).toInt(); }
+
+// Sorting by rank moves the rows through the model's layout change, which carries the cell
+// widgets along; taking rows out and putting them back would destroy them.
+class RankedItem : public QTreeWidgetItem {
+public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override { return rankOf(*this) < rankOf(other); }
+};
 
 }  // namespace
 
@@ -52,19 +66,40 @@ void RowTable::drawRow(QPainter* painter, const QStyleOptionViewItem& option, co
   FocusRing::draw(*painter, QRectF(0, option.rect.top(), viewport()->width(), option.rect.height()), 4);
 }
 
-void RowTable::setRows(const std::vector<std::string>& ids, const FillRow& fill) {
+void RowTable::setRows(const std::vector<Row>& rows, const FillRow& fill) {
   const int scrolled = verticalScrollBar()->value();
   filling = true;
-  clear();
-  for (const auto& id : ids) {
-    auto* item = new QTreeWidgetItem(this);
-    item->setData(0, Qt::UserRole, QByteArray::fromStdString(id));
+  std::map<std::string, QTreeWidgetItem*> shown;
+  for (int index = 0; index < topLevelItemCount(); ++index) shown.emplace(idOf(*topLevelItem(index)), topLevelItem(index));
+  std::vector<QTreeWidgetItem*> listed;
+  for (const auto& row : rows) {
+    const auto found = shown.find(row.id);
+    QTreeWidgetItem* kept = found == shown.end() ? nullptr : found->second;
+    // Taken out of the map, so a second row of the same id gets an item of its own.
+    if (kept != nullptr) shown.erase(found);
+    if (kept != nullptr && kept->data(0, lookRole).toString() == row.look) {
+      listed.push_back(kept);
+      continue;
+    }
+    delete kept;
+    auto* item = new RankedItem(this);
+    item->setData(0, Qt::UserRole, QByteArray::fromStdString(row.id));
+    item->setData(0, lookRole, row.look);
     item->setSizeHint(0, QSize(0, rowPoints));
-    fill(*item, id);
+    fill(*item, row.id);
+    listed.push_back(item);
   }
+  for (auto& [id, gone] : shown) delete gone;
+  for (std::size_t rank = 0; rank < listed.size(); ++rank) listed[rank]->setData(0, rankRole, static_cast<int>(rank));
+  putInRankOrder();
   filling = false;
   highlightSelectedCells();
   verticalScrollBar()->setValue(scrolled);
+}
+
+void RowTable::putInRankOrder() {
+  for (int index = 0; index < topLevelItemCount(); ++index)
+    if (rankOf(*topLevelItem(index)) != index) return sortItems(0, Qt::AscendingOrder);
 }
 
 void RowTable::showSelection(const Ids& ids) {

@@ -20,10 +20,19 @@ class RowTable : public QTreeWidget {
 public:
   using Ids = std::set<std::string>;
   using FillRow = std::function<void(QTreeWidgetItem& item, const std::string& id)>;
+  // A row to list: its id, and what it shows summed up as text, so an unchanged row is told
+  // apart without building it.
+  struct Row {
+    std::string id;
+    QString look;
+  };
 
   RowTable(const QStringList& headers, QWidget* parent = nullptr);
 
-  void setRows(const std::vector<std::string>& ids, const FillRow& fill);
+  // Lists `rows` in their order. A row listed before with the same look keeps its item and cell
+  // widgets, so a list that changes one row at a time as results arrive costs one row each time;
+  // `fill` runs on a fresh item for every other row, once per row.
+  void setRows(const std::vector<Row>& rows, const FillRow& fill);
   // Shows `ids` as selected without reporting it back.
   void showSelection(const Ids& ids);
   Ids selectedIds() const;
@@ -58,6 +67,8 @@ private:
   void openMenu(const QPoint& position);
   // The texts of cell widgets take the selection's text colour on selected rows.
   void highlightSelectedCells();
+  // Puts the rows in the order of their ranks, moving no cell widget; nothing when they are.
+  void putInRankOrder();
 
   bool filling = false;
 };

@@ -28,6 +28,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace tidra {
 
 namespace {
@@ -268,12 +270,22 @@ void LargeFilesView::refreshFailures() {
 
 void LargeFilesView::fillTable() {
   const auto files = listedFiles();
-  std::vector<std::string> ids;
-  for (const auto& file : files) ids.push_back(file.path);
+  std::map<std::string, const LargeFile*> byPath;
+  std::vector<RowTable::Row> rows;
+  const QString secondary = Theme::color(Theme::Role::secondaryLabel, this).name(QColor::HexArgb);
+  for (const auto& file : files) {
+    byPath.emplace(file.path, &file);
+    // The path stands for the name and the folder; its type's icon arrives after the list, and
+    // the folder's grey is the appearance's.
+    const bool typed = model.icons().contains(LargeFilesTexts::typeKey(file.path));
+    rows.push_back({file.path, QStringList{QString::number(file.bytes), Formats::date(file.modified),
+                                           LargeFilesTexts::linksNote(file).value_or(QString()),
+                                           typed ? QStringLiteral("icon") : QString(), secondary}
+                                   .join(QChar(0))});
+  }
   const auto fallback = Symbols::icon(u"doc", Theme::color(Theme::Role::secondaryLabel, this), 16);
-  std::size_t next = 0;
-  table->setRows(ids, [&](QTreeWidgetItem& item, const std::string&) {
-    const auto& file = files[next++];
+  table->setRows(rows, [&](QTreeWidgetItem& item, const std::string& path) {
+    const auto& file = *byPath.at(path);
     item.setText(0, Formats::fileName(file.name()));
     item.setIcon(0, model.icons().value(LargeFilesTexts::typeKey(file.path), fallback));
     if (LargeFilesTexts::inLibrary(file.path, accountHome)) {

@@ -145,6 +145,9 @@ private slots:
                                                  someGroup("Present", {11}, home.root() + "/Apps/Present.app"),
                                                  someGroup("Gone", {12}, home.root() + "/Apps/Gone.app")});
     model.prepareIcons(std::vector<LargeFile>{{"/h/Movie.MOV", 1, {}}, {"/h/other.mov", 1, {}}, {"/h/README", 1, {}}});
+    // A file type's icon follows over the next turns.
+    QCOMPARE(model.icons().size(), 2);
+    QTRY_COMPARE(model.icons().size(), 4);
     model.prepareIcons(std::vector<ProcessGroup>{someGroup("Present", {13}, home.root() + "/Apps/Present.app")});
 
     QStringList keys = model.icons().keys();

@@ -564,7 +564,11 @@ private slots:
       return QString::fromStdString(a.name).compare(QString::fromStdString(b.name), Qt::CaseInsensitive) < 0;
     }));
     QVERIFY(model.hasFullDiskAccess());
-    QCOMPARE(model.icons().size(), demo.size());
+    // The icons follow the list, one each turn of the event loop, with no time passing.
+    QVERIFY(model.icons().empty());
+    QCoreApplication::processEvents();
+    QCOMPARE(model.icons().size(), std::size_t{1});
+    QTRY_COMPARE(model.icons().size(), demo.size());
     scheduler.advance(40ms);
     QCOMPARE(model.parts().size(), size_t{1});
     const auto& first = model.parts().at(demo[0].app.path);

@@ -116,6 +116,15 @@ Flow sleepingFlow(Scheduler& scheduler, bool* resumed, bool* localDestroyed) {
   *resumed = true;
 }
 
+// Notes each step, one event-loop turn apart.
+Flow turnByTurn(std::vector<std::string>& steps, bool* localDestroyed) {
+  LocalWitness witness{localDestroyed};
+  for (const char* name : {"one", "two"}) {
+    co_await nextTurn();
+    steps.push_back(name);
+  }
+}
+
 }  // namespace
 
 class RuntimeTest : public QObject {
@@ -299,6 +308,31 @@ private slots:
     QVERIFY(destroyed);
     scheduler.advance(10s);
     QCOMPARE(steps, (std::vector<std::string>{"first begins"}));
+  }
+
+  // Between two steps the loop answers what was already waiting, and no scheduler time passes;
+  // a context gone before the turn comes ends the flow there.
+  void aFlowGoesOnAtTheNextTurnAfterWhatWaits() {
+    std::vector<std::string> steps;
+    bool destroyed = false;
+    QObject context;
+    QMetaObject::invokeMethod(&context, [&] { steps.push_back("waiting"); }, Qt::QueuedConnection);
+    turnByTurn(steps, &destroyed).start(&context);
+    QVERIFY(steps.empty());
+    QCoreApplication::processEvents();
+    QCOMPARE(steps, (std::vector<std::string>{"waiting", "one"}));
+    QTRY_COMPARE(steps, (std::vector<std::string>{"waiting", "one", "two"}));
+    QTRY_VERIFY(destroyed);
+
+    steps.clear();
+    destroyed = false;
+    {
+      QObject gone;
+      turnByTurn(steps, &destroyed).start(&gone);
+    }
+    QVERIFY(destroyed);
+    QCoreApplication::processEvents();
+    QVERIFY(steps.empty());
   }
 
   void aFlowDiesWithItsContext() {

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
+
 using namespace tidra;
 using namespace tidra::applications;
 using namespace std::chrono_literals;
@@ -114,6 +116,31 @@ private slots:
     screen.find<QPushButton>("rescan")->click();
     QCOMPARE(screen.model.phase(), ApplicationsModel::Phase::scanning);
     QTRY_COMPARE(screen.find<StyledLabel>("footerStatus")->text(), ApplicationsTexts::scanningStatus(0, 0));
+  }
+
+  // Footprints arrive one at a time: each rebuilds its own row, moved up by its size, and the
+  // other rows keep their cells.
+  void aMeasuredAppRebuildsOnlyItsOwnRow() {
+    ApplicationsScreen screen;
+    auto* table = screen.find<RowTable>("appTable");
+    screen.find<QPushButton>("rescan")->click();
+    QTRY_COMPARE(table->topLevelItemCount(), 0);
+    screen.scheduler.advance(500ms);
+    QTRY_COMPARE(table->topLevelItemCount(), static_cast<int>(screen.model.apps().size()));
+    QVERIFY(screen.model.parts().empty());
+    std::map<std::string, QWidget*> before;
+    for (int index = 0; index < table->topLevelItemCount(); ++index)
+      before[table->idOf(*table->topLevelItem(index))] = table->itemWidget(table->topLevelItem(index), 0);
+
+    screen.scheduler.advance(40ms);
+    QCOMPARE(screen.model.parts().size(), std::size_t{1});
+    const std::string measured = screen.model.parts().begin()->first;
+    QTRY_COMPARE(table->idOf(*table->topLevelItem(0)), measured);
+    for (int index = 0; index < table->topLevelItemCount(); ++index) {
+      const auto id = table->idOf(*table->topLevelItem(index));
+      QCOMPARE(table->itemWidget(table->topLevelItem(index), 0) == before.at(id), id != measured);
+    }
+    QCOMPARE(table->topLevelItem(0)->text(1), Formats::bytes(*screen.model.bytes(screen.model.sortedApps().front())));
   }
 
   void tableSelectionIsTheModels() {

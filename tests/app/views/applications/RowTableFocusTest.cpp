@@ -22,7 +22,7 @@ private slots:
     auto* table = new RowTable({QStringLiteral("Name"), QStringLiteral("Size")}, &window);
     column->addWidget(before);
     column->addWidget(table);
-    table->setRows({"a", "b"}, [](QTreeWidgetItem& item, const std::string& id) {
+    table->setRows({{"a", {}}, {"b", {}}}, [](QTreeWidgetItem& item, const std::string& id) {
       item.setText(0, QString::fromStdString(id));
       item.setText(1, QStringLiteral("1 GB"));
     });
