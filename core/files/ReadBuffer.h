@@ -20,10 +20,6 @@ public:
     explicit ReadBuffer(std::int64_t size)
         : size_(std::max<std::int64_t>(size, 1)), data_(std::make_unique_for_overwrite<unsigned char[]>(std::size_t(size_))) {}
 
-    // For reading a file of `length` bytes from start to end: one byte more than the length,
-    // so the read that fills it short marks the end without another read, capped at a chunk.
-    static ReadBuffer forWholeFile(std::int64_t length) { return ReadBuffer(std::min(chunk, std::max<std::int64_t>(length, 0) + 1)); }
-
     unsigned char* data() const { return data_.get(); }
     std::int64_t size() const { return size_; }
 
