@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 namespace tidra::DuplicateFinder {
@@ -51,30 +52,37 @@ private:
     std::vector<Match> matches_;
 };
 
-// Counts what the workers read and reports it in order: Comparing while first blocks are still
-// being read, Confirming only once every file's first block was, so that the stages never go
-// back. Reports go out under the lock for that reason; it is taken once a round of a set.
+// Counts what the workers read and reports it: Comparing while first blocks are read, then
+// Confirming from the first time the bytes read pass a stride on, Comparing no longer, so that
+// the stages do not go back however the sets' reads interleave. Reports are made outside the
+// lock: a slow one never holds up the other workers.
 class Tally {
 public:
     Tally(const Progress& progress, std::int64_t files, std::int64_t bytes)
         : progress_(progress), files_(files), bytes_(bytes) {}
 
     void add(const IdenticalContent::RoundRead& read) {
-        const std::lock_guard lock(mutex_);
-        const auto compared = compared_ + read.firstReads;
-        const auto bytesRead = bytesRead_ + read.bytes;
-        if (compared / comparingStride != compared_ / comparingStride || (read.firstReads > 0 && compared == files_))
-            report(Comparing{compared, files_});
-        if (compared == files_ && bytesRead / confirmingStride != bytesRead_ / confirmingStride)
-            report(Confirming{bytesRead, bytes_});
-        compared_ = compared;
-        bytesRead_ = bytesRead;
+        std::optional<Stage> comparing, confirming;
+        {
+            const std::lock_guard lock(mutex_);
+            const auto compared = compared_ + read.firstReads;
+            const auto bytesRead = bytesRead_ + read.bytes;
+            if (bytesRead / confirmingStride != bytesRead_ / confirmingStride) {
+                confirming = Confirming{bytesRead, bytes_};
+                confirmingStarted_ = true;
+            } else if (!confirmingStarted_ && (compared / comparingStride != compared_ / comparingStride ||
+                                               (read.firstReads > 0 && compared == files_))) {
+                comparing = Comparing{compared, files_};
+            }
+            compared_ = compared;
+            bytesRead_ = bytesRead;
+        }
+        for (const auto& stage : {comparing, confirming})
+            if (stage) report(*stage);
     }
 
-    void finish() {
-        const std::lock_guard lock(mutex_);
-        report(Confirming{bytesRead_, bytes_});
-    }
+    // Called once every worker is done.
+    void finish() const { report(Confirming{bytesRead_, bytes_}); }
 
 private:
     void report(const Stage& stage) const {
@@ -87,6 +95,7 @@ private:
     std::mutex mutex_;
     std::int64_t compared_ = 0;
     std::int64_t bytesRead_ = 0;
+    bool confirmingStarted_ = false;
 };
 
 // The rows of `table` whose length another file shares, ordered by length. A file met twice
@@ -148,8 +157,8 @@ private:
 
     // A set of many files is read by all workers together, alone, so that only one such set
     // holds its files open; sets of few files are read side by side, many sets at once. The
-    // sets of many go first: the rest then ends with Confirming figures moving, whatever
-    // large pair it holds.
+    // sets of many go first: their first blocks are most of the comparing there is to show
+    // before the bytes read take over.
     std::vector<Match> readWhole(const FileTable& listed, const std::vector<std::uint32_t>& rows,
                                  const std::vector<Set>& sets) {
         std::int64_t bytes = 0;

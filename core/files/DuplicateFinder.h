@@ -61,8 +61,8 @@ std::vector<std::string> defaultRoots(const std::string& home);
 //   data; by default the file system is asked (btrfs and XFS reflinks).
 // - Stages run Looking, then Comparing (files whose first block was read), then Confirming
 //   (bytes read, first blocks included), each rising; a search that finds no two files of
-//   equal length reports no Comparing. Comparing and Confirming reports are made one at a
-//   time.
+//   equal length reports no Comparing. Once Confirming is reported, Comparing no longer is,
+//   though first blocks of other sets may still be read.
 // - Cancellation right after the listing gives an empty list; later, reading stops within one
 //   read (ReadBuffer::chunk), and every group whose files were all compared is returned,
 //   ordered.

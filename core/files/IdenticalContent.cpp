@@ -13,6 +13,10 @@
 namespace tidra::IdenticalContent {
 namespace {
 
+// The least a worker is handed to read in one go: below it, waking the workers for a round
+// of reads cost more CPU than it saved time.
+constexpr std::int64_t taskBytes = 16 << 20;
+
 struct Member {
     std::size_t index;
     const std::string* path;
@@ -101,9 +105,11 @@ Parting part(const Candidates& set, const Round& round, Buffers& buffers) {
             if (!member.likeLead && member.got >= 0) member.key = partingKey(block, leadBlock, lead.got >= 0, round.size);
         }
     };
-    // A few files are read on the calling thread, which then never waits for another set's work.
-    const tbb::blocked_range<std::size_t> rest(1, set.size(), fewFiles);
-    if (set.size() <= fewFiles) readOthers(rest);
+    // A few files are read on the calling thread, which then never waits for another set's work;
+    // so are many small blocks, as waking the workers would cost more than the reads.
+    const auto grain = std::max(fewFiles, std::size_t(taskBytes / std::max<std::int64_t>(round.size, 1)));
+    const tbb::blocked_range<std::size_t> rest(1, set.size(), grain);
+    if (set.size() <= grain) readOthers(rest);
     else tbb::parallel_for(rest, readOthers);
     Parting parting;
     Candidates others;

@@ -4,6 +4,8 @@
 
 #include <tbb/enumerable_thread_specific.h>
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,10 +42,12 @@ inline constexpr std::int64_t tailFrom = 2 * tail + 1;
 // read and reused by every later split, so that many small sets cost no allocation each.
 class Buffers {
 public:
+    // The largest read.
+    static constexpr std::int64_t block = std::max(ReadBuffer::chunk, tail);
     struct Pair {
         // The block of a set's first file, and the block of another compared with it.
-        ReadBuffer lead{ReadBuffer::chunk};
-        ReadBuffer other{ReadBuffer::chunk};
+        ReadBuffer lead{block};
+        ReadBuffer other{block};
     };
     Pair& local() { return pairs_.local(); }
 

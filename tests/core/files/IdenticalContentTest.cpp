@@ -130,9 +130,9 @@ TEST(IdenticalContent, ReadsEachFileOnce) {
         {"large, three identical", {patterned(large), patterned(large), patterned(large)}, 3 * std::int64_t(large)},
         {"small, identical", {patterned(small), patterned(small)}, 2 * std::int64_t(small)},
         {"identical in one read", {patterned(1000), patterned(1000)}, 2 * 1000},
-        // Each stops at the read holding its middle: 1 MiB lies in the eighth after the tail.
+        // Each stops at the read holding its middle.
         {"many, all differing in the middle", marked(20, large, [](std::size_t i) { return char('A' + i); }),
-         20 * (head + tail + 8 * chunk)},
+         20 * (head + tail + ((std::int64_t(large) / 2 - head) / chunk + 1) * chunk)},
         {"many, identical", marked(20, large, [](std::size_t) { return 's'; }), 20 * std::int64_t(large)},
     };
     for (const auto& c : cases) {
