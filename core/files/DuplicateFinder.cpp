@@ -132,19 +132,36 @@ public:
 
     // Files of equal length are read side by side, each opened once and read only as far as
     // another file still matches it.
-    std::vector<DuplicateGroup> run(const FileTable& listed) {
-        const auto rows = sameLengthRows(listed);
-        if (rows.empty() || cancelled()) return {};
-        const auto sets = setsOf(listed, rows);
-        for (auto& match : readWhole(listed, rows, sets)) {
-            std::vector<std::uint32_t> members;
-            for (const auto f : match.members) members.push_back(rows[sets[match.set].first + f]);
-            addGroup(listed, sets[match.set].length, members);
-        }
+    std::vector<DuplicateGroup> run(FileTable listed) {
+        for (auto& found : matchedFiles(std::move(listed))) addGroup(std::move(found));
         return orderGroups(std::move(groups_));
     }
 
 private:
+    // Files found identical, by path and identity, before their details are read.
+    struct Found {
+        std::int64_t length = 0;
+        std::vector<std::pair<std::string, CloneID>> files;
+    };
+
+    // The listing goes once the reading is done, before the groups are built: only the files
+    // that matched are carried on.
+    std::vector<Found> matchedFiles(FileTable listed) {
+        const auto rows = sameLengthRows(listed);
+        if (rows.empty() || cancelled()) return {};
+        const auto sets = setsOf(listed, rows);
+        std::vector<Found> found;
+        for (const auto& match : readWhole(listed, rows, sets)) {
+            auto& files = found.emplace_back(Found{sets[match.set].length, {}}).files;
+            for (const auto f : match.members) {
+                const auto row = rows[sets[match.set].first + f];
+                const auto facts = listed.facts(row);
+                files.emplace_back(listed.path(row), CloneID::ownIdentity(facts.device, facts.inode));
+            }
+        }
+        return found;
+    }
+
     static std::vector<Set> setsOf(const FileTable& listed, const std::vector<std::uint32_t>& rows) {
         std::vector<Set> sets;
         for (std::size_t first = 0, last = 0; first < rows.size(); first = last) {
@@ -191,17 +208,15 @@ private:
 
     // The listing kept no details: they are read now, for the few files that made a group. A
     // file gone since its content was read leaves the group.
-    void addGroup(const FileTable& listed, std::int64_t length, const std::vector<std::uint32_t>& members) {
+    void addGroup(Found found) {
         std::vector<DuplicateFile> files;
-        for (const auto row : members) {
-            auto path = listed.path(row);
+        for (auto& [path, identity] : found.files) {
             const auto now = UserFiles::fileAt(path);
             if (!now) continue;
-            const auto facts = listed.facts(row);
-            const auto cloneID = resolvedCloneID(path, CloneID::ownIdentity(facts.device, facts.inode), cloneKeys_);
+            const auto cloneID = resolvedCloneID(path, identity, cloneKeys_);
             files.push_back({std::move(path), now->bytes, now->modified, now->created, cloneID, now->links > 1});
         }
-        if (files.size() >= 2) groups_.push_back({{}, length, keeperFirst(std::move(files), home_)});
+        if (files.size() >= 2) groups_.push_back({{}, found.length, keeperFirst(std::move(files), home_)});
     }
 
     const std::string& home_;
@@ -226,14 +241,14 @@ std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int
                                  const CloneKeyProvider& cloneKeys, const Unreadable& unreadable) {
     SearchMemory::settle();
     const auto groups = [&] {
-        const auto listed = UserFiles::table(
+        auto listed = UserFiles::table(
             roots, std::max<std::int64_t>(minimumBytes, 1), nullptr,
             [&](std::int64_t files) {
                 if (progress) progress(Looking{files});
             },
             isCancelled, unreadable, UserFiles::Details::leftOut);
         if (isCancelled && isCancelled()) return std::vector<DuplicateGroup>{};
-        return Search(home, progress, isCancelled, cloneKeys).run(listed);
+        return Search(home, progress, isCancelled, cloneKeys).run(std::move(listed));
     }();
     // The application runs for days: hand the listing and the workers' read buffers back to
     // the system instead of keeping them resident until the next search.

@@ -28,8 +28,8 @@ struct Comparing {
     std::int64_t of = 0;
     bool operator==(const Comparing&) const = default;
 };
-// Files that still match are being read whole: bytes read so far, of the most there may be to
-// read (files that differ stop being read early). Without it two multi-gigabyte files would
+// Files that still match are being read on: bytes read so far, first blocks included, of the
+// most there may be to read (files that differ stop being read early). Without it two multi-gigabyte files would
 // show no movement for minutes.
 struct Confirming {
     std::int64_t bytesDone = 0;
