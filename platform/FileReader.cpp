@@ -19,6 +19,7 @@ bool FileReader::open(const std::string& path, bool sequential) {
     if (descriptor_ < 0) return false;
     struct stat st{};
     if (::fstat(descriptor_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size_ = std::int64_t(st.st_size);
     if (sequential) ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }

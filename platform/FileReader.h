@@ -25,8 +25,12 @@ public:
     // a read error.
     std::int64_t read(std::int64_t offset, unsigned char* buffer, std::size_t size);
 
+    // The file's length when it was opened.
+    std::int64_t size() const { return size_; }
+
 private:
     int descriptor_ = -1;
+    std::int64_t size_ = 0;
 };
 
 } // namespace tidra::sys

@@ -1,124 +1,30 @@
 #include "files/DuplicateFinder.h"
 
-#include "files/BlockKey.h"
 #include "files/FileTable.h"
 #include "files/IdenticalContent.h"
-#include "files/ReadBuffer.h"
 #include "files/SearchMemory.h"
 #include "files/UserFiles.h"
-#include "platform/FileReader.h"
 
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 namespace tidra::DuplicateFinder {
 namespace {
 
-// Most files of equal length already differ in their first block.
-constexpr std::int64_t prefix = 4096;
-constexpr std::int64_t headTail = 65'536;
-constexpr std::int64_t partialFrom = 2 * headTail + 1;
 constexpr std::int64_t comparingStride = 16;
 constexpr std::int64_t confirmingStride = 16 << 20;
 
-// Head and tail of a file of `size` bytes into `buffer`: the bytes read, or -1.
-std::int64_t headAndTail(sys::FileReader& file, std::int64_t size, const ReadBuffer& buffer) {
-    const auto head = file.read(0, buffer.data(), std::size_t(headTail));
-    const auto tail = head < 0 ? -1 : file.read(size - headTail, buffer.data() + head, std::size_t(headTail));
-    return tail < 0 ? -1 : head + tail;
-}
-
-// A cheap key of the first block, or of head and tail, of a file. Only sorts files apart:
-// files with equal keys are still compared in full, so a collision costs a read, never a
-// wrong group.
-struct Key {
-    static constexpr std::int64_t unreadable = -1;
-    static constexpr std::int64_t notRead = -2;
-
-    std::uint64_t hash = 0;
-    // Bytes the key covers, or one of the two marks above.
-    std::int64_t got = notRead;
-
-    bool readable() const { return got >= 0; }
-    auto operator<=>(const Key&) const = default;
-};
-
-// The first block is read into the worker's stack: the pass over every file of a home
-// allocates nothing per file but the path.
-Key firstBlockKey(const std::string& path, std::int64_t size) {
-    sys::FileReader file;
-    if (!file.open(path, false)) return {0, Key::unreadable};
-    unsigned char buffer[prefix];
-    const auto got = file.read(0, buffer, std::size_t(std::min(prefix, size)));
-    return got < 0 ? Key{0, Key::unreadable} : Key{blockKey(buffer, got), got};
-}
-
-Key headTailKey(const std::string& path, std::int64_t size) {
-    sys::FileReader file;
-    if (!file.open(path, false)) return {0, Key::unreadable};
-    const ReadBuffer buffer(2 * headTail);
-    const auto got = headAndTail(file, size, buffer);
-    return got < 0 ? Key{0, Key::unreadable} : Key{blockKey(buffer.data(), got), got};
-}
-
-// Files of one length that may still be identical.
+// Files of one length that may be identical: a range of the rows that sameLengthRows gives.
 struct Set {
     std::int64_t length = 0;
-    std::vector<DuplicateFile> files;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t files() const { return last - first; }
 };
-
-// The runs of two or more equal, readable keys among `keyed` (key, member) pairs, members
-// ascending within each run.
-template <typename Member>
-std::vector<std::vector<Member>> matchingRuns(std::vector<std::pair<Key, Member>> keyed) {
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<std::vector<Member>> runs;
-    for (auto first = keyed.begin(); first != keyed.end();) {
-        const auto last = std::find_if(first, keyed.end(), [&](const auto& k) { return k.first != first->first; });
-        if (first->first.readable() && last - first >= 2) {
-            auto& run = runs.emplace_back();
-            for (auto it = first; it != last; ++it) run.push_back(it->second);
-        }
-        first = last;
-    }
-    return runs;
-}
-
-bool allRead(const std::vector<Key>& keys, std::size_t from, std::size_t to) {
-    return std::none_of(keys.begin() + std::ptrdiff_t(from), keys.begin() + std::ptrdiff_t(to),
-                        [](const Key& key) { return key.got == Key::notRead; });
-}
-
-// Splits every set by the head and tail of its files, read in one parallel pass. Each file
-// writes only its own slot, so nothing is locked. A set that cancellation left unfinished
-// gives nothing: its groups would lack members.
-std::vector<Set> splitByHeadAndTail(std::vector<Set> sets, const IsCancelled& isCancelled) {
-    std::vector<std::pair<std::size_t, std::size_t>> work;
-    for (std::size_t s = 0; s < sets.size(); ++s)
-        for (std::size_t f = 0; f < sets[s].files.size(); ++f) work.emplace_back(s, f);
-    std::vector<Key> keys(work.size());
-    tbb::parallel_for(std::size_t(0), work.size(), [&](std::size_t i) {
-        if (isCancelled && isCancelled()) return;
-        const auto [s, f] = work[i];
-        keys[i] = headTailKey(sets[s].files[f].path, sets[s].length);
-    });
-    std::vector<Set> split;
-    for (std::size_t first = 0; first < work.size(); first += sets[work[first].first].files.size()) {
-        auto& set = sets[work[first].first];
-        if (!allRead(keys, first, first + set.files.size())) continue;
-        std::vector<std::pair<Key, std::size_t>> keyed;
-        for (std::size_t f = 0; f < set.files.size(); ++f) keyed.emplace_back(keys[first + f], f);
-        for (const auto& run : matchingRuns(std::move(keyed))) {
-            auto& part = split.emplace_back(Set{set.length, {}});
-            for (const auto f : run) part.files.push_back(std::move(set.files[f]));
-        }
-    }
-    return split;
-}
 
 // Files of one set found identical by their whole content.
 struct Match {
@@ -146,12 +52,51 @@ private:
     std::vector<Match> matches_;
 };
 
-void confirmSet(std::size_t s, const Set& set, const IdenticalContent::ChunkRead& chunkRead, Confirmed& confirmed) {
-    std::vector<std::string> paths;
-    for (const auto& file : set.files) paths.push_back(file.path);
-    auto matches = IdenticalContent::split(paths, set.length, chunkRead);
-    for (auto& members : matches.value_or(std::vector<std::vector<std::size_t>>{})) confirmed.add({s, std::move(members)});
-}
+// Counts what the workers read and reports it: Comparing while first blocks are read, then
+// Confirming from the first time the bytes read pass a stride on, Comparing no longer, so that
+// the stages do not go back however the sets' reads interleave. Reports are made outside the
+// lock: a slow one never holds up the other workers.
+class Tally {
+public:
+    Tally(const Progress& progress, std::int64_t files, std::int64_t bytes)
+        : progress_(progress), files_(files), bytes_(bytes) {}
+
+    void add(const IdenticalContent::RoundRead& read) {
+        std::optional<Stage> comparing, confirming;
+        {
+            const std::lock_guard lock(mutex_);
+            const auto compared = compared_ + read.firstReads;
+            const auto bytesRead = bytesRead_ + read.bytes;
+            if (bytesRead / confirmingStride != bytesRead_ / confirmingStride) {
+                confirming = Confirming{bytesRead, bytes_};
+                confirmingStarted_ = true;
+            } else if (!confirmingStarted_ && (compared / comparingStride != compared_ / comparingStride ||
+                                               (read.firstReads > 0 && compared == files_))) {
+                comparing = Comparing{compared, files_};
+            }
+            compared_ = compared;
+            bytesRead_ = bytesRead;
+        }
+        for (const auto& stage : {comparing, confirming})
+            if (stage) report(*stage);
+    }
+
+    // Called once every worker is done.
+    void finish() const { report(Confirming{bytesRead_, bytes_}); }
+
+private:
+    void report(const Stage& stage) const {
+        if (progress_) progress_(stage);
+    }
+
+    const Progress& progress_;
+    const std::int64_t files_;
+    const std::int64_t bytes_;
+    std::mutex mutex_;
+    std::int64_t compared_ = 0;
+    std::int64_t bytesRead_ = 0;
+    bool confirmingStarted_ = false;
+};
 
 // The rows of `table` whose length another file shares, ordered by length. A file met twice
 // (two roots overlapping, a bind mount) is one file, never a duplicate of itself: only its
@@ -185,82 +130,77 @@ public:
            const CloneKeyProvider& cloneKeys)
         : home_(home), progress_(progress), isCancelled_(isCancelled), cloneKeys_(cloneKeys) {}
 
-    // Each round reads only as much as tells the remaining files apart: the first block, then
-    // head and tail of large files, then whole contents; a file that matches no other file of
-    // its length drops out at once. The listing goes once the first round is done: only the
-    // files that passed it are carried on, by path.
+    // Files of equal length are read side by side, each opened once and read only as far as
+    // another file still matches it.
     std::vector<DuplicateGroup> run(FileTable listed) {
-        std::vector<Set> toHeadTail, toWhole;
-        for (auto& set : compareFirstBlocks(std::move(listed)))
-            (set.length < partialFrom ? toWhole : toHeadTail).push_back(std::move(set));
-        for (auto& set : splitByHeadAndTail(std::move(toHeadTail), isCancelled_)) toWhole.push_back(std::move(set));
-        for (auto& match : readWhole(toWhole)) {
-            Set part{toWhole[match.set].length, {}};
-            for (const auto f : match.members) part.files.push_back(std::move(toWhole[match.set].files[f]));
-            addGroup(std::move(part));
-        }
+        for (auto& found : matchedFiles(std::move(listed))) addGroup(std::move(found));
         return orderGroups(std::move(groups_));
     }
 
 private:
-    void report(const Stage& stage) const {
-        if (progress_) progress_(stage);
-    }
+    // Files found identical, by path and identity, before their details are read.
+    struct Found {
+        std::int64_t length = 0;
+        std::vector<std::pair<std::string, CloneID>> files;
+    };
 
-    // Reads the first block of every file whose length another file shares, all in one
-    // parallel pass, and keeps the files whose block matches another's of the same length.
-    std::vector<Set> compareFirstBlocks(FileTable listed) {
+    // The listing goes once the reading is done, before the groups are built: only the files
+    // that matched are carried on.
+    std::vector<Found> matchedFiles(FileTable listed) {
         const auto rows = sameLengthRows(listed);
         if (rows.empty() || cancelled()) return {};
-        const auto total = std::int64_t(rows.size());
-        std::atomic<std::int64_t> count = 0;
-        std::vector<Key> keys(rows.size());
-        tbb::parallel_for(std::size_t(0), rows.size(), [&](std::size_t i) {
-            if (cancelled()) return;
-            keys[i] = firstBlockKey(listed.path(rows[i]), listed.length(rows[i]));
-            const auto now = ++count;
-            if (now % comparingStride == 0 || now == total) report(Comparing{now, total});
-        });
+        const auto sets = setsOf(listed, rows);
+        std::vector<Found> found;
+        for (const auto& match : readWhole(listed, rows, sets)) {
+            auto& files = found.emplace_back(Found{sets[match.set].length, {}}).files;
+            for (const auto f : match.members) {
+                const auto row = rows[sets[match.set].first + f];
+                const auto facts = listed.facts(row);
+                files.emplace_back(listed.path(row), CloneID::ownIdentity(facts.device, facts.inode));
+            }
+        }
+        return found;
+    }
+
+    static std::vector<Set> setsOf(const FileTable& listed, const std::vector<std::uint32_t>& rows) {
         std::vector<Set> sets;
         for (std::size_t first = 0, last = 0; first < rows.size(); first = last) {
             const auto length = listed.length(rows[first]);
             while (last < rows.size() && listed.length(rows[last]) == length) ++last;
-            if (!allRead(keys, first, last)) continue;
-            std::vector<std::pair<Key, std::uint32_t>> keyed;
-            for (auto i = first; i < last; ++i) keyed.emplace_back(keys[i], rows[i]);
-            for (const auto& run : matchingRuns(std::move(keyed))) {
-                auto& set = sets.emplace_back(Set{length, {}});
-                for (const auto row : run) {
-                    const auto facts = listed.facts(row);
-                    set.files.push_back({listed.path(row), 0, {}, {}, CloneID::ownIdentity(facts.device, facts.inode)});
-                }
-            }
+            sets.push_back({length, first, last});
         }
         return sets;
     }
 
-    // Sets of few files are read side by side, many sets at once; a set of many files is read
-    // by all workers together, alone, so that only one such set holds its buffers and files.
-    std::vector<Match> readWhole(const std::vector<Set>& sets) {
-        if (sets.empty()) return {};
-        std::int64_t total = 0;
-        for (const auto& set : sets) total += set.length * std::int64_t(set.files.size());
-        std::atomic<std::int64_t> read = 0;
-        const IdenticalContent::ChunkRead chunkRead = [&](std::int64_t bytes) {
-            const auto now = read += bytes;
-            if (now / confirmingStride != (now - bytes) / confirmingStride) report(Confirming{now, total});
+    // A set of many files is read by all workers together, alone, so that only one such set
+    // holds its files open; sets of few files are read side by side, many sets at once. The
+    // sets of many go first: their first blocks are most of the comparing there is to show
+    // before the bytes read take over.
+    std::vector<Match> readWhole(const FileTable& listed, const std::vector<std::uint32_t>& rows,
+                                 const std::vector<Set>& sets) {
+        std::int64_t bytes = 0;
+        for (const auto& set : sets) bytes += set.length * std::int64_t(set.files());
+        Tally tally(progress_, std::int64_t(rows.size()), bytes);
+        const IdenticalContent::ChunkRead chunkRead = [&](const IdenticalContent::RoundRead& read) {
+            tally.add(read);
             return !cancelled();
         };
         std::vector<std::size_t> few, many;
         for (std::size_t s = 0; s < sets.size(); ++s)
-            (sets[s].files.size() <= IdenticalContent::fewFiles ? few : many).push_back(s);
+            (sets[s].files() <= IdenticalContent::fewFiles ? few : many).push_back(s);
+        IdenticalContent::Buffers buffers;
         Confirmed confirmed;
-        tbb::parallel_for(std::size_t(0), few.size(), [&](std::size_t i) {
-            if (!cancelled()) confirmSet(few[i], sets[few[i]], chunkRead, confirmed);
-        });
-        for (const auto s : many)
-            if (!cancelled()) confirmSet(s, sets[s], chunkRead, confirmed);
-        report(Confirming{read, total});
+        const auto confirmSet = [&](std::size_t s) {
+            if (cancelled()) return;
+            std::vector<std::string> paths;
+            for (auto i = sets[s].first; i < sets[s].last; ++i) paths.push_back(listed.path(rows[i]));
+            auto matches = IdenticalContent::split(paths, sets[s].length, chunkRead, buffers);
+            for (auto& members : matches.value_or(std::vector<std::vector<std::size_t>>{}))
+                confirmed.add({s, std::move(members)});
+        };
+        for (const auto s : many) confirmSet(s);
+        tbb::parallel_for(std::size_t(0), few.size(), [&](std::size_t i) { confirmSet(few[i]); });
+        tally.finish();
         return confirmed.take();
     }
 
@@ -268,15 +208,15 @@ private:
 
     // The listing kept no details: they are read now, for the few files that made a group. A
     // file gone since its content was read leaves the group.
-    void addGroup(Set set) {
+    void addGroup(Found found) {
         std::vector<DuplicateFile> files;
-        for (auto& file : set.files) {
-            const auto now = UserFiles::fileAt(file.path);
+        for (auto& [path, identity] : found.files) {
+            const auto now = UserFiles::fileAt(path);
             if (!now) continue;
-            const auto cloneID = resolvedCloneID(file.path, file.cloneID, cloneKeys_);
-            files.push_back({std::move(file.path), now->bytes, now->modified, now->created, cloneID, now->links > 1});
+            const auto cloneID = resolvedCloneID(path, identity, cloneKeys_);
+            files.push_back({std::move(path), now->bytes, now->modified, now->created, cloneID, now->links > 1});
         }
-        if (files.size() >= 2) groups_.push_back({{}, set.length, keeperFirst(std::move(files), home_)});
+        if (files.size() >= 2) groups_.push_back({{}, found.length, keeperFirst(std::move(files), home_)});
     }
 
     const std::string& home_;
@@ -300,14 +240,16 @@ std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int
                                  const std::string& home, const Progress& progress, const IsCancelled& isCancelled,
                                  const CloneKeyProvider& cloneKeys, const Unreadable& unreadable) {
     SearchMemory::settle();
-    auto listed = UserFiles::table(
-        roots, std::max<std::int64_t>(minimumBytes, 1), nullptr,
-        [&](std::int64_t files) {
-            if (progress) progress(Looking{files});
-        },
-        isCancelled, unreadable, UserFiles::Details::leftOut);
-    auto groups = isCancelled && isCancelled() ? std::vector<DuplicateGroup>{}
-                                               : Search(home, progress, isCancelled, cloneKeys).run(std::move(listed));
+    const auto groups = [&] {
+        auto listed = UserFiles::table(
+            roots, std::max<std::int64_t>(minimumBytes, 1), nullptr,
+            [&](std::int64_t files) {
+                if (progress) progress(Looking{files});
+            },
+            isCancelled, unreadable, UserFiles::Details::leftOut);
+        if (isCancelled && isCancelled()) return std::vector<DuplicateGroup>{};
+        return Search(home, progress, isCancelled, cloneKeys).run(std::move(listed));
+    }();
     // The application runs for days: hand the listing and the workers' read buffers back to
     // the system instead of keeping them resident until the next search.
     SearchMemory::giveBack();

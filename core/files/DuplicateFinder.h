@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
-// Finds sets of byte-identical files in the user's folders. Files of equal length are told
-// apart by their first 4 KiB, large ones then by head and tail (64 KiB each), and the files
-// that still match are read whole, side by side, block by block, and compared byte for byte
-// up to where they part (IdenticalContent). Nothing is hashed whole: the sets carry no hash.
+// Finds sets of byte-identical files in the user's folders. Files of equal length are read
+// side by side, block by block, first 4 KiB, then the last 64 KiB of large ones, then the
+// rest, and compared byte for byte up to where they part (IdenticalContent); each file is
+// opened once. Nothing is hashed whole: the sets carry no hash.
 namespace tidra::DuplicateFinder {
 
 // The folders are being listed; file entries seen so far.
@@ -28,8 +28,8 @@ struct Comparing {
     std::int64_t of = 0;
     bool operator==(const Comparing&) const = default;
 };
-// Files that still match are being read whole: bytes read so far, of the most there may be to
-// read (files that differ stop being read early). Without it two multi-gigabyte files would
+// Files that still match are being read on: bytes read so far, first blocks included, of the
+// most there may be to read (files that differ stop being read early). Without it two multi-gigabyte files would
 // show no movement for minutes.
 struct Confirming {
     std::int64_t bytesDone = 0;
@@ -59,17 +59,19 @@ std::vector<std::string> defaultRoots(const std::string& home);
 //   orderGroups order. Group files carry their own identity as clone id unless `cloneKeys`
 //   (asked only for files of a group, never during the walk) names shared copy-on-write
 //   data; by default the file system is asked (btrfs and XFS reflinks).
-// - Stages run Looking, then Comparing, then Confirming, each rising; a search that finds no
-//   two files of equal length reports no Comparing.
+// - Stages run Looking, then Comparing (files whose first block was read), then Confirming
+//   (bytes read, first blocks included), each rising; a search that finds no two files of
+//   equal length reports no Comparing. Once Confirming is reported, Comparing no longer is,
+//   though first blocks of other sets may still be read.
 // - Cancellation right after the listing gives an empty list; later, reading stops within one
 //   read (ReadBuffer::chunk), and every group whose files were all compared is returned,
 //   ordered.
 // - The listing keeps each file's name and identity only (about 32 bytes a file besides its
 //   name); a grouped file's space, times and link count are read when its group is made, and
-//   a file gone by then leaves its group.
-// - Read buffers belong to the call and are sized to the files, within the bounds that
-//   IdenticalContent sets on a set of many; nothing the search allocated stays allocated once
-//   it returns.
+//   a file gone by then leaves its group. A file whose length changed since the listing takes
+//   part in no group.
+// - Read buffers belong to the call, two chunks a worker thread at most; nothing the search
+//   allocated stays allocated once it returns.
 std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int64_t minimumBytes,
                                  const std::string& home, const Progress& progress = nullptr,
                                  const IsCancelled& isCancelled = nullptr,

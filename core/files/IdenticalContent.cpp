@@ -1,11 +1,9 @@
 #include "files/IdenticalContent.h"
 
 #include "files/BlockKey.h"
-#include "files/ReadBuffer.h"
 #include "platform/FileReader.h"
 
 #include <tbb/blocked_range.h>
-#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -15,11 +13,15 @@
 namespace tidra::IdenticalContent {
 namespace {
 
+// The least a worker is handed to read in one go: below it, waking the workers for a round
+// of reads cost more CPU than it saved time.
+constexpr std::int64_t taskBytes = 16 << 20;
+
 struct Member {
     std::size_t index;
     const std::string* path;
     std::unique_ptr<sys::FileReader> file;
-    // Bytes of this round's block, or -1 when the file could not be opened or read.
+    // Bytes of this round's block, or -1 when the file could not be opened or read whole.
     std::int64_t got = 0;
     // Whether this round's block equals the lead's of its set; else its key.
     bool likeLead = false;
@@ -28,31 +30,55 @@ struct Member {
 
 using Candidates = std::vector<Member*>;
 
-// The block at one offset of every file, in buffers of `size`. Files stay open between
-// rounds only while few enough of them are still read.
+// The block at one offset of every file. Files stay open between rounds only while few enough
+// of them are still read.
 struct Round {
     std::int64_t offset = 0;
     std::int64_t size = 0;
+    std::int64_t length = 0;
     bool sequential = false;
     bool keepOpen = true;
 };
 
+// Offsets and sizes of the rounds for files of `length` bytes: head, tail, then the rest in
+// order.
+std::vector<std::pair<std::int64_t, std::int64_t>> plan(std::int64_t length) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> rounds{{0, std::min(head, length)}};
+    auto end = length;
+    if (length >= tailFrom) {
+        rounds.emplace_back(length - tail, tail);
+        end -= tail;
+    }
+    for (auto at = rounds.front().second; at < end; at += ReadBuffer::chunk)
+        rounds.emplace_back(at, std::min(ReadBuffer::chunk, end - at));
+    return rounds;
+}
+
+// The length is checked at each open: the blocks are read at offsets planned for it, so a file
+// that changed since the listing could otherwise pass for a copy of a file it no longer is.
 void readBlock(Member& member, const Round& round, unsigned char* buffer) {
     if (!member.file) {
         member.file = std::make_unique<sys::FileReader>();
-        if (!member.file->open(*member.path, round.sequential)) {
+        if (!member.file->open(*member.path, round.sequential) || member.file->size() != round.length) {
             member.file.reset();
             member.got = -1;
             return;
         }
     }
     member.got = member.file->read(round.offset, buffer, std::size_t(round.size));
+    if (member.got != round.size) member.got = -1;
     if (!round.keepOpen) member.file.reset();
 }
 
-// One block for each worker thread, made at its first read of the call: the workers share one
-// heap, and a block made for every read would have them queue at its lock.
-using Blocks = tbb::enumerable_thread_specific<ReadBuffer>;
+// A key of a block that differs from the lead's, taken from the page where it first differs:
+// two equal blocks differ from the lead first at the same place, and the bytes before it are
+// the lead's in both, so they still get equal keys, at the cost of hashing only the rest.
+std::uint64_t partingKey(const unsigned char* block, const unsigned char* lead, bool leadRead, std::int64_t size) {
+    constexpr std::int64_t page = 4096;
+    std::int64_t from = 0;
+    while (leadRead && from + page < size && std::memcmp(block + from, lead + from, page) == 0) from += page;
+    return blockKey(block + from, size - from);
+}
 
 // What reading one set's blocks at an offset gave.
 struct Parting {
@@ -63,25 +89,27 @@ struct Parting {
     std::int64_t bytesRead = 0;
 };
 
-// Reads the lead's block of `set` into `leadBlock`, then every other member's into a buffer of
-// the worker's that is compared with it at once, while still in the core's cache: no member
-// keeps its block. A block unlike the lead's leaves only its key behind.
-Parting part(const Candidates& set, const Round& round, const ReadBuffer& leadBlock, Blocks& blocks) {
+// Reads the lead's block of `set`, then every other member's into a buffer of the worker's
+// that is compared with it at once, while still in the core's cache: no member keeps its
+// block. A block unlike the lead's leaves only its key behind.
+Parting part(const Candidates& set, const Round& round, Buffers& buffers) {
     auto& lead = *set.front();
-    readBlock(lead, round, leadBlock.data());
+    const auto* leadBlock = buffers.local().lead.data();
+    readBlock(lead, round, buffers.local().lead.data());
     const auto readOthers = [&](const tbb::blocked_range<std::size_t>& range) {
-        const auto& block = blocks.local();
+        auto* block = buffers.local().other.data();
         for (auto i = range.begin(); i != range.end(); ++i) {
             auto& member = *set[i];
-            readBlock(member, round, block.data());
-            member.likeLead = lead.got >= 0 && member.got == lead.got &&
-                              std::memcmp(block.data(), leadBlock.data(), std::size_t(lead.got)) == 0;
-            if (!member.likeLead && member.got >= 0) member.key = blockKey(block.data(), member.got);
+            readBlock(member, round, block);
+            member.likeLead = lead.got >= 0 && member.got >= 0 && std::memcmp(block, leadBlock, std::size_t(round.size)) == 0;
+            if (!member.likeLead && member.got >= 0) member.key = partingKey(block, leadBlock, lead.got >= 0, round.size);
         }
     };
-    // A few files are read on the calling thread, which then never waits for another set's work.
-    const tbb::blocked_range<std::size_t> rest(1, set.size(), fewFiles);
-    if (set.size() <= fewFiles) readOthers(rest);
+    // A few files are read on the calling thread, which then never waits for another set's work;
+    // so are many small blocks, as waking the workers would cost more than the reads.
+    const auto grain = std::max(fewFiles, std::size_t(taskBytes / std::max<std::int64_t>(round.size, 1)));
+    const tbb::blocked_range<std::size_t> rest(1, set.size(), grain);
+    if (set.size() <= grain) readOthers(rest);
     else tbb::parallel_for(rest, readOthers);
     Parting parting;
     Candidates others;
@@ -99,28 +127,30 @@ Parting part(const Candidates& set, const Round& round, const ReadBuffer& leadBl
     return parting;
 }
 
-// Reads `members` side by side from their first byte to their end, splitting them where their
-// blocks differ. The sets of two or more that stayed equal to the end; nothing when
+// Reads `members` side by side through the rounds planned for `length`, splitting them where
+// their blocks differ. The sets of two or more that stayed equal to the end; nothing when
 // `chunkRead` stopped the reading.
-std::optional<std::vector<Candidates>> readSideBySide(Candidates members, std::int64_t readSize, bool sequential,
-                                                      const ChunkRead& chunkRead) {
-    const ReadBuffer leadBlock(readSize);
-    Blocks blocks(readSize);
+std::optional<std::vector<Candidates>> readSideBySide(Candidates members, std::int64_t length,
+                                                      const ChunkRead& chunkRead, Buffers& buffers) {
+    const auto rounds = plan(length);
+    const auto files = std::int64_t(members.size());
     std::vector<Candidates> sets{std::move(members)};
     std::vector<Candidates> ended;
-    for (Round round{0, readSize, sequential}; !sets.empty(); round.offset += readSize) {
+    // Read-ahead only serves a file that takes several reads.
+    Round round{0, 0, length, length > ReadBuffer::chunk};
+    for (std::size_t r = 0; r < rounds.size() && !sets.empty(); ++r) {
+        std::tie(round.offset, round.size) = rounds[r];
         std::size_t live = 0;
         for (const auto& set : sets) live += set.size();
         round.keepOpen = live <= maximumOpen;
         std::vector<Candidates> next;
-        std::int64_t read = 0;
+        RoundRead read{0, r == 0 ? files : 0};
         // A set of members whose keys agree is read again at the same offset, its own lead
         // deciding: equal keys alone never make a match.
         for (std::size_t s = 0, firstReads = sets.size(); s < sets.size(); ++s) {
-            auto parting = part(sets[s], round, leadBlock, blocks);
-            if (s < firstReads) read += parting.bytesRead;
-            if (parting.likeLead.size() >= 2)
-                (parting.likeLead.front()->got == readSize ? next : ended).push_back(std::move(parting.likeLead));
+            auto parting = part(sets[s], round, buffers);
+            if (s < firstReads) read.bytes += parting.bytesRead;
+            if (parting.likeLead.size() >= 2) (r + 1 < rounds.size() ? next : ended).push_back(std::move(parting.likeLead));
             for (auto& unsettled : parting.unsettled) sets.push_back(std::move(unsettled));
         }
         if (chunkRead && !chunkRead(read)) return std::nullopt;
@@ -132,15 +162,14 @@ std::optional<std::vector<Candidates>> readSideBySide(Candidates members, std::i
 } // namespace
 
 std::optional<std::vector<std::vector<std::size_t>>> split(const std::vector<std::string>& paths,
-                                                           std::int64_t length, const ChunkRead& chunkRead) {
-    const auto readSize = ReadBuffer::forWholeFile(length).size();
+                                                           std::int64_t length, const ChunkRead& chunkRead,
+                                                           Buffers& buffers) {
     std::vector<Member> members;
     members.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) members.push_back({i, &paths[i], nullptr});
     Candidates all;
     for (auto& member : members) all.push_back(&member);
-    // Read-ahead only serves a file that takes several reads.
-    auto identical = readSideBySide(std::move(all), readSize, length >= readSize, chunkRead);
+    auto identical = readSideBySide(std::move(all), length, chunkRead, buffers);
     if (!identical) return std::nullopt;
     std::vector<std::vector<std::size_t>> sets;
     for (auto& set : *identical) {

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "files/ReadBuffer.h"
+
+#include <tbb/enumerable_thread_specific.h>
+
+#include <algorithm>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -8,11 +14,14 @@
 #include <vector>
 
 // Tells which files of one length have identical content by reading them side by side, block
-// by block, and splitting them where their blocks differ. A file stops being read once no other
-// file still matches it, and every match is a byte-for-byte comparison: nothing is hashed but
-// a block's sorting key. Each round compares every block of a set with the block of its first
-// file while it is still in the core's cache; no file's block is kept beyond that, so a call
-// holds one block for the set plus one per worker reading, whatever the number of files.
+// by block, and splitting them where their blocks differ. Each file is opened once and read no
+// further once no other file still matches it; every match is a byte-for-byte comparison:
+// nothing is hashed but a block's sorting key. The first block is small (most files of one
+// length differ there), large files are compared by their tail next (files that share a header
+// often part at the end), then by the rest. Each round compares every block of a set with the
+// block of its first file while it is still in the core's cache; no file's block is kept beyond
+// that, so a call holds one block for the set plus one per worker reading, whatever the number
+// of files.
 namespace tidra::IdenticalContent {
 
 // Up to this many files are read by the calling thread alone; more are read by the worker
@@ -24,17 +33,45 @@ inline constexpr std::size_t fewFiles = 8;
 // more still match, each read opens and closes its file.
 inline constexpr std::size_t maximumOpen = 256;
 
-// Called after each round of blocks with the bytes read in it, a block read again counted once;
-// false stops.
-using ChunkRead = std::function<bool(std::int64_t bytes)>;
+// The first read of every file, the tail read of a file of at least `tailFrom` bytes.
+inline constexpr std::int64_t head = 4096;
+inline constexpr std::int64_t tail = 65'536;
+inline constexpr std::int64_t tailFrom = 2 * tail + 1;
 
-// The sets of two or more of `paths` whose whole current contents are identical, each as
-// indexes into `paths`, ascending. Each file is read once, to its end or to where it differs
-// from every other, but for a block that differs from its set's first one and that others may
-// share (their sorting keys agree): it is read again to be compared. `length` is the files'
-// listed length: it only sizes the reads, so a file that grew since is still read to its end. A file that cannot be opened or read takes part in
-// none. Nothing when `chunkRead` stopped the reading.
+// The read buffers of the threads that split sets for one caller, made at each thread's first
+// read and reused by every later split, so that many small sets cost no allocation each.
+class Buffers {
+public:
+    // The largest read.
+    static constexpr std::int64_t block = std::max(ReadBuffer::chunk, tail);
+    struct Pair {
+        // The block of a set's first file, and the block of another compared with it.
+        ReadBuffer lead{block};
+        ReadBuffer other{block};
+    };
+    Pair& local() { return pairs_.local(); }
+
+private:
+    tbb::enumerable_thread_specific<Pair> pairs_;
+};
+
+// What one round of reads gave: the bytes read (a block read again counted once), and the
+// files whose first block was read in it (every file once, in the first round).
+struct RoundRead {
+    std::int64_t bytes = 0;
+    std::int64_t firstReads = 0;
+};
+// Called after each round; false stops.
+using ChunkRead = std::function<bool(const RoundRead&)>;
+
+// The sets of two or more of `paths` whose whole contents are identical, each as indexes into
+// `paths`, ascending. Each file is read once, up to where it differs from every other, but for
+// a block that differs from its set's first one and that others may share (their sorting keys
+// agree): it is read again to be compared. A file whose length is not `length` when it is
+// opened (it changed since the listing), or that cannot be opened or read, takes part in none.
+// Nothing when `chunkRead` stopped the reading.
 std::optional<std::vector<std::vector<std::size_t>>> split(const std::vector<std::string>& paths,
-                                                           std::int64_t length, const ChunkRead& chunkRead);
+                                                           std::int64_t length, const ChunkRead& chunkRead,
+                                                           Buffers& buffers);
 
 } // namespace tidra::IdenticalContent

@@ -14,15 +14,12 @@ public:
     // The largest whole-file read. Files compared side by side are compared while their chunks
     // still sit in the core's cache, and buffers this size come from the heap, reused from set
     // to set, where buffers at the allocator's mapping threshold were mapped and faulted in
-    // afresh for every set.
-    static constexpr std::int64_t chunk = 131'072;
+    // afresh for every set. Reads twice this size made comparing 200 files of one length cost
+    // half as much CPU again.
+    static constexpr std::int64_t chunk = 65'536;
 
     explicit ReadBuffer(std::int64_t size)
         : size_(std::max<std::int64_t>(size, 1)), data_(std::make_unique_for_overwrite<unsigned char[]>(std::size_t(size_))) {}
-
-    // For reading a file of `length` bytes from start to end: one byte more than the length,
-    // so the read that fills it short marks the end without another read, capped at a chunk.
-    static ReadBuffer forWholeFile(std::int64_t length) { return ReadBuffer(std::min(chunk, std::max<std::int64_t>(length, 0) + 1)); }
 
     unsigned char* data() const { return data_.get(); }
     std::int64_t size() const { return size_; }

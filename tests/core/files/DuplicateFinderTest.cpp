@@ -272,9 +272,9 @@ TEST(DuplicateFinder, CancellationKeepsOnlyCompleteGroups) {
     home.text("big/b", content(20'000'000, 'x'));
     EXPECT_TRUE(findIn(home, 1, nullptr, [] { return true; }).empty());
     // Cancelled while reading the big files whole, once the small pair was read whole too (each
-    // small file is closed twice: after its first block and after its whole read): the small
-    // group stands, the big one is dropped within a chunk rather than after 40 MB. The pair is
-    // never read by the thread that waits: the big pair reports its first 16 MiB long before.
+    // small file is closed once, when its set is done): the small group stands, the big one is
+    // dropped within a chunk rather than after 40 MB. The pair is never read by the thread that
+    // waits: the big pair reports its first 16 MiB long before.
     ReadWatch smallReads(home.path("small"));
     std::atomic<bool> cancelled = false, smallPairRead = true;
     std::atomic<std::int64_t> bytesSeen = 0;
@@ -284,7 +284,7 @@ TEST(DuplicateFinder, CancellationKeepsOnlyCompleteGroups) {
             const auto* c = std::get_if<DuplicateFinder::Confirming>(&stage);
             if (!c || cancelled) return;
             bytesSeen = c->bytesDone;
-            smallPairRead = smallReads.waitFor(4);
+            smallPairRead = smallReads.waitFor(2);
             cancelled = true;
         },
         [&] { return cancelled.load(); });

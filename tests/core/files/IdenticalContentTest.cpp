@@ -51,10 +51,14 @@ Found splitFiles(const test::TempHome& home, const std::vector<std::string>& con
     for (std::size_t i = 0; i < contents.size(); ++i)
         paths.push_back(contents[i] == "<missing>" ? home.path("missing") : home.path("f" + std::to_string(i)));
     Found found;
-    const auto matches = IdenticalContent::split(paths, length, [&](std::int64_t bytes) {
-        found.bytesRead += bytes;
-        return true;
-    });
+    IdenticalContent::Buffers buffers;
+    const auto matches = IdenticalContent::split(
+        paths, length,
+        [&](const IdenticalContent::RoundRead& read) {
+            found.bytesRead += read.bytes;
+            return true;
+        },
+        buffers);
     found.matches = matches.value();
     std::sort(found.matches.begin(), found.matches.end());
     return found;
@@ -80,6 +84,10 @@ TEST(IdenticalContent, SplitsByWholeContent) {
          {patterned(longer, chunk + 5, 'x'), patterned(longer, chunk + 5, 'y'), patterned(longer, chunk + 5, 'x'),
           patterned(longer, chunk + 5, 'y')},
          {{0, 2}, {1, 3}}},
+        {"two pairs that part from the first file at other places of one read",
+         {patterned(longer), patterned(longer, chunk + 5000, 'z'), patterned(longer, chunk + 10, 'y'),
+          patterned(longer, chunk + 5000, 'z'), patterned(longer, chunk + 10, 'y')},
+         {{1, 3}, {2, 4}}},
         {"a pair differing past 16 MiB", {patterned(past), patterned(past, past - 2)}, {}},
         {"a file that cannot be opened takes part in none", {patterned(longer), "<missing>", patterned(longer)}, {{0, 2}}},
         {"many files: pairs that part in the middle", marked(12, longer, [](std::size_t i) { return char('a' + i % 6); }),
@@ -102,10 +110,12 @@ TEST(IdenticalContent, SplitsByWholeContent) {
     }
 }
 
-// Every file is read once at most: files that differ up to the read that tells them apart,
-// identical ones, large or small, to their end and never again.
+// Every file is read once at most: files that differ up to the read that tells them apart
+// (first block, tail, then the rest in order), identical ones, large or small, to their end and
+// never again.
 TEST(IdenticalContent, ReadsEachFileOnce) {
     const std::int64_t chunk = ReadBuffer::chunk;
+    const std::int64_t head = IdenticalContent::head, tail = IdenticalContent::tail;
     const std::size_t large = 2 << 20;
     const std::size_t small = 4 * chunk;
     struct Case {
@@ -114,14 +124,19 @@ TEST(IdenticalContent, ReadsEachFileOnce) {
         std::int64_t bytesRead;
     };
     const std::vector<Case> cases{
-        {"large, differing in the second read", {patterned(large), patterned(large, chunk + 1)}, 2 * 2 * chunk},
+        {"large, differing in the first block", {patterned(large), patterned(large, 10)}, 2 * head},
+        {"large, differing in the last byte", {patterned(large), patterned(large, large - 1)}, 2 * (head + tail)},
+        {"large, differing just past the first block",
+         {patterned(large), patterned(large, std::size_t(head))}, 2 * (head + tail + chunk)},
+        {"large, differing in the second read after the tail",
+         {patterned(large), patterned(large, std::size_t(head + chunk))}, 2 * (head + tail + 2 * chunk)},
         {"large, identical", {patterned(large), patterned(large)}, 2 * std::int64_t(large)},
         {"large, three identical", {patterned(large), patterned(large), patterned(large)}, 3 * std::int64_t(large)},
         {"small, identical", {patterned(small), patterned(small)}, 2 * std::int64_t(small)},
         {"identical in one read", {patterned(1000), patterned(1000)}, 2 * 1000},
-        // Each stops at the read holding its middle: 1 MiB is the start of the ninth.
+        // Each stops at the read holding its middle.
         {"many, all differing in the middle", marked(20, large, [](std::size_t i) { return char('A' + i); }),
-         20 * 9 * chunk},
+         20 * (head + tail + ((std::int64_t(large) / 2 - head) / chunk + 1) * chunk)},
         {"many, identical", marked(20, large, [](std::size_t) { return 's'; }), 20 * std::int64_t(large)},
     };
     for (const auto& c : cases) {
@@ -158,15 +173,20 @@ TEST(IdenticalContent, EqualKeysAreNoMatch) {
     EXPECT_EQ(splitFiles(home, contents, 1000).matches, (Sets{{0, 1, 2, 3, 4, 5, 6}, {7, 9}}));
 }
 
-TEST(IdenticalContent, ReadsAFileThatGrewToItsEndAndStopsWhenAsked) {
+// The blocks are read where the listed length puts them: a file whose length changed since
+// would be compared in part only.
+TEST(IdenticalContent, AFileOfAnotherLengthTakesPartInNoneAndReadingStopsWhenAsked) {
     test::TempHome home;
-    const auto grown = patterned(3 * ReadBuffer::chunk);
-    home.text("f0", grown);
-    home.text("f1", grown);
-    const auto found = splitFiles(home, {grown, grown}, 1000);
-    EXPECT_EQ(found.matches, (Sets{{0, 1}}));
-    EXPECT_FALSE(IdenticalContent::split({home.path("f0"), home.path("f1")}, std::int64_t(grown.size()),
-                                         [](std::int64_t) { return false; }));
+    const auto data = patterned(3 * ReadBuffer::chunk);
+    home.text("f0", data);
+    home.text("f1", data);
+    home.text("f2", data + "grown");
+    const auto length = std::int64_t(data.size());
+    EXPECT_EQ(splitFiles(home, {data, data, data}, length).matches, (Sets{{0, 1}}));
+    EXPECT_EQ(splitFiles(home, {data, data}, 1000).matches, Sets{});
+    IdenticalContent::Buffers buffers;
+    EXPECT_FALSE(IdenticalContent::split({home.path("f0"), home.path("f1")}, length,
+                                         [](const IdenticalContent::RoundRead&) { return false; }, buffers));
 }
 
 } // namespace
