@@ -1,3 +1,4 @@
+#include "support/Latch.h"
 #include "support/PaintRecorder.h"
 #include "support/TestMain.h"
 #include "../../models/PerformanceFakes.h"
@@ -14,6 +15,7 @@
 #include "views/performance/PerformanceView.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QTest>
@@ -158,6 +160,40 @@ private slots:
     screen.change([](RecordedMachine& machine) { machine.tools[0].pids = {1000, 1001}; });
     QVERIFY(screen.nextPass());
     QCOMPARE(recorder.paintsWithin(screen.view.get()), 0);
+  }
+
+  // A reading is drawn once: its memory figures wait for its processes, however long the
+  // sampling takes, and the window is drawn once for both.
+  void aReadingIsDrawnInOnePass() {
+    Screen screen({group("Editor", 500'000'000, 2)});
+    screen.change([](RecordedMachine& machine) { machine.memory = memoryOf(4.2); });
+    QVERIFY(screen.show("processRows", 1));
+    QVERIFY(screen.nextPass());
+    auto* headline = screen.view->findChild<StyledLabel*>("memoryHeadline");
+    auto* cpu = screen.rows("processRows")->row("Editor")->findChild<StyledLabel*>("processCpu");
+    const QString before = headline->text();
+    auto gate = std::make_shared<Latch>();
+    // A failed check must not leave the sampling stuck for the rest of the run.
+    const auto opened = qScopeGuard([gate] { gate->open(); });
+    screen.change([&](RecordedMachine& machine) {
+      machine.memory = memoryOf(4.3);
+      machine.sample.groups[0].cpuPercent = 37.5;
+      machine.sampleGate = gate;
+    });
+    EventCounter passes(QEvent::UpdateRequest);
+    screen.view->installEventFilter(&passes);
+    const int samples = screen.fake.machine->count("sample");
+    screen.fake.scheduler.advance(3s);
+    QVERIFY(QTest::qWaitFor([&] { return screen.fake.machine->count("sample") > samples; }));
+    PaintRecorder::settle();
+    QCOMPARE(headline->text(), before);
+    QCOMPARE(passes.count, 0);
+    gate->open();
+    QVERIFY(QTest::qWaitFor([&] { return cpu->text() == T::cpuText(37.5); }));
+    PaintRecorder::settle();
+    QCOMPARE(headline->text(), T::usedOfTotal(memoryOf(4.3)));
+    QCOMPARE(passes.count, 1);
+    screen.view->removeEventFilter(&passes);
   }
 
   // New figures of one program change its row, in place; the other rows are not redrawn.
