@@ -391,8 +391,8 @@ private slots:
     QVERIFY(qGreen(image.pixel(80 * dpr, 2 * dpr)) > qRed(image.pixel(80 * dpr, 2 * dpr)) + 40);
   }
 
-  // A move of 4 points draws its frames half a point apart at the closest: at most 8 after the
-  // first, however fast the frames come, and none for the spring's creeping tail.
+  // A move of 4 points draws its frames a point apart at the closest: at most 4 after the first,
+  // however fast the frames come, and none for the spring's creeping tail.
   void aMoveDrawsOnlyFramesThatShiftTheFill() {
     MovingMeter moving;
     MeterBar& meter = moving.meter;
@@ -403,7 +403,7 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return recorder.paints(&meter) > 0; }, 5000));
     QVERIFY(moving.still());
     PaintRecorder::settle();
-    QVERIFY2(recorder.paints(&meter) <= 9, qPrintable(QString::number(recorder.paints(&meter))));
+    QVERIFY2(recorder.paints(&meter) <= 5, qPrintable(QString::number(recorder.paints(&meter))));
     const QImage image = meter.grab().toImage();
     const int dpr = static_cast<int>(image.devicePixelRatio());
     // The move ended on the new fill.
