@@ -86,16 +86,19 @@ Flow AppModel::refreshLoop(std::shared_ptr<bool> running) {
     if (Demo::isOn()) {
       showDemoProcesses();
     } else {
-      setMemory(services_.performance.memory());
+      auto memory = services_.performance.memory();
       if (!sample_) sample_ = services_.performance.newSampler();
       auto take = [sample = sample_] { return sample(); };
       ProcessSample sample = co_await runOn(Pool::user, take);
       if (!*running) co_return;
+      // Read first, shown with the processes: the screen draws one reading once, not twice.
+      setMemory(std::move(memory));
       prepareIcons(sample.groups);
       processStarts_.clear();
       for (const auto& process : sample.processes)
         if (process.started) processStarts_[process.pid] = *process.started;
-      setProcesses(sample.groups);
+      // The tools are found among the processes alone: the groups need not be copied.
+      setProcesses(std::move(sample.groups));
       // Tools are matched against the owner's real home, also when the model works on another.
       // The sample is shared: the pool copies the work it is given.
       auto find = [find = services_.performance.developerTools,

@@ -10,6 +10,7 @@
 #include "demo/DemoMac.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tidra {
 
@@ -103,10 +104,12 @@ Flow BackgroundMonitor::refreshRounds() {
       assign(memory_, std::optional(services.memory()), &BackgroundMonitor::memoryChanged);
       assign(disk_, services.disk(model.environment().home), &BackgroundMonitor::diskChanged);
       auto sampling = [sample = sample] { return sample(); };
-      const ProcessSample processes = co_await runOn(Pool::utility, sampling);
+      ProcessSample processes = co_await runOn(Pool::utility, sampling);
       setTopApps(processes.groups);
-      auto classifying = [find = services.developerTools, ownerHome = services.ownerHome, processes] {
-        return find(processes, ownerHome());
+      // Shared, as the pool copies the work it is given.
+      auto classifying = [find = services.developerTools, ownerHome = services.ownerHome,
+                          processes = std::make_shared<const ProcessSample>(std::move(processes))] {
+        return find(*processes, ownerHome());
       };
       const auto tools = co_await runOn(Pool::utility, classifying);
       assign(idleDaemons_, idleDaemonsOf(tools), &BackgroundMonitor::idleDaemonsChanged);

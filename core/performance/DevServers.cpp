@@ -256,7 +256,8 @@ std::string summary(const std::vector<std::string>& arguments, std::string_view 
     std::string text(lastComponent(arguments.front()));
     for (std::size_t i = 1; i < arguments.size(); ++i) text.append(" ").append(summaryWord(arguments[i], folder));
     text = Utf8::repaired(text);
-    if (!headIfLonger(text, kSummaryLength)) return text;
+    // Every process is summed up at every sample: a text of few bytes has no more characters.
+    if (text.size() <= kSummaryLength || !headIfLonger(text, kSummaryLength)) return text;
     return headIfLonger(text, kSummaryLength - 1).value_or(text) + "…";
 }
 

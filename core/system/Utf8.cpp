@@ -1,5 +1,7 @@
 #include "system/Utf8.h"
 
+#include <algorithm>
+
 namespace tidra::Utf8 {
 namespace {
 
@@ -38,6 +40,9 @@ std::size_t validPrefix(std::string_view bytes, std::size_t at, const Lead& lead
 } // namespace
 
 std::string repaired(std::string_view bytes) {
+    // Most texts are plain ASCII, which is valid as it is.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {

@@ -20,6 +20,9 @@ constexpr qreal kUnseenStep = 0.5;
 // follows; live figures creep by a point or two at every reading, and animating each creep
 // would keep the window drawing for most of every second.
 constexpr qreal kStepWithoutMotion = 3;
+// How far the fill moves between the frames of a move: each frame draws the window again, and
+// the rows of a live list move together at every reading.
+constexpr qreal kFrameStep = 1;
 
 }  // namespace
 
@@ -53,12 +56,12 @@ void MeterBar::setFraction(double fraction) {
 }
 
 // A spring's tail creeps by fractions of a pixel for half its time: those frames are not drawn,
-// and the window stops drawing as soon as what is left cannot be seen.
+// and the window stops drawing as soon as what is left is under a frame's step.
 void MeterBar::step(double p) {
   progress = p;
   const qreal now = fillWidth(shown(), width());
-  if (p < 1 && std::abs(fillWidth(target, width()) - now) < kUnseenStep) return spring->finish();
-  if (p >= 1 || std::abs(now - fillWidth(drawn, width())) >= kUnseenStep) invalidate();
+  if (p < 1 && std::abs(fillWidth(target, width()) - now) < kFrameStep) return spring->finish();
+  if (p >= 1 || std::abs(now - fillWidth(drawn, width())) >= kFrameStep) invalidate();
 }
 
 void MeterBar::render(QPainter& painter, const QSizeF& size) {

@@ -60,11 +60,19 @@ PerformanceView::PerformanceView(AppModel& model, Scheduler& scheduler, FileReve
 
   showTab();
   connect(&model, &AppModel::performanceTabChanged, this, &PerformanceView::showTab);
-  for (auto signal : {&AppModel::memoryChanged, &AppModel::processesChanged, &AppModel::developerToolsChanged,
-                      &AppModel::startupItemsChanged, &AppModel::iconsChanged})
-    connect(&model, signal, this, &PerformanceView::scheduleRefresh);
-  if (monitor != nullptr)
-    connect(monitor, &BackgroundMonitor::idleTimesChanged, this, &PerformanceView::scheduleRefresh);
+  connect(&model, &AppModel::memoryChanged, this, [this] { cardRefresh.schedule(); });
+  // A list hears only what it shows: the process list is not gone through again when the tools
+  // of the same reading arrive.
+  const auto forTab = [this](Tab tab) {
+    return [this, tab] {
+      if (this->model.performanceTab() == tab) listRefresh.schedule();
+    };
+  };
+  connect(&model, &AppModel::processesChanged, this, forTab(Tab::apps));
+  connect(&model, &AppModel::iconsChanged, this, forTab(Tab::apps));
+  connect(&model, &AppModel::developerToolsChanged, this, forTab(Tab::developerTools));
+  connect(&model, &AppModel::startupItemsChanged, this, forTab(Tab::startup));
+  if (monitor != nullptr) connect(monitor, &BackgroundMonitor::idleTimesChanged, this, forTab(Tab::developerTools));
 }
 
 void PerformanceView::showTab() {
@@ -81,22 +89,17 @@ void PerformanceView::showTab() {
 }
 
 void PerformanceView::refresh() {
-  card->refresh();
+  refreshCard();
+  refreshList();
+}
+
+void PerformanceView::refreshCard() { card->refresh(); }
+
+void PerformanceView::refreshList() {
   if (auto* processes = dynamic_cast<ProcessList*>(list)) processes->refresh();
   if (auto* tools = dynamic_cast<DeveloperToolsList*>(list))
     tools->refresh(monitor != nullptr ? monitor->idleTimes() : std::map<std::string, double>{});
   if (auto* startup = dynamic_cast<StartupList*>(list)) startup->refresh();
-}
-
-void PerformanceView::scheduleRefresh() {
-  if (std::exchange(refreshQueued, true)) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        refreshQueued = false;
-        refresh();
-      },
-      Qt::QueuedConnection);
 }
 
 // The figures stay fresh only while someone is looking at them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AppModel.h"
+#include "views/CoalescedRefresh.h"
 
 #include <QWidget>
 
@@ -35,15 +36,18 @@ protected:
   void hideEvent(QHideEvent* event) override;
 
 private:
-  void scheduleRefresh();
   void showTab();
+  void refreshCard();
+  void refreshList();
 
   AppModel& model;
   Scheduler& scheduler;
   FileRevealer& revealer;
   const BackgroundMonitor* monitor;
   std::optional<AppModel::RefreshToken> freshness;
-  bool refreshQueued = false;
+  // Each reading moves one part of the screen: the others are left as they are.
+  CoalescedRefresh cardRefresh{this, [this] { refreshCard(); }};
+  CoalescedRefresh listRefresh{this, [this] { refreshList(); }};
   MemoryCard* card;
   SegmentedControl* tabs;
   QVBoxLayout* listSlot;

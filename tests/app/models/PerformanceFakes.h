@@ -28,6 +28,8 @@ struct RecordedMachine {
   std::optional<std::string> removeFailure;
   // When set, a startup item's removal waits here until the test opens it.
   std::shared_ptr<Latch> removeGate;
+  // When set, a sample waits here until the test opens it.
+  std::shared_ptr<Latch> sampleGate;
   // The listing moment each removal was given.
   std::vector<std::int64_t> removedListedAt;
   std::vector<DeveloperTool> stopped;
@@ -61,6 +63,12 @@ inline PerformanceServices recordingPerformance(const std::shared_ptr<RecordedMa
   services.newSampler = [machine] {
     return [machine] {
       machine->log("sample");
+      std::shared_ptr<Latch> gate;
+      {
+        std::lock_guard lock(machine->mutex);
+        gate = machine->sampleGate;
+      }
+      if (gate) gate->wait();
       std::lock_guard lock(machine->mutex);
       return machine->sample;
     };

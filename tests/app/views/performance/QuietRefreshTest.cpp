@@ -1,3 +1,4 @@
+#include "support/Latch.h"
 #include "support/PaintRecorder.h"
 #include "support/TestMain.h"
 #include "../../models/PerformanceFakes.h"
@@ -14,6 +15,7 @@
 #include "views/performance/PerformanceView.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QTest>
@@ -158,6 +160,40 @@ private slots:
     screen.change([](RecordedMachine& machine) { machine.tools[0].pids = {1000, 1001}; });
     QVERIFY(screen.nextPass());
     QCOMPARE(recorder.paintsWithin(screen.view.get()), 0);
+  }
+
+  // A reading is drawn once: its memory figures wait for its processes, however long the
+  // sampling takes, and the window is drawn once for both.
+  void aReadingIsDrawnInOnePass() {
+    Screen screen({group("Editor", 500'000'000, 2)});
+    screen.change([](RecordedMachine& machine) { machine.memory = memoryOf(4.2); });
+    QVERIFY(screen.show("processRows", 1));
+    QVERIFY(screen.nextPass());
+    auto* headline = screen.view->findChild<StyledLabel*>("memoryHeadline");
+    auto* cpu = screen.rows("processRows")->row("Editor")->findChild<StyledLabel*>("processCpu");
+    const QString before = headline->text();
+    auto gate = std::make_shared<Latch>();
+    // A failed check must not leave the sampling stuck for the rest of the run.
+    const auto opened = qScopeGuard([gate] { gate->open(); });
+    screen.change([&](RecordedMachine& machine) {
+      machine.memory = memoryOf(4.3);
+      machine.sample.groups[0].cpuPercent = 37.5;
+      machine.sampleGate = gate;
+    });
+    EventCounter passes(QEvent::UpdateRequest);
+    screen.view->installEventFilter(&passes);
+    const int samples = screen.fake.machine->count("sample");
+    screen.fake.scheduler.advance(3s);
+    QVERIFY(QTest::qWaitFor([&] { return screen.fake.machine->count("sample") > samples; }));
+    PaintRecorder::settle();
+    QCOMPARE(headline->text(), before);
+    QCOMPARE(passes.count, 0);
+    gate->open();
+    QVERIFY(QTest::qWaitFor([&] { return cpu->text() == T::cpuText(37.5); }));
+    PaintRecorder::settle();
+    QCOMPARE(headline->text(), T::usedOfTotal(memoryOf(4.3)));
+    QCOMPARE(passes.count, 1);
+    screen.view->removeEventFilter(&passes);
   }
 
   // New figures of one program change its row, in place; the other rows are not redrawn.
@@ -355,8 +391,8 @@ private slots:
     QVERIFY(qGreen(image.pixel(80 * dpr, 2 * dpr)) > qRed(image.pixel(80 * dpr, 2 * dpr)) + 40);
   }
 
-  // A move of 4 points draws its frames half a point apart at the closest: at most 8 after the
-  // first, however fast the frames come, and none for the spring's creeping tail.
+  // A move of 4 points draws its frames a point apart at the closest: at most 4 after the first,
+  // however fast the frames come, and none for the spring's creeping tail.
   void aMoveDrawsOnlyFramesThatShiftTheFill() {
     MovingMeter moving;
     MeterBar& meter = moving.meter;
@@ -367,7 +403,7 @@ private slots:
     QVERIFY(QTest::qWaitFor([&] { return recorder.paints(&meter) > 0; }, 5000));
     QVERIFY(moving.still());
     PaintRecorder::settle();
-    QVERIFY2(recorder.paints(&meter) <= 9, qPrintable(QString::number(recorder.paints(&meter))));
+    QVERIFY2(recorder.paints(&meter) <= 5, qPrintable(QString::number(recorder.paints(&meter))));
     const QImage image = meter.grab().toImage();
     const int dpr = static_cast<int>(image.devicePixelRatio());
     // The move ended on the new fill.
