@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tidra::sys::SafeRemove {
@@ -102,8 +103,11 @@ struct Level {
     std::size_t next = 0;
     // The first failure met below, which keeps this folder (and those above) in place.
     Outcome first;
-    // Something below came after the measuring and stays, and so does this folder.
-    bool holdsKept = false;
+    // Entries below that came after the measuring and were left; this folder stays while any
+    // of them is still there.
+    std::int64_t kept = 0;
+    // Its listing was read again, once, after it was found not empty.
+    bool relisted = false;
 
     void note(Outcome outcome) {
         if (outcome.status == Outcome::Status::failed && first.status != Outcome::Status::failed)
@@ -245,21 +249,52 @@ private:
             folder_.reset(up);
             if (up < 0 || identityOf(up) != levels_.back().identity) return false;
         }
-        if (done.holdsKept) levels_.back().holdsKept = true;
-        else if (done.first.status != Outcome::Status::failed &&
-                 ::unlinkat(current(), done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-            // Written into since it was listed: what came stays, and the folder with it.
-            if (reading_ && (errno == ENOTEMPTY || errno == EEXIST)) keep();
-            else done.note(Outcome::failedWith(errno));
+        if (done.first.status == Outcome::Status::failed) {
+            levels_.back().kept += done.kept;
+            levels_.back().note(std::move(done.first));
+        } else {
+            removeFolder(done);
         }
-        levels_.back().note(std::move(done.first));
+        return true;
+    }
+
+    // Removes the worked-through folder `done` of the current folder. Tried even when something
+    // in it was left: another removal of the same tree may have taken that since, and only an
+    // empty folder goes.
+    void removeFolder(Level& done) {
+        if (::unlinkat(current(), done.name.c_str(), AT_REMOVEDIR) == 0) {
+            kept_ -= done.kept;
+            return;
+        }
+        const int error = errno;
+        const bool notEmpty = reading_ && (error == ENOTEMPTY || error == EEXIST);
+        if (error != ENOENT && !notEmpty) return levels_.back().note(Outcome::failedWith(error));
+        if (!notEmpty || done.kept > 0) {
+            levels_.back().kept += done.kept;
+            return;
+        }
+        // Written into since it was listed, or holding what another removal of the tree set
+        // aside: what it holds now is walked once more, and what came stays, with the folder.
+        if (!done.relisted && revisit(done)) return;
+        keep();
+    }
+
+    // Goes back into the folder `done` just left, while it is still that very folder, to walk
+    // the names it holds now; false when it cannot.
+    bool revisit(const Level& done) {
+        UniqueFd child(::openat(current(), done.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!child.ok() || identityOf(child.fd) != done.identity) return false;
+        Listing listing = namesOf(child.fd);
+        if (!listing.ok()) return false;
+        folder_.reset(std::exchange(child.fd, -1));
+        levels_.push_back(Level{done.name, done.identity, std::move(listing.names), 0, {}, 0, true});
         return true;
     }
 
     // Leaves the entry in hand, and the folders holding it, where they are.
     void keep() {
         ++kept_;
-        levels_.back().holdsKept = true;
+        ++levels_.back().kept;
     }
 
     void noteVanished() {

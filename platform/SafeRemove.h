@@ -81,7 +81,9 @@ public:
     // stays with all it holds, and a file or link goes only when its status has not changed
     // since the reading (a file renamed in, rewritten, or new on a reused inode stays). What
     // stays so is no failure: it is counted in the outcome's `kept`, and the folders holding
-    // it stay too.
+    // it stay too. A folder found not empty when worked through is listed once more and what
+    // it holds then taken the same way; one whose kept entries another removal took meanwhile
+    // goes, and they count nothing.
     Outcome remove(const std::string& name, std::uint64_t device, std::uint64_t inode, const Reading& reading) const;
     // Removes the entry at `relative` below this folder, the folders on the way opened without
     // following a link ("a folder above it is a symbolic link"); missing when it, or a folder

@@ -4,18 +4,11 @@
 #include "projects/GitOutput.h"
 #include "projects/Worktrees.h"
 
-#include <climits>
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 namespace tidra::WorktreeVerdict {
 namespace {
-
-std::string recordedRealPath(const std::string& path) {
-    char real[PATH_MAX];
-    return ::realpath(path.c_str(), real) ? std::string(real) : path;
-}
 
 // The output of a git command that succeeded, else why it did not.
 struct GitAnswer {
@@ -63,7 +56,7 @@ std::string registered(const std::string& repository, const std::string& path, c
     if (!listed.failure.empty()) return listed.failure;
     const auto records = Worktrees::parse(listed.text);
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (recordedRealPath(records[i].path) != path) continue;
+        if (sys::realPath(records[i].path).value_or(records[i].path) != path) continue;
         if (i == 0) return "is a main working tree";
         return records[i].locked ? "cannot remove a locked working tree" : "";
     }

@@ -30,6 +30,10 @@ std::function<void(int folder, const char* name)> onFolderFound;
 // being emptied somewhere else.
 std::function<void(const char* name)> onFileRemoved;
 
+// Runs right before rmdir of a folder: the moment another removal of the same tree may still
+// have an entry of its own in there.
+std::function<void(int folder, const char* name)> onFolderRemoval;
+
 // Runs right after a look at a file by name: the moment a racing process would rename
 // another file over that name. fstatat below stands in for libc's in this test program.
 std::function<void(const char* name)> onFileLookedAt;
@@ -43,6 +47,7 @@ extern "C" int fstatat(int folder, const char* name, struct stat* status, int fl
 }
 
 extern "C" int unlinkat(int folder, const char* name, int flags) {
+    if (onFolderRemoval && (flags & AT_REMOVEDIR)) onFolderRemoval(folder, name);
     if (::syscall(SYS_unlinkat, folder, name, flags) == 0) {
         if (onFileRemoved && !(flags & AT_REMOVEDIR)) onFileRemoved(name);
         return 0;
@@ -388,6 +393,71 @@ TEST(SafeRemoveTest, AFileRenamedOverANameJustLookedAtStays) {
     for (const auto& entry : std::filesystem::directory_iterator(fs.path("t/tree/a")))
         left.push_back(entry.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"f1"}) << "only the key, under the name it was given, stays";
+}
+
+// Another removal of the same tree racing this one: what it does inside a folder at the moment
+// this removal has worked the folder through, and at this removal's next try to remove it.
+TEST(SafeRemoveTest, AFolderAnotherRemovalIsStillWorkingInGoesOnceEmpty) {
+    const std::string aside = ".tidra-removing-1-1";
+    struct Case {
+        const char* what;
+        // The other removal's steps in t/tree/a: before this removal's first rmdir, its second.
+        std::function<void(test::TempHome&)> first, second;
+        bool left;
+        std::int64_t kept;
+        std::vector<std::string> inA;
+    };
+    const Case cases[] = {
+        {"set an entry aside, then took it",
+         [&](test::TempHome& fs) { fs.file("t/tree/a/" + aside); },
+         [&](test::TempHome& fs) { std::filesystem::remove(fs.path("t/tree/a/" + aside)); }, false, 0, {}},
+        {"set an entry aside and holds it", [&](test::TempHome& fs) { fs.file("t/tree/a/" + aside); }, nullptr, true,
+         1, {aside}},
+        {"put back an entry renamed over the name", [](test::TempHome& fs) { fs.text("t/tree/a/f0", "new"); },
+         nullptr, true, 1, {"f0"}},
+    };
+    for (const auto& c : cases) {
+        test::TempHome fs;
+        fs.file("t/tree/a/f0");
+        fs.file("t/tree/a/f1");
+        const auto tree = FileStatus::of(fs.path("t/tree")).value();
+        const SafeRemove::Reading reading{[](auto, auto) { return true; }, momentPastWrites()};
+        int tries = 0;
+        onFolderRemoval = [&](int, const char* name) {
+            if (std::string(name) != "a") return;
+            const auto& step = ++tries == 1 ? c.first : c.second;
+            if (step) step(fs);
+        };
+        const Outcome outcome = SafeRemove::Folder(fs.path("t")).remove("tree", tree.device, tree.inode, reading);
+        onFolderRemoval = nullptr;
+        EXPECT_EQ(outcome.status, Status::done) << c.what << ": " << outcome.reason;
+        EXPECT_EQ(outcome.kept, c.kept) << c.what;
+        EXPECT_EQ(exists(fs.path("t/tree")), c.left) << c.what;
+        if (c.left) {
+            EXPECT_EQ(test::names(fs.path("t/tree/a")), c.inA) << c.what;
+        }
+    }
+}
+
+// An entry kept for having changed since the reading, which another removal of the tree then
+// took, keeps nothing: the folders that held it go once empty, and nothing is told as stayed.
+TEST(SafeRemoveTest, AKeptEntryTakenSinceLeavesNoEmptyFolder) {
+    test::TempHome fs;
+    fs.file("t/tree/a/old");
+    const auto tree = FileStatus::of(fs.path("t/tree")).value();
+    const SafeRemove::Reading reading{[](auto, auto) { return true; }, momentPastWrites()};
+    fs.file("t/tree/a/new");
+    bool taken = false;
+    onFileLookedAt = [&](const char* name) {
+        if (taken || std::string(name) != "new") return;
+        taken = ::unlink(fs.path("t/tree/a/new").c_str()) == 0;
+    };
+    const Outcome outcome = SafeRemove::Folder(fs.path("t")).remove("tree", tree.device, tree.inode, reading);
+    onFileLookedAt = nullptr;
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(outcome.status, Status::done) << outcome.reason;
+    EXPECT_EQ(outcome.kept, 0);
+    EXPECT_FALSE(exists(fs.path("t/tree")));
 }
 
 TEST(SafeRemoveTest, AnEntryBelowGoesOnlyByFoldersThatAreNoLinks) {
