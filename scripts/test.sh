@@ -23,9 +23,10 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIDRA_SANITIZE=ON -
 # pauses, on other processes, on timers), and so does the Release build while it links or
 # finishes its last large file. The sanitizer build and run go alongside, in a session of their
 # own so that they end with this script. A session is a scheduling group of its own too (Linux's
-# autogroups), so the two sides share the cores evenly whatever their nice values. Each suite
-# runs no more tests at once than there are cores: the race tests keep every core they get
-# busy, and with twice as many at once under the sanitizers they overran their time limit.
+# autogroups), so the two sides share the cores evenly whatever their nice values. The Release
+# suite runs twice as many tests at once as there are cores, for the idle time above; the
+# sanitizer suite no more than there are cores: its race tests keep every core they get busy,
+# and with twice as many at once they overran their time limit on a loaded machine.
 setsid -w bash -c 'cmake --build build/asan -j "$0" && ctest --test-dir build/asan --output-on-failure -j "$0"' \
   "$jobs" >build/asan.log 2>&1 &
 sanitized=$!
@@ -35,7 +36,7 @@ trap 'exit 143' TERM
 
 cmake --build build/app -j "$jobs"
 release=0
-ctest --test-dir build/app --output-on-failure -j "$jobs" || release=$?
+ctest --test-dir build/app --output-on-failure -j "$((jobs * 2))" || release=$?
 echo "== The sanitizer build and run (build/asan.log)"
 sanitizer=0
 wait $sanitized || sanitizer=$?
