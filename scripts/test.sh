@@ -21,10 +21,13 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIDRA_SANITIZE=ON -
 
 # The Release tests leave the cores idle most of their time (they wait on the program's own
 # pauses, on other processes, on timers), and so does the Release build while it links or
-# finishes its last large file. The sanitizer run goes alongside: its build at the lowest
-# priority, so it takes only what the Release side leaves, then its tests. In a process group
-# of its own, so that it ends with this script.
-setsid -w bash -c 'nice -n 19 cmake --build build/asan -j "$0" && ctest --test-dir build/asan --output-on-failure -j "$0"' \
+# finishes its last large file. The sanitizer build and run go alongside, in a session of their
+# own so that they end with this script. A session is a scheduling group of its own too (Linux's
+# autogroups), so the two sides share the cores evenly whatever their nice values. The Release
+# suite runs twice as many tests at once as there are cores, for the idle time above; the
+# sanitizer suite no more than there are cores: its race tests keep every core they get busy,
+# and with twice as many at once they overran their time limit on a loaded machine.
+setsid -w bash -c 'cmake --build build/asan -j "$0" && ctest --test-dir build/asan --output-on-failure -j "$0"' \
   "$jobs" >build/asan.log 2>&1 &
 sanitized=$!
 trap 'kill -- -$sanitized 2>/dev/null || true' EXIT
@@ -33,7 +36,7 @@ trap 'exit 143' TERM
 
 cmake --build build/app -j "$jobs"
 release=0
-ctest --test-dir build/app --output-on-failure -j "$jobs" || release=$?
+ctest --test-dir build/app --output-on-failure -j "$((jobs * 2))" || release=$?
 echo "== The sanitizer build and run (build/asan.log)"
 sanitizer=0
 wait $sanitized || sanitizer=$?
