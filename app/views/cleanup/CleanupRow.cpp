@@ -4,6 +4,7 @@
 #include "views/Formats.h"
 #include "views/SelectionTexts.h"
 #include "views/cleanup/CleanupTexts.h"
+#include "views/cleanup/ConsequenceLabel.h"
 #include "views/design/Badge.h"
 #include "views/design/Button.h"
 #include "views/design/CheckRow.h"
@@ -21,7 +22,7 @@ CleanupRow::CleanupRow(AppModel& model, QWidget* parent)
     : CheckRow(parent), model(model), item{{}, {}, CleanupCategory::trash, {}, Safety::safe, CleanupAction::Delete{}, false, 0, {}},
       yourCall(new Badge(QStringLiteral("Your call"), Theme::Role::orange, this)),
       toTrash(new Badge(QStringLiteral("To Trash"), Theme::Role::secondaryLabel, this)),
-      consequence(new StyledLabel({}, Theme::TextStyle::callout, Theme::Role::secondaryLabel, -1, this)),
+      consequence(new ConsequenceLabel(this)),
       admin(new Button(Button::Look::link, {}, this)),
       size(new StyledLabel({}, Theme::TextStyle::body, Theme::Role::secondaryLabel, -1, this)) {
   check->setObjectName(QStringLiteral("cleanupRowCheck"));
@@ -30,7 +31,6 @@ CleanupRow::CleanupRow(AppModel& model, QWidget* parent)
   size->setObjectName(QStringLiteral("cleanupRowSize"));
   addBadge(yourCall);
   addBadge(toTrash);
-  consequence->setTextFormat(Qt::PlainText);
   addLine(consequence);
   addTrailing(admin);
   size->setMinimumWidth(80);

@@ -9,6 +9,7 @@ namespace tidra {
 class AppModel;
 class Badge;
 class Button;
+class ConsequenceLabel;
 
 // One cleanup item: its checkbox (a lock for items only an administrator may remove), title
 // with the "Your call" and "To Trash" badges, what cleaning it costs, and its size. Admin
@@ -30,7 +31,7 @@ private:
   CleanupItem item;
   Badge* yourCall;
   Badge* toTrash;
-  StyledLabel* consequence;
+  ConsequenceLabel* consequence;
   Button* admin;
   StyledLabel* size;
 };

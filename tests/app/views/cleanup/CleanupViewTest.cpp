@@ -13,11 +13,13 @@
 #include "views/cleanup/CleanupList.h"
 #include "views/cleanup/CleanupRow.h"
 #include "views/cleanup/CleanupTexts.h"
+#include "views/cleanup/ConsequenceLabel.h"
 #include "views/cleanup/CleanupView.h"
 #include "views/cleanup/SummaryBanner.h"
 #include "views/design/Banner.h"
 #include "views/design/Button.h"
 #include "views/design/KeyedRowList.h"
+#include "views/design/StyledLabel.h"
 #include "views/design/Theme.h"
 
 #include <QApplication>
@@ -137,6 +139,48 @@ private slots:
     screen.settle();
     QVERIFY(!screen.model().cleanSummary());
     QVERIFY(!screen.find<SummaryBanner>("summaryBanner"));
+  }
+
+  // A wrapped line keeps its heights per width for the layout's many questions, yet a new text
+  // or font is measured anew: each answer is the one a label measuring every time gives.
+  void wrappedLinesAnswerTheHeightOfWhatTheyShow() {
+    const QString brief = QStringLiteral("Rebuilt the next time the app opens.");
+    const QString wordy = brief.repeated(9);
+    struct Step {
+      QString text;
+      int pointSize;
+    };
+    const Step steps[] = {{brief, 0}, {wordy, 0}, {brief, 0}, {wordy, 22}, {wordy, 9}};
+    ConsequenceLabel line;
+    StyledLabel plain({}, Theme::TextStyle::callout, Theme::Role::secondaryLabel);
+    plain.setWordWrap(true);
+    plain.setTextFormat(Qt::PlainText);
+    for (const auto& step : steps) {
+      line.setText(step.text);
+      plain.setText(step.text);
+      if (step.pointSize > 0) {
+        auto font = plain.font();
+        font.setPointSize(step.pointSize);
+        line.setFont(font);
+        plain.setFont(font);
+      }
+      for (int width : {90, 240, 600, 240})
+        QCOMPARE(line.heightForWidth(width), plain.heightForWidth(width));
+    }
+
+    // So do the rows' lines once the demo data is laid out, asked again at the width they hold.
+    Demo::decide(true);
+    CleanupScreen screen;
+    screen.make();
+    screen.run(600ms + 50ms * 40);
+    const auto lines = screen.view->list()->findChildren<ConsequenceLabel*>();
+    QVERIFY(!lines.isEmpty());
+    for (const auto* shown : lines) {
+      if (!shown->isVisible()) continue;
+      plain.setFont(shown->font());
+      plain.setText(shown->text());
+      QCOMPARE(shown->heightForWidth(shown->width()), plain.heightForWidth(shown->width()));
+    }
   }
 
   // Coming back to a screen after a scan does not scan again.
