@@ -84,14 +84,14 @@ std::optional<ProcStat> parseStat(std::string_view text) {
     rest.remove_prefix(1);
     while (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
     // Field n of proc(5) is token n - 3 here: the pid and the name come before.
-    std::array<std::string_view, 20> tokens;
+    std::array<std::string_view, 22> tokens;
     if (fields(rest, tokens) < tokens.size()) return std::nullopt;
     ProcStat stat;
     stat.comm = std::string(text.substr(open + 1, close - open - 1));
     std::uint64_t user = 0, system = 0;
     if (!parseNumber(tokens[1], stat.parent) || !parseNumber(tokens[6], stat.flags) ||
         !parseNumber(tokens[11], user) || !parseNumber(tokens[12], system) ||
-        !parseNumber(tokens[19], stat.startTicks))
+        !parseNumber(tokens[19], stat.startTicks) || !parseNumber(tokens[21], stat.residentPages))
         return std::nullopt;
     stat.cpuTicks = user + system;
     return stat;

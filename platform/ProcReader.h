@@ -20,6 +20,8 @@ struct ProcStat {
     std::uint64_t cpuTicks = 0;
     // Start time, counted from boot.
     std::uint64_t startTicks = 0;
+    // Resident set in pages; a process's own memory seldom changes without it moving.
+    std::uint64_t residentPages = 0;
 
     bool isKernelThread() const;
 };

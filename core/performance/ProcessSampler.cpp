@@ -33,6 +33,10 @@ std::uint64_t monotonicNow() {
     return std::uint64_t(now.tv_sec) * kNanosPerSecond + std::uint64_t(now.tv_nsec);
 }
 
+bool isStale(std::uint64_t age, bool ranSince) {
+    return age >= kIdleDetailsLifetime || (age >= kDetailsLifetime && ranSince);
+}
+
 std::string nameOf(pid_t pid, const std::string& path, const std::string& comm) {
     if (!path.empty()) return std::string(sys::PathText::lastComponent(path));
     if (!comm.empty()) return comm;
@@ -142,12 +146,15 @@ std::optional<ProcessSampler::Reading> ProcessSampler::read(pid_t pid, const std
         known.uid = status->effectiveUid;
         known.memoryBytes = status->memoryBytes;
         known.statusRead = now;
+        known.statusTicks = stat->cpuTicks;
     } else {
         known.uid = before->uid;
         known.memoryBytes = before->memoryBytes;
         known.statusRead = before->statusRead;
+        known.statusTicks = before->statusTicks;
     }
     known.cpuTicks = stat->cpuTicks;
+    known.residentPages = stat->residentPages;
     known.comm = stat->comm;
     if (known.uid == *options_.owner) {
         if (needsDetails(before, *stat, now)) {
@@ -166,17 +173,17 @@ std::optional<ProcessSampler::Reading> ProcessSampler::read(pid_t pid, const std
     return Reading{identity, std::move(known)};
 }
 
-// Owner and memory move only while the process runs, or after an exec; now and then they are
-// read anyway, as a process's shared memory may grow through another.
+// A process's own memory is resident or swapped, and a page that comes or goes moves the resident
+// set; the status file costs more to make than the stat line, so it is read when that moved, after
+// an exec, or on the ages of the details, which catch an owner changed by a running process.
 bool ProcessSampler::needsStatus(const Known* before, const sys::ProcStat& stat, std::uint64_t now) const {
-    return before == nullptr || before->cpuTicks != stat.cpuTicks || before->comm != stat.comm ||
-           now - before->statusRead >= kDetailsLifetime;
+    if (before == nullptr || before->residentPages != stat.residentPages || before->comm != stat.comm) return true;
+    return isStale(now - before->statusRead, stat.cpuTicks != before->statusTicks);
 }
 
 bool ProcessSampler::needsDetails(const Known* before, const sys::ProcStat& stat, std::uint64_t now) const {
     if (before == nullptr || !before->snapshot || before->comm != stat.comm) return true;
-    const std::uint64_t age = now - before->detailsRead;
-    return age >= kIdleDetailsLifetime || (age >= kDetailsLifetime && stat.cpuTicks != before->detailsTicks);
+    return isStale(now - before->detailsRead, stat.cpuTicks != before->detailsTicks);
 }
 
 ProcessSnapshot ProcessSampler::details(pid_t pid, const sys::ProcStat& stat) const {

@@ -57,11 +57,11 @@ public:
     // CPU percent is 0 on the first sample and for a process that is new since the previous
     // one (a reused pid counts as new: it is recognised by its start time). An unreadable proc
     // root gives an empty sample.
-    // Most processes sit idle between samples: one whose CPU time and name did not move keeps
-    // its owner and memory from the previous sample, and a process's path, arguments, folder
-    // and control group are read again only when its name changed (an exec), when they are
-    // older than half a minute and it ran since, or older than two minutes. Its parent and CPU
-    // time are read at every sample.
+    // Most processes sit idle between samples, and most that run keep their memory: a process
+    // keeps its owner and memory from the previous sample until its name (an exec) or its
+    // resident set changes, or they are older than half a minute and it ran since, or older than
+    // two minutes; its path, arguments, folder and control group are read again only when its
+    // name changed, or on the same ages. Its parent and CPU time are read at every sample.
     ProcessSample sample();
 
 private:
@@ -76,12 +76,14 @@ private:
         uid_t uid = 0;
         std::int64_t memoryBytes = 0;
         std::uint64_t cpuTicks = 0;
+        std::uint64_t residentPages = 0;
         std::string comm;
         // When the status (owner, memory) and the details (path, arguments, folder, control
         // group) were last read.
         std::uint64_t statusRead = 0;
         std::uint64_t detailsRead = 0;
-        // The CPU time when the details were read.
+        // The CPU time when the status and the details were read.
+        std::uint64_t statusTicks = 0;
         std::uint64_t detailsTicks = 0;
         // Absent for other users' processes.
         std::optional<ProcessSnapshot> snapshot;

@@ -14,7 +14,7 @@ using test::FakeProc;
 using test::FakeProcess;
 using test::TempHome;
 
-std::string statLine(const std::string& comm, const std::string& tail = "S 7 1 1 0 -1 4194560 0 0 0 0 30 12 0 0 20 0 1 0 555 1000 10") {
+std::string statLine(const std::string& comm, const std::string& tail = "S 7 1 1 0 -1 4194560 0 0 0 0 30 12 0 0 20 0 1 0 555 1000 10 18446744073709551615") {
     return "42 (" + comm + ") " + tail + "\n";
 }
 
@@ -31,6 +31,7 @@ TEST(ProcReaderTest, ParsesStatWhateverTheName) {
         EXPECT_EQ(stat->flags, 4194560u);
         EXPECT_EQ(stat->cpuTicks, 42u);
         EXPECT_EQ(stat->startTicks, 555u);
+        EXPECT_EQ(stat->residentPages, 10u);
         EXPECT_FALSE(stat->isKernelThread());
     }
 }
@@ -40,6 +41,7 @@ TEST(ProcReaderTest, RejectsBrokenStat) {
         "",
         "42 bash S 7 1 1 0 -1 0 0 0 0 0 30 12 0 0 20 0 1 0 555",
         "42 (bash) S 7 1 1 0 -1 0 0 0 0 0 30 12 0 0 20 0 1 0",  // no start time
+        "42 (bash) S 7 1 1 0 -1 0 0 0 0 0 30 12 0 0 20 0 1 0 555 1000",  // no resident set
         "42 (bash) S x 1 1 0 -1 0 0 0 0 0 30 12 0 0 20 0 1 0 555",
         "42 (bash)S 7 1 1 0 -1 0 0 0 0 0 30 12 0 0 20 0 1 0 555",
         "42 (bash) S 7 1 1 0 -1 0 0 0 0 0 -30 12 0 0 20 0 1 0 555",
@@ -48,7 +50,7 @@ TEST(ProcReaderTest, RejectsBrokenStat) {
 }
 
 TEST(ProcReaderTest, TellsKernelThreads) {
-    const auto stat = parseStat(statLine("kworker/0:1", "I 2 0 0 0 -1 69238880 0 0 0 0 0 5 0 0 20 0 1 0 20"));
+    const auto stat = parseStat(statLine("kworker/0:1", "I 2 0 0 0 -1 69238880 0 0 0 0 0 5 0 0 20 0 1 0 20 0 0"));
     ASSERT_TRUE(stat);
     EXPECT_TRUE(stat->isKernelThread());
 }

@@ -16,7 +16,9 @@ void FakeProc::add(const FakeProcess& p) {
     home_.text(dir + "/stat", std::to_string(p.pid) + " (" + p.comm + ") S " + std::to_string(p.parent) +
                                   " 1 1 0 -1 " + std::to_string(p.flags) + " 0 0 0 0 " + std::to_string(p.userTicks) +
                                   " " + std::to_string(p.systemTicks) + " 0 0 20 0 1 0 " +
-                                  std::to_string(p.startTicks) + " 1000 10 18446744073709551615 0 0 0\n");
+                                  std::to_string(p.startTicks) + " 1000 " +
+                                  std::to_string(p.residentPages.value_or(std::uint64_t(p.anonKB + p.shmemKB + p.swapKB))) +
+                                  " 18446744073709551615 0 0 0\n");
     const std::string uid = std::to_string(p.uid);
     home_.text(dir + "/status", "Name:\t" + p.comm + "\nState:\tS (sleeping)\nPPid:\t" + std::to_string(p.parent) +
                                     "\nUid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid +

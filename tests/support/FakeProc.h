@@ -25,6 +25,8 @@ struct FakeProcess {
     std::int64_t anonKB = 0;
     std::int64_t shmemKB = 0;
     std::int64_t swapKB = 0;
+    // The stat file's resident set; absent follows the memory above, as the kernel's moves with it.
+    std::optional<std::uint64_t> residentPages = {};
     // Link targets; absent leaves the link out, as for a process we may not look into.
     std::optional<std::string> exe = {};
     std::optional<std::string> cwd = {};

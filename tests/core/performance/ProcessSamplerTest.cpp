@@ -150,18 +150,20 @@ TEST_F(ProcessSamplerTest, ForgetsProcessesThatEnded) {
     EXPECT_EQ(s.sample().processes.at(0).cpuPercent, 0);
 }
 
-// An idle process is not read again: its memory and its owner come from the previous sample
-// until it runs, execs or half a minute has passed; what it runs, until it execs, runs and half
-// a minute has passed, or two minutes have.
+// An idle process is not read again, nor one that ran without its resident set moving: its memory
+// and its owner come from the previous sample until that moves, it execs, or it ran and half a
+// minute has passed, or two minutes have; what it runs, until it execs or on the same ages.
 TEST_F(ProcessSamplerTest, RereadsOnlyWhatMayHaveMoved) {
     const FakeProcess first{.pid = 30, .comm = "sh", .userTicks = 10, .uid = kMe, .anonKB = 100,
-                            .exe = "/usr/bin/sh", .cmdline = std::string("sh\0", 3)};
+                            .residentPages = 25, .exe = "/usr/bin/sh", .cmdline = std::string("sh\0", 3)};
     const auto changed = [&](FakeProcess p) {
         p.anonKB = 900;
         p.exe = "/usr/bin/node";
         p.cmdline = std::string("node\0server.js\0", 15);
         return p;
     };
+    const auto ran = [&](FakeProcess p) { p = changed(p); p.userTicks += 5; return p; };
+    const auto grew = [](FakeProcess p) { p.residentPages = 225; return p; };
     const struct {
         const char* what;
         std::uint64_t later;
@@ -171,11 +173,12 @@ TEST_F(ProcessSamplerTest, RereadsOnlyWhatMayHaveMoved) {
     } cases[] = {
         {"idle", kSecond, [](FakeProcess p) { return p; }, false, false},
         {"idle, its files changed behind its back", kSecond, changed, false, false},
-        {"ran", kSecond, [&](FakeProcess p) { p = changed(p); p.userTicks += 5; return p; }, true, false},
+        {"ran, its resident set unchanged", kSecond, ran, false, false},
+        {"its resident set moved", kSecond, [&](FakeProcess p) { return grew(changed(p)); }, true, false},
+        {"ran and its resident set moved", kSecond, [&](FakeProcess p) { return grew(ran(p)); }, true, false},
         {"exec'd", kSecond, [&](FakeProcess p) { p = changed(p); p.comm = "node"; return p; }, true, true},
-        {"idle for half a minute", 30 * kSecond, changed, true, false},
-        {"ran, and half a minute passed", 30 * kSecond, [&](FakeProcess p) { p = changed(p); p.userTicks += 5; return p; },
-         true, true},
+        {"idle for half a minute", 30 * kSecond, changed, false, false},
+        {"ran, and half a minute passed", 30 * kSecond, ran, true, true},
         {"idle for two minutes", 120 * kSecond, changed, true, true},
     };
     for (const auto& c : cases) {
@@ -191,6 +194,26 @@ TEST_F(ProcessSamplerTest, RereadsOnlyWhatMayHaveMoved) {
         EXPECT_EQ(p.path, c.detailsRead ? "/usr/bin/node" : "/usr/bin/sh") << c.what;
         EXPECT_EQ(p.arguments.size(), c.detailsRead ? 2u : 1u) << c.what;
     }
+}
+
+// The ages count whether it ran since its files were read, not since the previous sample.
+TEST_F(ProcessSamplerTest, ARunBetweenReadsIsRemembered) {
+    FakeProcess p{.pid = 30, .userTicks = 10, .uid = kMe, .anonKB = 100, .residentPages = 25, .exe = "/usr/bin/sh"};
+    proc.add(p);
+    ProcessSampler s = sampler();
+    s.sample();
+    p.userTicks += 5;
+    proc.add(p);
+    now += kSecond;
+    s.sample();
+    p.anonKB = 900;
+    p.exe = "/usr/bin/node";
+    proc.add(p);
+    now += 30 * kSecond;
+    const ProcessSample third = s.sample();
+    ASSERT_EQ(third.processes.size(), 1u);
+    EXPECT_EQ(third.processes.front().memoryBytes, 900 * 1024);
+    EXPECT_EQ(third.processes.front().path, "/usr/bin/node");
 }
 
 // A detached program's parent ends and init adopts it while it sleeps: the groups follow at once.
