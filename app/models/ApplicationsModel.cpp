@@ -29,9 +29,7 @@ struct Footprint {
   std::set<std::string> unticked;
 };
 
-// The system's apps are never removed here: only their package's size is shown, or none.
-bool isLocked(const InstalledApp& app) { return app.needsPassword && app.kind != AppKind::bundle; }
-
+// Of the system's apps only their package's size is shown, or none.
 Footprint lockedFootprint(const ApplicationServices& services, const InstalledApp& app) {
   Footprint footprint{app.path, {}, {}};
   if (const auto bytes = services.installedSize(app)) footprint.parts.push_back({app.path, *bytes});
@@ -201,15 +199,18 @@ std::vector<AppPart> ApplicationsModel::leaving(const InstalledApp& app, const s
 std::int64_t ApplicationsModel::selectedBytes() const {
   std::int64_t total = 0;
   for (const auto& app : selectedApps())
-    if (!isLocked(app))
+    if (!stays(app))
       for (const auto& part : leaving(app, keptParts_)) total += part.bytes;
   return total;
 }
 
-bool ApplicationsModel::selectionMovesAnything() const {
-  const auto selected = selectedApps();
-  return std::any_of(selected.begin(), selected.end(), [](const InstalledApp& app) { return !isLocked(app); });
+std::vector<InstalledApp> ApplicationsModel::leavingApps() const {
+  auto leaving = selectedApps();
+  std::erase_if(leaving, &ApplicationsModel::stays);
+  return leaving;
 }
+
+bool ApplicationsModel::stays(const InstalledApp& app) { return app.needsPassword && app.kind != AppKind::bundle; }
 
 void ApplicationsModel::scan() {
   if (phase_ == Phase::scanning || phase_ == Phase::removing) return;
@@ -245,7 +246,7 @@ Flow ApplicationsModel::scanFlow() {
   });
   for (const auto& app : apps)
     measuring.add([services = services, app, apps, home = home_, guarded = guardian_.home(), fullDiskAccess] {
-      return isLocked(app) ? lockedFootprint(services, app)
+      return stays(app) ? lockedFootprint(services, app)
                            : footprintOf(services, app, apps, home, guarded, fullDiskAccess);
     });
   auto measured = measuring.finished();

@@ -116,8 +116,10 @@ public:
   // The bundle always counts, since it goes even when listed as kept; an app the system
   // installed counts nothing, since it stays.
   std::int64_t selectedBytes() const;
-  // At least one selected app is not the system's, so an uninstall would move something.
-  bool selectionMovesAnything() const;
+  // The selected apps an uninstall would move: all but the system's.
+  std::vector<InstalledApp> leavingApps() const;
+  // An app the system installed is never removed here: nothing of it leaves.
+  static bool stays(const InstalledApp& app);
 
 signals:
   void phaseChanged();

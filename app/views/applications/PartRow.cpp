@@ -10,13 +10,13 @@
 
 namespace tidra::applications {
 
-PartRow::PartRow(ApplicationsModel& model, AppPart part, bool isApp, QWidget* parent)
-    : QWidget(parent), model(model), part(std::move(part)), isApp(isApp),
+PartRow::PartRow(ApplicationsModel& model, AppPart part, bool isApp, bool staying, QWidget* parent)
+    : QWidget(parent), model(model), part(std::move(part)), isApp(isApp), staying(staying),
       fullText(ApplicationsTexts::partText(this->part.path, isApp, model.home())), box(new QCheckBox(this)) {
   setObjectName(QStringLiteral("partRow"));
   box->setObjectName(QStringLiteral("partTick"));
   box->setToolTip(ApplicationsTexts::partHelp(this->part.path, isApp, model.home()));
-  box->setEnabled(!isApp);
+  box->setEnabled(!isApp && !staying);
   box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 2, 8, 2);
@@ -29,7 +29,7 @@ PartRow::PartRow(ApplicationsModel& model, AppPart part, bool isApp, QWidget* pa
 
 void PartRow::refresh() {
   const QSignalBlocker quiet(box);
-  box->setChecked(isApp || !model.keptParts().contains(part.path));
+  box->setChecked(!staying && (isApp || !model.keptParts().contains(part.path)));
 }
 
 void PartRow::setTicked(bool ticked) {

@@ -9,12 +9,13 @@ class QCheckBox;
 namespace tidra::applications {
 
 // One piece of an app in the uninstall sheet: a checkbox that keeps the piece when unticked,
-// and its size. The bundle itself is always ticked and cannot be kept.
+// and its size. The bundle itself is always ticked and cannot be kept; nothing of an app that
+// stays is ticked.
 class PartRow : public QWidget {
   Q_OBJECT
 
 public:
-  PartRow(ApplicationsModel& model, AppPart part, bool isApp, QWidget* parent = nullptr);
+  PartRow(ApplicationsModel& model, AppPart part, bool isApp, bool staying, QWidget* parent = nullptr);
 
   // Ticks follow the model's kept parts.
   void refresh();
@@ -29,6 +30,7 @@ private:
   ApplicationsModel& model;
   AppPart part;
   bool isApp;
+  bool staying;
   QString fullText;
   QCheckBox* box;
 };

@@ -105,11 +105,13 @@ UninstallConfirmation::UninstallConfirmation(ApplicationsModel& model, QWidget* 
 
 void UninstallConfirmation::refreshTexts() {
   const auto selected = model.selectedApps();
-  title->setText(ApplicationsTexts::confirmationTitle(selected));
+  const auto leaving = model.leavingApps();
+  const bool movesAnything = !leaving.empty();
+  // Counted as what leaves; a sheet that moves nothing still names what was asked for.
+  title->setText(ApplicationsTexts::confirmationTitle(movesAnything ? leaving : selected));
   setWindowTitle(title->text());
-  const bool movesAnything = model.selectionMovesAnything();
   message->setText(movesAnything
-                       ? ApplicationsTexts::confirmationMessage(static_cast<int>(selected.size()), model.selectedBytes())
+                       ? ApplicationsTexts::confirmationMessage(static_cast<int>(leaving.size()), model.selectedBytes())
                        : ApplicationsTexts::nothingMovesMessage());
   uninstall->setVisible(movesAnything);
   undoNote->setVisible(movesAnything);
@@ -140,7 +142,7 @@ void UninstallConfirmation::rebuildList() {
     const auto found = model.parts().find(app.path);
     if (found == model.parts().end()) continue;
     for (std::size_t index = 0; index < found->second.size(); ++index) {
-      rows.push_back(new PartRow(model, found->second[index], index == 0));
+      rows.push_back(new PartRow(model, found->second[index], index == 0, ApplicationsModel::stays(app)));
       sections->addWidget(rows.back());
     }
   }

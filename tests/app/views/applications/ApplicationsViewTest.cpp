@@ -276,7 +276,8 @@ private slots:
   }
 
   // An app the system installed stays: alone it makes a sheet that says nothing would move
-  // and offers nothing to press; beside an app of the person's, it adds nothing to the total.
+  // and offers nothing to press; beside an app of the person's, it adds nothing to the total,
+  // nor to the count of apps that leave, and its row is not ticked as going.
   void aSheetOfTheSystemsAppsAloneOffersNothing() {
     Demo::decide(false);
     const InstalledApp system{"/usr/share/applications/code.desktop", "Code", "code", {}, {}, true, AppKind::systemPackage};
@@ -302,15 +303,23 @@ private slots:
       std::set<std::string> selection;
       std::int64_t bytes;
       bool offered;
-    } cases[] = {{{system.path}, 0, false}, {{system.path, own.path}, 1'000'000, true}};
+      QString title;
+      QStringList ticked;
+    } cases[] = {{{system.path}, 0, false, "Uninstall Code?", {}},
+                 {{system.path, own.path}, 1'000'000, true, "Uninstall Tool?", {"~/Apps/Tool.AppImage"}}};
     for (const auto& c : cases) {
       model.setSelection(c.selection);
       QCOMPARE(model.selectedBytes(), c.bytes);
       UninstallConfirmation sheet(model, nullptr);
       sheet.show();
       QCoreApplication::processEvents();
+      QCOMPARE(sheet.findChild<StyledLabel*>("uninstallTitle")->text(), c.title);
       QCOMPARE(sheet.findChild<StyledLabel*>("uninstallMessage")->text(),
-               c.offered ? ApplicationsTexts::confirmationMessage(2, c.bytes) : ApplicationsTexts::nothingMovesMessage());
+               c.offered ? ApplicationsTexts::confirmationMessage(1, c.bytes) : ApplicationsTexts::nothingMovesMessage());
+      QStringList ticked;
+      for (const auto* box : sheet.findChildren<QCheckBox*>("partTick"))
+        if (box->isChecked()) ticked << box->text();
+      QCOMPARE(ticked, c.ticked);
       QCOMPARE(sheet.findChild<QPushButton*>("confirmUninstall")->isVisible(), c.offered);
       QCOMPARE(sheet.findChild<QPushButton*>("cancelUninstall")->text(), c.offered ? "Cancel" : "Close");
       QVERIFY(sheet.findChild<StyledLabel*>("passwordText")->text().contains("Code stays: the system installed it"));
