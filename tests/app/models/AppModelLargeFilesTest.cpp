@@ -127,7 +127,8 @@ private slots:
     QCOMPARE(fake.fileSide->limit, std::int64_t{1'000});
     QCOMPARE(pathsOf(model.largeFiles()), (std::vector<std::string>{"/home/fake/a.mov", "/home/fake/b.iso"}));
     QTRY_COMPARE(model.filesExamined(), 4096);
-    QVERIFY(model.icons().contains("type:mov") && model.icons().contains("type:iso"));
+    // The type icons come one a turn after the list is up.
+    QTRY_VERIFY(model.icons().contains("type:mov") && model.icons().contains("type:iso"));
   }
 
   // Each search counts the folders it could not read afresh.

@@ -66,6 +66,9 @@ TEST(PhotoDetailTest, WindowsReadInFewPassesAreTheWindowsReadEachOnItsOwn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each square read on its own once: the orders below compare against the same reading.
+        std::vector<std::optional<Window>> alone;
+        for (const auto& square : c.squares) alone.push_back(Window::of(c.path, square.side, square.place));
         // In turn, as the keeper asks; out of turn and again, as it never does.
         std::vector<std::size_t> inTurn, outOfTurn;
         for (std::size_t k = 0; k < c.squares.size(); ++k) inTurn.push_back(k);
@@ -75,7 +78,7 @@ TEST(PhotoDetailTest, WindowsReadInFewPassesAreTheWindowsReadEachOnItsOwn) {
             Windows windows(c.path, c.squares);
             for (const auto k : order) {
                 SCOPED_TRACE(k);
-                expectSame(windows.at(k), Window::of(c.path, c.squares[k].side, c.squares[k].place));
+                expectSame(windows.at(k), alone[k]);
             }
         }
     }
