@@ -13,13 +13,19 @@ FileReader::~FileReader() {
 }
 
 bool FileReader::open(const std::string& path, bool sequential) {
-    // Non-blocking so that a FIFO swapped in since the listing cannot hang the open; anything
-    // but a regular file (a device that never ends) is refused.
-    descriptor_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor_ < 0) return false;
+    // Anything but a regular file (a device that never ends) is refused.
+    if (!openUnmeasured(path, false)) return false;
     struct stat st{};
     if (::fstat(descriptor_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     size_ = std::int64_t(st.st_size);
+    if (sequential) ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return true;
+}
+
+bool FileReader::openUnmeasured(const std::string& path, bool sequential) {
+    // Non-blocking so that a FIFO swapped in since the listing cannot hang the open.
+    descriptor_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor_ < 0) return false;
     if (sequential) ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
