@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tidra::sys {
@@ -31,8 +32,12 @@ bool FileReader::openUnmeasured(const std::string& path, bool sequential) {
 }
 
 std::int64_t FileReader::read(std::int64_t offset, unsigned char* buffer, std::size_t size) {
+    return read(offset, buffer, size, size);
+}
+
+std::int64_t FileReader::read(std::int64_t offset, unsigned char* buffer, std::size_t size, std::size_t enough) {
     std::size_t done = 0;
-    while (done < size) {
+    while (done < std::min(enough, size)) {
         const ssize_t got = ::pread(descriptor_, buffer + done, size - done, off_t(offset) + off_t(done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return -1;

@@ -29,6 +29,9 @@ public:
     // request is filled or the file ends. The number of bytes read (0 at the end), or -1 on
     // a read error.
     std::int64_t read(std::int64_t offset, unsigned char* buffer, std::size_t size);
+    // The same, but content once `enough` bytes are in: a caller that asks for a byte past
+    // where the file should end learns it ends there from one read, not a second at the end.
+    std::int64_t read(std::int64_t offset, unsigned char* buffer, std::size_t size, std::size_t enough);
 
     // The file's length when it was opened.
     std::int64_t size() const { return size_; }

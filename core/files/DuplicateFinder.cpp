@@ -210,7 +210,7 @@ private:
             tbb::parallel_for(std::size_t(0), chosen.size(), [&](std::size_t i) { confirmSet(chosen[i]); });
         };
         for (const auto s : many) confirmSet(s);
-        tbb::task_arena(shortSetWorkers).execute([&] { confirmSideBySide(fewShort); });
+        if (!fewShort.empty()) tbb::task_arena(shortSetWorkers).execute([&] { confirmSideBySide(fewShort); });
         confirmSideBySide(fewLong);
         tally.finish();
         return confirmed.take();

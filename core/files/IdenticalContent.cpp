@@ -68,7 +68,8 @@ void readBlock(Member& member, const Round& round, unsigned char* buffer) {
             return;
         }
     }
-    member.got = member.file->read(round.offset, buffer, std::size_t(round.size + (round.ends ? 1 : 0)));
+    member.got = member.file->read(round.offset, buffer, std::size_t(round.size + (round.ends ? 1 : 0)),
+                                   std::size_t(round.size));
     if (member.got != round.size) member.got = -1;
     if (!round.keepOpen) member.file.reset();
 }
