@@ -11,7 +11,8 @@
 #        TREE_MAX (bytes, 262144), HOME_MAX (bytes, 16384), ROUNDS (5)
 # CORPORA (default "small big middles frames images tree home") and TOOLS (default "jdupes
 # rmlint fdupes") choose what runs; BEFORE=<an earlier build of bench/duplicates> races it
-# too, as "before".
+# too, as "before": build it as this script builds its own (RelWithDebInfo), or the optimiser
+# takes part in the race.
 # Defaults write about 7.6 GB.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -6,6 +6,7 @@
 #include "files/UserFiles.h"
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <mutex>
@@ -17,6 +18,10 @@ namespace {
 
 constexpr std::int64_t comparingStride = 16;
 constexpr std::int64_t confirmingStride = 16 << 20;
+// Threads that read sets of few short files. Such sets cost calls, a few a file, and hardly
+// any bytes: a hundred thousand of them took about as much CPU on two threads as on eight, or
+// less, and less time than on one.
+constexpr int shortSetWorkers = 2;
 
 // Files of one length that may be identical: a range of the rows that sameLengthRows gives.
 struct Set {
@@ -173,9 +178,10 @@ private:
     }
 
     // A set of many files is read by all workers together, alone, so that only one such set
-    // holds its files open; sets of few files are read side by side, many sets at once. The
-    // sets of many go first: their first blocks are most of the comparing there is to show
-    // before the bytes read take over.
+    // holds its files open; sets of few files are read side by side, many sets at once, those
+    // of short files by two threads only. The sets of many go first: their first blocks are
+    // most of the comparing there is to show before the bytes read take over. Sets of short
+    // files go before those of long ones, which could take minutes.
     std::vector<Match> readWhole(const FileTable& listed, const std::vector<std::uint32_t>& rows,
                                  const std::vector<Set>& sets) {
         std::int64_t bytes = 0;
@@ -185,9 +191,11 @@ private:
             tally.add(read);
             return !cancelled();
         };
-        std::vector<std::size_t> few, many;
-        for (std::size_t s = 0; s < sets.size(); ++s)
-            (sets[s].files() <= IdenticalContent::fewFiles ? few : many).push_back(s);
+        std::vector<std::size_t> many, fewLong, fewShort;
+        for (std::size_t s = 0; s < sets.size(); ++s) {
+            if (sets[s].files() > IdenticalContent::fewFiles) many.push_back(s);
+            else (sets[s].length < IdenticalContent::tailFrom ? fewShort : fewLong).push_back(s);
+        }
         IdenticalContent::Buffers buffers;
         Confirmed confirmed;
         const auto confirmSet = [&](std::size_t s) {
@@ -198,8 +206,12 @@ private:
             for (auto& members : matches.value_or(std::vector<std::vector<std::size_t>>{}))
                 confirmed.add({s, std::move(members)});
         };
+        const auto confirmSideBySide = [&](const std::vector<std::size_t>& chosen) {
+            tbb::parallel_for(std::size_t(0), chosen.size(), [&](std::size_t i) { confirmSet(chosen[i]); });
+        };
         for (const auto s : many) confirmSet(s);
-        tbb::parallel_for(std::size_t(0), few.size(), [&](std::size_t i) { confirmSet(few[i]); });
+        if (!fewShort.empty()) tbb::task_arena(shortSetWorkers).execute([&] { confirmSideBySide(fewShort); });
+        confirmSideBySide(fewLong);
         tally.finish();
         return confirmed.take();
     }

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <optional>
 
 namespace tidra::IdenticalContent {
 namespace {
@@ -18,9 +18,9 @@ namespace {
 constexpr std::int64_t taskBytes = 16 << 20;
 
 struct Member {
-    std::size_t index;
-    const std::string* path;
-    std::unique_ptr<sys::FileReader> file;
+    std::size_t index = 0;
+    const std::string* path = nullptr;
+    std::optional<sys::FileReader> file;
     // Bytes of this round's block, or -1 when the file could not be opened or read whole.
     std::int64_t got = 0;
     // Whether this round's block equals the lead's of its set; else its key.
@@ -35,9 +35,10 @@ using Candidates = std::vector<Member*>;
 struct Round {
     std::int64_t offset = 0;
     std::int64_t size = 0;
-    std::int64_t length = 0;
     bool sequential = false;
     bool keepOpen = true;
+    // Whether the block ends the file.
+    bool ends = false;
 };
 
 // Offsets and sizes of the rounds for files of `length` bytes: head, tail, then the rest in
@@ -54,18 +55,21 @@ std::vector<std::pair<std::int64_t, std::int64_t>> plan(std::int64_t length) {
     return rounds;
 }
 
-// The length is checked at each open: the blocks are read at offsets planned for it, so a file
-// that changed since the listing could otherwise pass for a copy of a file it no longer is.
+// The blocks are read at offsets planned for the listed length, so a file that changed since
+// could otherwise pass for a copy of a file it no longer is: the read of its last block asks
+// for a byte more, and only a file that ends where planned gives exactly that block. Checked
+// so, not by a call at each open, the many files that part early cost nothing for it.
 void readBlock(Member& member, const Round& round, unsigned char* buffer) {
     if (!member.file) {
-        member.file = std::make_unique<sys::FileReader>();
-        if (!member.file->open(*member.path, round.sequential) || member.file->size() != round.length) {
+        member.file.emplace();
+        if (!member.file->openUnmeasured(*member.path, round.sequential)) {
             member.file.reset();
             member.got = -1;
             return;
         }
     }
-    member.got = member.file->read(round.offset, buffer, std::size_t(round.size));
+    member.got = member.file->read(round.offset, buffer, std::size_t(round.size + (round.ends ? 1 : 0)),
+                                   std::size_t(round.size));
     if (member.got != round.size) member.got = -1;
     if (!round.keepOpen) member.file.reset();
 }
@@ -137,9 +141,10 @@ std::optional<std::vector<Candidates>> readSideBySide(Candidates members, std::i
     std::vector<Candidates> sets{std::move(members)};
     std::vector<Candidates> ended;
     // Read-ahead only serves a file that takes several reads.
-    Round round{0, 0, length, length > ReadBuffer::chunk};
+    Round round{0, 0, length > ReadBuffer::chunk};
     for (std::size_t r = 0; r < rounds.size() && !sets.empty(); ++r) {
         std::tie(round.offset, round.size) = rounds[r];
+        round.ends = round.offset + round.size == length;
         std::size_t live = 0;
         for (const auto& set : sets) live += set.size();
         round.keepOpen = live <= maximumOpen;
@@ -164,9 +169,11 @@ std::optional<std::vector<Candidates>> readSideBySide(Candidates members, std::i
 std::optional<std::vector<std::vector<std::size_t>>> split(const std::vector<std::string>& paths,
                                                            std::int64_t length, const ChunkRead& chunkRead,
                                                            Buffers& buffers) {
-    std::vector<Member> members;
-    members.reserve(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) members.push_back({i, &paths[i], nullptr});
+    std::vector<Member> members(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        members[i].index = i;
+        members[i].path = &paths[i];
+    }
     Candidates all;
     for (auto& member : members) all.push_back(&member);
     auto identical = readSideBySide(std::move(all), length, chunkRead, buffers);

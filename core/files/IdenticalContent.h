@@ -42,8 +42,8 @@ inline constexpr std::int64_t tailFrom = 2 * tail + 1;
 // read and reused by every later split, so that many small sets cost no allocation each.
 class Buffers {
 public:
-    // The largest read.
-    static constexpr std::int64_t block = std::max(ReadBuffer::chunk, tail);
+    // The largest read: a block and the byte that shows where the file ends.
+    static constexpr std::int64_t block = std::max(ReadBuffer::chunk, tail) + 1;
     struct Pair {
         // The block of a set's first file, and the block of another compared with it.
         ReadBuffer lead{block};
@@ -67,8 +67,9 @@ using ChunkRead = std::function<bool(const RoundRead&)>;
 // The sets of two or more of `paths` whose whole contents are identical, each as indexes into
 // `paths`, ascending. Each file is read once, up to where it differs from every other, but for
 // a block that differs from its set's first one and that others may share (their sorting keys
-// agree): it is read again to be compared. A file whose length is not `length` when it is
-// opened (it changed since the listing), or that cannot be opened or read, takes part in none.
+// agree): it is read again to be compared. A file whose length is not `length` when its last
+// block is read (it changed since the listing), or that cannot be opened or read (a pipe or a
+// folder put in its place), takes part in none.
 // Nothing when `chunkRead` stopped the reading.
 std::optional<std::vector<std::vector<std::size_t>>> split(const std::vector<std::string>& paths,
                                                            std::int64_t length, const ChunkRead& chunkRead,

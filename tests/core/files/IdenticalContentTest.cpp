@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <functional>
 
 namespace tidra {
 namespace {
@@ -173,19 +177,45 @@ TEST(IdenticalContent, EqualKeysAreNoMatch) {
     EXPECT_EQ(splitFiles(home, contents, 1000).matches, (Sets{{0, 1, 2, 3, 4, 5, 6}, {7, 9}}));
 }
 
-// The blocks are read where the listed length puts them: a file whose length changed since
-// would be compared in part only.
-TEST(IdenticalContent, AFileOfAnotherLengthTakesPartInNoneAndReadingStopsWhenAsked) {
+// The blocks are read where the listed length puts them: a file whose length changed since,
+// or that is no longer a file, would be compared in part only, or read from a pipe.
+TEST(IdenticalContent, AFileOfAnotherLengthOrKindTakesPartInNoneAndReadingStopsWhenAsked) {
+    const auto several = patterned(3 * ReadBuffer::chunk);
+    const auto one = patterned(1000);
+    struct Case {
+        const char* why;
+        std::string content;
+        // What stands at the third file's path.
+        std::function<void(const std::string& path)> third;
+        Sets expected;
+        // The length listed, when not the content's.
+        std::int64_t listed = 0;
+    };
+    const auto written = [](std::string data) {
+        return [data](const std::string& path) { std::ofstream(path) << data; };
+    };
+    const std::vector<Case> cases{
+        {"several reads: the third grown", several, written(several + "grown"), {{0, 1}}},
+        {"several reads: the third shrunk by a byte", several, written(several.substr(1)), {{0, 1}}},
+        {"one read: the third grown by a byte", one, written(one + "a"), {{0, 1}}},
+        {"one read: the third shrunk by a byte", one, written(one.substr(1)), {{0, 1}}},
+        {"one read: all three longer than listed", several, written(several), {}, 1000},
+        {"a pipe in the third's place", one, [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, {{0, 1}}},
+        {"a folder in the third's place", several, [](const std::string& path) { ::mkdir(path.c_str(), 0700); }, {{0, 1}}},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        home.text("f0", c.content);
+        home.text("f1", c.content);
+        c.third(home.path("f2"));
+        const auto length = c.listed > 0 ? c.listed : std::int64_t(c.content.size());
+        EXPECT_EQ(splitFiles(home, {c.content, c.content, c.content}, length).matches, c.expected) << c.why;
+    }
     test::TempHome home;
-    const auto data = patterned(3 * ReadBuffer::chunk);
-    home.text("f0", data);
-    home.text("f1", data);
-    home.text("f2", data + "grown");
-    const auto length = std::int64_t(data.size());
-    EXPECT_EQ(splitFiles(home, {data, data, data}, length).matches, (Sets{{0, 1}}));
-    EXPECT_EQ(splitFiles(home, {data, data}, 1000).matches, Sets{});
+    home.text("f0", several);
+    home.text("f1", several);
     IdenticalContent::Buffers buffers;
-    EXPECT_FALSE(IdenticalContent::split({home.path("f0"), home.path("f1")}, length,
+    EXPECT_FALSE(IdenticalContent::split({home.path("f0"), home.path("f1")}, std::int64_t(several.size()),
                                          [](const IdenticalContent::RoundRead&) { return false; }, buffers));
 }
 
