@@ -129,6 +129,63 @@ private slots:
     QTRY_VERIFY(first.isNull());
   }
 
+  // A little after a switch, the quieter sections' screens wait built and hidden, untouched by
+  // the person: a click shows one, and its successor is built later.
+  void screensWaitBuiltAheadAndShowOnce() {
+    Machine machine;
+    AppModel& model = machine.model;
+    ContentView view(model, machine.monitor);
+    view.resize(980, 660);
+    view.show();
+    const auto prepareAll = [&machine] {
+      for (int step = 0; step < 8; ++step) machine.fake.scheduler.advance(ContentView::prepareDelay);
+      QCoreApplication::processEvents();
+    };
+    QCOMPARE(view.preparedScreen(Section::cleanup), nullptr);
+    prepareAll();
+    for (Section section : allSections()) {
+      QWidget* ready = view.preparedScreen(section);
+      const bool ahead = section != Section::overview && section != Section::performance;
+      QVERIFY2((ready != nullptr) == ahead, qPrintable(rawValue(section)));
+      if (ready != nullptr) QVERIFY(!ready->isVisible());
+    }
+    // A screen starts its search when it shows; a hidden one started none.
+    QCOMPARE(model.cleanupPhase(), AppModel::CleanupPhase::idle);
+
+    QPointer<QWidget> ready = view.preparedScreen(Section::cleanup);
+    model.setSection(Section::cleanup);
+    QCOMPARE(view.screen(), ready.data());
+    QVERIFY(ready->isVisible());
+    QCOMPARE(view.preparedScreen(Section::cleanup), nullptr);
+    model.setSection(Section::projects);
+    prepareAll();
+    QVERIFY(view.preparedScreen(Section::cleanup) != nullptr);
+    QVERIFY(view.preparedScreen(Section::cleanup) != ready);
+    QTRY_VERIFY(ready.isNull());
+  }
+
+  // What the models changed while a screen waited hidden shows in its very first frame, before
+  // its own coalesced refresh has had a turn.
+  void aScreenBuiltAheadShowsTheModelAsItIsNow() {
+    Machine machine;
+    AppModel& model = machine.model;
+    ContentView view(model, machine.monitor);
+    view.resize(980, 660);
+    view.show();
+    model.scan();
+    QTRY_COMPARE(model.cleanupPhase(), AppModel::CleanupPhase::ready);
+    machine.fake.scheduler.advance(ContentView::prepareDelay);
+    QWidget* ready = view.preparedScreen(Section::cleanup);
+    QVERIFY(ready != nullptr);
+    auto* looking = ready->findChild<QWidget*>("cleanupLooking");
+    QVERIFY(looking != nullptr);
+    QVERIFY(!looking->isVisibleTo(ready));
+    model.scan();
+    model.setSection(Section::cleanup);
+    QCOMPARE(view.screen(), ready);
+    QVERIFY(looking->isVisible());
+  }
+
   void noSectionShowsTheOverviewWithNoRowHighlighted() {
     Machine machine;
     AppModel& model = machine.model;
