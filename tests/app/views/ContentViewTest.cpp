@@ -57,6 +57,21 @@ struct Machine {
   }
 };
 
+// The window's content over one fake machine, shown at its opening size.
+struct ShownContent : Machine {
+  ContentView view{model, monitor};
+
+  ShownContent() {
+    view.resize(980, 660);
+    view.show();
+  }
+  // The time the screens built ahead take, one after the other.
+  void prepareAll() {
+    for (int step = 0; step < 8; ++step) fake.scheduler.advance(ContentView::prepareDelay);
+    QCoreApplication::processEvents();
+  }
+};
+
 DeveloperTool devServer(const std::string& id, int clients) {
   auto server = someTool(id, DeveloperTool::Kind::devServer, 0);
   server.clients = clients;
@@ -132,17 +147,11 @@ private slots:
   // A little after a switch, the quieter sections' screens wait built and hidden, untouched by
   // the person: a click shows one, and its successor is built later.
   void screensWaitBuiltAheadAndShowOnce() {
-    Machine machine;
-    AppModel& model = machine.model;
-    ContentView view(model, machine.monitor);
-    view.resize(980, 660);
-    view.show();
-    const auto prepareAll = [&machine] {
-      for (int step = 0; step < 8; ++step) machine.fake.scheduler.advance(ContentView::prepareDelay);
-      QCoreApplication::processEvents();
-    };
+    ShownContent content;
+    AppModel& model = content.model;
+    ContentView& view = content.view;
     QCOMPARE(view.preparedScreen(Section::cleanup), nullptr);
-    prepareAll();
+    content.prepareAll();
     for (Section section : allSections()) {
       QWidget* ready = view.preparedScreen(section);
       const bool ahead = section != Section::overview && section != Section::performance;
@@ -158,7 +167,7 @@ private slots:
     QVERIFY(ready->isVisible());
     QCOMPARE(view.preparedScreen(Section::cleanup), nullptr);
     model.setSection(Section::projects);
-    prepareAll();
+    content.prepareAll();
     QVERIFY(view.preparedScreen(Section::cleanup) != nullptr);
     QVERIFY(view.preparedScreen(Section::cleanup) != ready);
     QTRY_VERIFY(ready.isNull());
@@ -167,14 +176,12 @@ private slots:
   // What the models changed while a screen waited hidden shows in its very first frame, before
   // its own coalesced refresh has had a turn.
   void aScreenBuiltAheadShowsTheModelAsItIsNow() {
-    Machine machine;
-    AppModel& model = machine.model;
-    ContentView view(model, machine.monitor);
-    view.resize(980, 660);
-    view.show();
+    ShownContent content;
+    AppModel& model = content.model;
+    ContentView& view = content.view;
     model.scan();
     QTRY_COMPARE(model.cleanupPhase(), AppModel::CleanupPhase::ready);
-    machine.fake.scheduler.advance(ContentView::prepareDelay);
+    content.prepareAll();
     QWidget* ready = view.preparedScreen(Section::cleanup);
     QVERIFY(ready != nullptr);
     auto* looking = ready->findChild<QWidget*>("cleanupLooking");
