@@ -5,9 +5,9 @@
 # each click. Prints, per click, the longest wait for an answer, the longest in which the GUI
 # thread was at work (ran through half of it or more: on a loaded machine the GUI thread waits
 # for a core, and the X server and the probe stall too), the GUI thread's CPU, the most of it
-# spent within any 100 ms (the program's own work, which the load barely changes), and each
-# stall with what the GUI thread did in it; then per row the worst over the rounds, and the
-# load before and after.
+# spent within any 100 ms and when (a burst of the program's own work; on a loaded machine the
+# same work spreads thinner), and each stall with what the GUI thread did in it; then per row
+# the worst over the rounds, and the load before and after.
 #
 # usage: bench/sidebar_stalls.sh [--binary PATH] [--demo yes|no] [--photos COUNT] [--busy N]
 # --demo no (the default) runs over a fixture home whose Pictures folder holds COUNT photos

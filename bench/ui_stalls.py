@@ -96,8 +96,8 @@ if len(work) > 1:
     cpu = work[-1][1] - work[0][1]
     span = f"busy from {busy[0][0]:.2f} s to {max(end for _, end in busy):.2f} s, " if busy else ""
     print(f"GUI thread: {span}{cpu * 1000:.0f} ms of CPU in all")
-    # The program's own share, which the machine's load barely moves: the most the GUI thread
-    # ran within any 100 ms.
+    # The largest burst of the program's own work: the most the GUI thread ran within any 100 ms.
+    # A loaded machine spreads the same work thinner.
     peak, peakAt, j = 0.0, 0.0, 0
     for at, ran, _ in work:
         while j + 1 < len(work) and work[j + 1][0] - at <= 0.1: j += 1
