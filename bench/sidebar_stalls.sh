@@ -4,9 +4,10 @@
 # bottom, ROUNDS times, with bench/ui_stalls.py pinging the window through the seconds after
 # each click. Prints, per click, the longest wait for an answer, the longest in which the GUI
 # thread was at work (ran through half of it or more: on a loaded machine the GUI thread waits
-# for a core, and the X server and the probe stall too), the GUI thread's CPU, and each stall
-# with what the GUI thread did in it; then per row the worst over the rounds, and the load
-# before and after.
+# for a core, and the X server and the probe stall too), the GUI thread's CPU, the most of it
+# spent within any 100 ms and when (a burst of the program's own work; on a loaded machine the
+# same work spreads thinner), and each stall with what the GUI thread did in it; then per row
+# the worst over the rounds, and the load before and after.
 #
 # usage: bench/sidebar_stalls.sh [--binary PATH] [--demo yes|no] [--photos COUNT] [--busy N]
 # --demo no (the default) runs over a fixture home whose Pictures folder holds COUNT photos
@@ -64,7 +65,7 @@ open_window --demo "$demo" --section overview
 
 
 rows=(Overview Cleanup Projects "Large Files" Duplicates Applications Performance)
-declare -A worst worstOurs
+declare -A worst worstOurs worstPeak
 echo "# binary=$binary demo=$demo busy=$busy rounds=$rounds load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 settle 3
 for round in $(seq "$rounds"); do
@@ -78,16 +79,20 @@ for round in $(seq "$rounds"); do
     longest=$(sed -n 's/^longest wait for an answer: \([0-9]*\) ms.*/\1/p' "$scratch/stalls")
     ours=$(sed -n 's/^longest with the GUI thread at work: \([0-9]*\) ms/\1/p' "$scratch/stalls")
     gui=$(awk '/^GUI thread:/ { print $(NF - 5) }' "$scratch/stalls")
-    printf 'round %d  %-13s longest %4s ms  with the GUI thread at work %4s ms  GUI thread CPU %4s ms\n' \
-      "$round" "${rows[$index]}" "$longest" "$ours" "${gui:-0}"
+    peak=$(sed -n 's/^most GUI thread CPU within 100 ms: \([0-9]*\) ms.*/\1/p' "$scratch/stalls")
+    peakAt=$(sed -n 's/^most GUI thread CPU within 100 ms: .* from \(.*\) s/\1/p' "$scratch/stalls")
+    printf 'round %d  %-13s longest %4s ms  with the GUI thread at work %4s ms  GUI thread CPU %4s ms, most in 100 ms %3s ms (at %s s)\n' \
+      "$round" "${rows[$index]}" "$longest" "$ours" "${gui:-0}" "${peak:-0}" "${peakAt:-0}"
     sed -n 's/^stall/    stall/p' "$scratch/stalls"
     name=${rows[$index]}
     [ "${worst[$name]:-0}" -ge "$longest" ] || worst[$name]=$longest
     [ "${worstOurs[$name]:-0}" -ge "$ours" ] || worstOurs[$name]=$ours
+    [ "${worstPeak[$name]:-0}" -ge "${peak:-0}" ] || worstPeak[$name]=$peak
   done
   [ "$round" -eq "$rounds" ] || settle 3
 done
 echo "# load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${rows[@]}"; do
-  printf 'worst %-13s %4s ms, with the GUI thread at work %4s ms\n' "$name" "${worst[$name]:-0}" "${worstOurs[$name]:-0}"
+  printf 'worst %-13s %4s ms, with the GUI thread at work %4s ms, most GUI thread CPU in 100 ms %3s ms\n' \
+    "$name" "${worst[$name]:-0}" "${worstOurs[$name]:-0}" "${worstPeak[$name]:-0}"
 done

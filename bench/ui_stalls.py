@@ -6,9 +6,9 @@ start) and the longest, when DURATION seconds have passed. Given the program's P
 follows the CPU time of its main (GUI) thread from the scheduler's own figures: how long it ran
 during each stall and how long it sat ready but waiting for a core (a long stall that is mostly
 waiting is the machine's load, not the program's work; one with little of either waited on a
-lock or the X server), and when it first and last worked for 30 ms
-within a tenth of a second: after a search's light progress updates, the span from the
-results' arrival until the screen is filled.
+lock or the X server), when it first and last worked for 30 ms
+within a tenth of a second (after a search's light progress updates, the span from the
+results' arrival until the screen is filled), and the most it ran within any tenth of a second.
 
   ui_stalls.py WINDOW-ID DURATION [LIMIT-MS] [PID]
 """
@@ -96,3 +96,10 @@ if len(work) > 1:
     cpu = work[-1][1] - work[0][1]
     span = f"busy from {busy[0][0]:.2f} s to {max(end for _, end in busy):.2f} s, " if busy else ""
     print(f"GUI thread: {span}{cpu * 1000:.0f} ms of CPU in all")
+    # The largest burst of the program's own work: the most the GUI thread ran within any 100 ms.
+    # A loaded machine spreads the same work thinner.
+    peak, peakAt, j = 0.0, 0.0, 0
+    for at, ran, _ in work:
+        while j + 1 < len(work) and work[j + 1][0] - at <= 0.1: j += 1
+        if work[j][1] - ran > peak: peak, peakAt = work[j][1] - ran, at
+    print(f"most GUI thread CPU within 100 ms: {peak * 1000:.0f} ms, from {peakAt:.2f} s")

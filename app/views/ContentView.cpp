@@ -19,6 +19,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tidra {
 
 namespace {
@@ -27,6 +29,15 @@ FileRevealer& fallbackRevealer() {
   static LiveUrlOpener opener;
   static LiveFileRevealer live(opener);
   return live;
+}
+
+// The overview and the Performance screen follow figures that change every few seconds: kept
+// ready they would redraw while hidden, and they build quickly.
+bool builtAhead(Section section) { return section != Section::overview && section != Section::performance; }
+
+template <typename View>
+auto refreshing(View* view) {
+  return [view] { view->refresh(); };
 }
 
 }  // namespace
@@ -61,28 +72,50 @@ ContentView::ContentView(AppModel& model, const BackgroundMonitor& monitor, QWid
   connect(&model, &AppModel::sectionChanged, this, &ContentView::showSection);
 }
 
-QWidget* ContentView::makeScreen(std::optional<Section> section) {
+ContentView::Screen ContentView::makeScreen(Section section) {
   FileRevealer& revealer = model.desktop().fileRevealer ? *model.desktop().fileRevealer : fallbackRevealer();
-  switch (section.value_or(Section::overview)) {
-    case Section::overview: return new OverviewView(model);
-    case Section::cleanup: return new CleanupView(model);
-    case Section::projects: return new projects::ProjectsView(model.projects(), model, model.scheduler(), revealer);
-    case Section::largeFiles: return new LargeFilesView(model, revealer, sys::homeFolder());
-    case Section::duplicates:
-      return new duplicates::DuplicatesView(model.duplicates(), model.similarPhotos(), model, revealer,
-                                            model.desktop().thumbnailer);
-    case Section::applications:
-      return new applications::ApplicationsView(model.applications(), model, revealer,
-                                                [this] { model.setSection(Section::cleanup); });
+  switch (section) {
+    case Section::overview: break;
+    case Section::cleanup: {
+      auto* view = new CleanupView(model);
+      return {view, refreshing(view)};
+    }
+    case Section::projects: {
+      auto* view = new projects::ProjectsView(model.projects(), model, model.scheduler(), revealer);
+      return {view, refreshing(view)};
+    }
+    case Section::largeFiles: {
+      auto* view = new LargeFilesView(model, revealer, sys::homeFolder());
+      return {view, refreshing(view)};
+    }
+    case Section::duplicates: {
+      auto* view = new duplicates::DuplicatesView(model.duplicates(), model.similarPhotos(), model, revealer,
+                                                  model.desktop().thumbnailer);
+      return {view, refreshing(view)};
+    }
+    case Section::applications: {
+      auto* view = new applications::ApplicationsView(model.applications(), model, revealer,
+                                                      [this] { model.setSection(Section::cleanup); });
+      return {view, refreshing(view)};
+    }
     case Section::performance:
-      return new performance::PerformanceView(model, model.scheduler(), revealer, &monitor);
+      return {new performance::PerformanceView(model, model.scheduler(), revealer, &monitor), {}};
   }
-  return new OverviewView(model);
+  return {new OverviewView(model), {}};
+}
+
+QWidget* ContentView::preparedScreen(Section section) const {
+  const auto found = prepared.find(section);
+  return found == prepared.end() ? nullptr : found->second.widget;
 }
 
 void ContentView::showSection() {
-  QWidget* next = makeScreen(model.section());
-  next->setParent(detail);
+  shown = model.section().value_or(Section::overview);
+  QWidget* next = takePrepared(shown);
+  if (next == nullptr) {
+    next = makeScreen(shown).widget;
+    next->setParent(detail);
+  }
   detail->layout()->addWidget(next);
   if (current != nullptr) {
     // Later, not now: the old screen may be the one whose button changed the section.
@@ -92,6 +125,40 @@ void ContentView::showSection() {
   }
   current = next;
   current->show();
+  prepareSoon();
+}
+
+// Brought up to date before it shows, so not even its first frame is stale.
+QWidget* ContentView::takePrepared(Section section) {
+  const auto found = prepared.find(section);
+  if (found == prepared.end()) return nullptr;
+  const Screen screen = found->second;
+  prepared.erase(found);
+  screen.refresh();
+  return screen.widget;
+}
+
+void ContentView::prepareSoon() {
+  if (std::exchange(preparing, true)) return;
+  model.scheduler().after(prepareDelay, this, [this] {
+    preparing = false;
+    prepareNext();
+  });
+}
+
+// One screen per turn, so the window answers between them.
+void ContentView::prepareNext() {
+  for (const Section section : allSections()) {
+    if (!builtAhead(section) || section == shown || prepared.contains(section)) continue;
+    const Screen screen = makeScreen(section);
+    screen.widget->hide();
+    screen.widget->setParent(detail);
+    // Styled now rather than on the click that shows it.
+    screen.widget->ensurePolished();
+    prepared[section] = screen;
+    prepareSoon();
+    return;
+  }
 }
 
 bool ContentView::focusNextPrevChild(bool next) { return ReadingOrder::moveFocus(this, next); }

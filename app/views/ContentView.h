@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QDialog;
@@ -18,8 +20,11 @@ class BackgroundMonitor;
 class Sidebar;
 
 // The main window's content: the sidebar beside the screen of the selected section, with the
-// glowing backdrop behind that screen only. The screen is built anew each time its section is
-// selected, so whatever it keeps of its own starts afresh; no section shows the overview.
+// glowing backdrop behind that screen only. Each time a section is selected it gets a screen
+// that was never shown before, so whatever a screen keeps of its own starts afresh; no section
+// shows the overview. So that a click only has to show a screen, the screens of the sections
+// whose figures hold still are built a little after each switch, one at a time and hidden, and
+// brought up to date from the models as they are shown.
 //
 // It also presents the diagnosis sheet over whichever screen shows, following the
 // diagnosis's "presented" flag (see setDiagnosisPresented).
@@ -31,9 +36,12 @@ public:
   // The monitor's idle times show on the Performance screen; it outlives the view.
   ContentView(AppModel& model, const BackgroundMonitor& monitor, QWidget* parent = nullptr);
 
-  // The screen standing for `section` (none: the overview), made for this window.
-  QWidget* makeScreen(std::optional<Section> section);
+  // Time after a switch before the next hidden screen is built, so the shown one draws first.
+  static constexpr std::chrono::milliseconds prepareDelay{400};
+
   QWidget* screen() const { return current; }
+  // The hidden screen waiting for `section`, if one was built yet.
+  QWidget* preparedScreen(Section section) const;
   Sidebar* sidebar() const { return list; }
   QSplitter* splitter() const { return split; }
 
@@ -51,7 +59,17 @@ protected:
   bool focusNextPrevChild(bool next) override;
 
 private:
+  // A screen and how it recomputes what it shows from the models.
+  struct Screen {
+    QWidget* widget = nullptr;
+    std::function<void()> refresh;
+  };
+
+  Screen makeScreen(Section section);
   void showSection();
+  QWidget* takePrepared(Section section);
+  void prepareSoon();
+  void prepareNext();
 
   AppModel& model;
   const BackgroundMonitor& monitor;
@@ -59,6 +77,9 @@ private:
   QSplitter* split;
   Backdrop* detail;
   QWidget* current = nullptr;
+  Section shown = Section::overview;
+  std::map<Section, Screen> prepared;
+  bool preparing = false;
   QDialog* sheet = nullptr;
 };
 

@@ -57,6 +57,21 @@ struct Machine {
   }
 };
 
+// The window's content over one fake machine, shown at its opening size.
+struct ShownContent : Machine {
+  ContentView view{model, monitor};
+
+  ShownContent() {
+    view.resize(980, 660);
+    view.show();
+  }
+  // The time the screens built ahead take, one after the other.
+  void prepareAll() {
+    for (int step = 0; step < 8; ++step) fake.scheduler.advance(ContentView::prepareDelay);
+    QCoreApplication::processEvents();
+  }
+};
+
 DeveloperTool devServer(const std::string& id, int clients) {
   auto server = someTool(id, DeveloperTool::Kind::devServer, 0);
   server.clients = clients;
@@ -127,6 +142,55 @@ private slots:
     model.setSection(Section::overview);
     QVERIFY(view.screen() != first);
     QTRY_VERIFY(first.isNull());
+  }
+
+  // A little after a switch, the quieter sections' screens wait built and hidden, untouched by
+  // the person: a click shows one, and its successor is built later.
+  void screensWaitBuiltAheadAndShowOnce() {
+    ShownContent content;
+    AppModel& model = content.model;
+    ContentView& view = content.view;
+    QCOMPARE(view.preparedScreen(Section::cleanup), nullptr);
+    content.prepareAll();
+    for (Section section : allSections()) {
+      QWidget* ready = view.preparedScreen(section);
+      const bool ahead = section != Section::overview && section != Section::performance;
+      QVERIFY2((ready != nullptr) == ahead, qPrintable(rawValue(section)));
+      if (ready != nullptr) QVERIFY(!ready->isVisible());
+    }
+    // A screen starts its search when it shows; a hidden one started none.
+    QCOMPARE(model.cleanupPhase(), AppModel::CleanupPhase::idle);
+
+    QPointer<QWidget> ready = view.preparedScreen(Section::cleanup);
+    model.setSection(Section::cleanup);
+    QCOMPARE(view.screen(), ready.data());
+    QVERIFY(ready->isVisible());
+    QCOMPARE(view.preparedScreen(Section::cleanup), nullptr);
+    model.setSection(Section::projects);
+    content.prepareAll();
+    QVERIFY(view.preparedScreen(Section::cleanup) != nullptr);
+    QVERIFY(view.preparedScreen(Section::cleanup) != ready);
+    QTRY_VERIFY(ready.isNull());
+  }
+
+  // What the models changed while a screen waited hidden shows in its very first frame, before
+  // its own coalesced refresh has had a turn.
+  void aScreenBuiltAheadShowsTheModelAsItIsNow() {
+    ShownContent content;
+    AppModel& model = content.model;
+    ContentView& view = content.view;
+    model.scan();
+    QTRY_COMPARE(model.cleanupPhase(), AppModel::CleanupPhase::ready);
+    content.prepareAll();
+    QWidget* ready = view.preparedScreen(Section::cleanup);
+    QVERIFY(ready != nullptr);
+    auto* looking = ready->findChild<QWidget*>("cleanupLooking");
+    QVERIFY(looking != nullptr);
+    QVERIFY(!looking->isVisibleTo(ready));
+    model.scan();
+    model.setSection(Section::cleanup);
+    QCOMPARE(view.screen(), ready);
+    QVERIFY(looking->isVisible());
   }
 
   void noSectionShowsTheOverviewWithNoRowHighlighted() {
