@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <map>
@@ -16,6 +17,27 @@ namespace {
 QString tr(const char* text) { return QCoreApplication::translate("PerformanceView", text); }
 
 QString oneDecimal(double value) { return QLocale().toString(value, 'f', 1); }
+
+// A wrapped line may end only after a folder's "/": the leading "/" or "~/" stays with the first
+// folder, and a space or hyphen stays inside its folder's name.
+QString wrappingPath(QString path) {
+  constexpr QChar joiner(0x2060), breakHere(0x200B), unbreakableSpace(0x00A0);
+  path.replace(u' ', unbreakableSpace);
+  const qsizetype rootEnd = path.startsWith(QStringLiteral("~/")) ? 2 : path.startsWith(u'/') ? 1 : 0;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, path);
+  const auto mayBreakAt = [&breaks](qsizetype i) {
+    breaks.setPosition(i);
+    return breaks.isAtBoundary();
+  };
+  QString shown = path.left(1);
+  for (qsizetype i = 1; i < path.size(); ++i) {
+    if (i == rootEnd) shown += joiner;
+    else if (path.at(i - 1) == u'/') shown += breakHere;
+    else if (mayBreakAt(i)) shown += joiner;
+    shown += path.at(i);
+  }
+  return shown;
+}
 
 }  // namespace
 
@@ -207,7 +229,7 @@ QString stopTitle(const DeveloperTool& tool, const std::string& home) {
   const QString title = QString::fromStdString(tool.title);
   // Two servers of one kind differ only in their folder and port: the question names both.
   if (tool.kind != DeveloperTool::Kind::devServer || !tool.folder) return tr("Stop %1?").arg(title);
-  const QString folder = Formats::tildePath(*tool.folder, home);
+  const QString folder = wrappingPath(Formats::tildePath(*tool.folder, home));
   if (tool.ports.empty()) return tr("Stop %1 in %2?").arg(title, folder);
   QStringList ports;
   for (const int port : tool.ports) ports << QString::number(port);

@@ -86,7 +86,8 @@ QString toolDescription(const DeveloperTool& tool);
 QString toolMemory(const DeveloperTool& tool);
 QString toolCpu(const DeveloperTool& tool);
 // "Stop Vite?"; a dev server adds its folder and ports ("Stop node server.js in ~/code/webshop,
-// on port 3000?"), which tell apart two servers of one name.
+// on port 3000?"), which tell apart two servers of one name. Wrapped, the folder breaks only
+// between its folders, after a "/".
 QString stopTitle(const DeveloperTool& tool, const std::string& home);
 
 }  // namespace tidra::PerformanceTexts

@@ -2,7 +2,9 @@
 #include "views/Formats.h"
 #include "views/performance/PerformanceTexts.h"
 
+#include <QFont>
 #include <QTest>
+#include <QTextLayout>
 
 #include <unistd.h>
 
@@ -11,6 +13,27 @@ using namespace std::chrono_literals;
 namespace T = PerformanceTexts;
 
 namespace {
+
+// The question as a person reads it, without the marks that steer its wrapping.
+QString asRead(QString text) {
+  return text.remove(QChar(0x200B)).remove(QChar(0x2060)).replace(QChar(0x00A0), u' ');
+}
+
+// Where each wrapped line after the first starts, laid out as a word-wrapped label does.
+std::vector<qsizetype> lineStarts(const QString& text, qreal width) {
+  QTextLayout layout(text, QFont(QStringLiteral("Inter"), 17, QFont::Bold));
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  std::vector<qsizetype> starts;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    if (line.textStart() > 0) starts.push_back(line.textStart());
+  }
+  layout.endLayout();
+  return starts;
+}
 
 constexpr std::int64_t GiB = 1024LL * 1024 * 1024;
 
@@ -211,7 +234,38 @@ private slots:
       auto t = tool(c.kind);
       t.folder = c.folder;
       t.ports = c.ports;
-      QCOMPARE(T::stopTitle(t, home), c.question);
+      QCOMPARE(asRead(T::stopTitle(t, home)), c.question);
+    }
+  }
+
+  // Wrapped at any width, the folder in the question breaks only after one of its folders' "/":
+  // never after a leading "/" or "~/", never inside a folder's name.
+  void stopQuestionWrapsBetweenFolders() {
+    const std::string home = "/home/someone";
+    const char* folders[] = {
+        "/tmp/vsrv/blog",
+        "/srv/customers/northwind-traders/storefront-2026/packages/checkout-service",
+        "/home/someone/code/webshop",
+        "/home/someone/My Projects/Summer Blog",
+    };
+    for (const char* folder : folders) {
+      auto t = tool(DeveloperTool::Kind::devServer);
+      t.title = "node server.js";
+      t.folder = folder;
+      t.ports = {3001};
+      const QString question = T::stopTitle(t, home);
+      const QString shownFolder = Formats::tildePath(folder, home);
+      const qsizetype begin = question.indexOf(QStringLiteral(" in ")) + 4;
+      const qsizetype end = question.indexOf(u',', begin);
+      QCOMPARE(asRead(question.mid(begin, end - begin)), shownFolder);
+      for (qreal width = 140; width <= 700; width += 5) {
+        for (const qsizetype start : lineStarts(question, width)) {
+          if (start <= begin || start >= end) continue;
+          const QString before = asRead(question.mid(begin, start - begin));
+          QVERIFY2(before.endsWith(u'/') && before != "/" && before != "~/",
+                   qPrintable(QStringLiteral("%1 at %2: breaks after \"%3\"").arg(shownFolder).arg(width).arg(before)));
+        }
+      }
     }
   }
 
