@@ -14,11 +14,14 @@
 #include "views/performance/ListScroll.h"
 #include "views/performance/PerformanceView.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace tidra;
 using namespace tidra::test;
@@ -389,6 +392,42 @@ private slots:
     const QImage image = meter->grab().toImage();
     const int dpr = static_cast<int>(image.devicePixelRatio());
     QVERIFY(qGreen(image.pixel(80 * dpr, 2 * dpr)) > qRed(image.pixel(80 * dpr, 2 * dpr)) + 40);
+  }
+
+  // Rows that move together share their frames, whenever each move began: the window is drawn
+  // at most thirty times a second, not at every tick of the animation clock.
+  void movingMetersShareFramesAtMostThirtyASecond() {
+    const QByteArray reduced = MovingMeter::motionOn();
+    const auto restore = qScopeGuard([&] { qputenv("TIDRA_REDUCE_MOTION", reduced); });
+    QWidget window;
+    window.resize(100, 40);
+    std::vector<MeterBar*> meters;
+    for (int i = 0; i < 3; ++i) {
+      meters.push_back(new MeterBar(0, {Theme::Role::green}, &window));
+      meters.back()->setGeometry(0, 10 * i, 100, MeterBar::kHeight);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PaintRecorder::settle();
+    EventCounter passes(QEvent::UpdateRequest);
+    window.installEventFilter(&passes);
+    QElapsedTimer clock;
+    clock.start();
+    for (auto* meter : meters) {
+      meter->setFraction(0.9);
+      QTest::qWait(7);
+    }
+    const auto moving = [&] {
+      return std::any_of(meters.begin(), meters.end(),
+                         [](MeterBar* meter) { return meter->findChild<Spring*>()->isRunning(); });
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !moving(); }, 10'000));
+    PaintRecorder::settle();
+    const qint64 grid = clock.elapsed() / 33 + 1;
+    window.removeEventFilter(&passes);
+    // Each move's last frame comes when it ends, off the grid.
+    const qint64 ends = qint64(meters.size());
+    QVERIFY2(passes.count <= grid + ends, qPrintable(QStringLiteral("%1 passes in %2 ms").arg(passes.count).arg(clock.elapsed())));
   }
 
   // A move of 4 points draws its frames a point apart at the closest: at most 4 after the first,
