@@ -218,6 +218,24 @@ private slots:
     QCOMPARE(recorder.paintsWithin(editor), 0);
   }
 
+  // Two rows trade places: they are drawn again where they land, the row above them is not.
+  void rowsThatTradePlacesLeaveTheOthersAlone() {
+    Screen screen({group("Editor", 500'000'000, 2), group("Browser", 300'000'000, 1), group("Chat", 200'000'000, 0)});
+    QVERIFY(screen.show("processRows", 3));
+    auto* rows = screen.rows("processRows");
+    PaintRecorder recorder(screen.view.get());
+    recorder.settleAndReset();
+    screen.change([](RecordedMachine& machine) {
+      auto& groups = machine.sample.groups;
+      std::swap(groups[1].memoryBytes, groups[2].memoryBytes);
+      std::swap(groups[1], groups[2]);
+    });
+    QVERIFY(screen.nextPass());
+    QCOMPARE(rows->keys(), (QStringList{"Editor", "Chat", "Browser"}));
+    QVERIFY(recorder.paintsWithin(rows->row("Chat")) > 0);
+    QCOMPARE(recorder.paintsWithin(rows->row("Editor")), 0);
+  }
+
   void toolRowsAreUpdatedInPlace() {
     const auto daemon = [](const std::string& id, double cpu) {
       auto tool = someTool(id, DeveloperTool::Kind::buildDaemon, cpu, {1000});
