@@ -13,14 +13,25 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 
 namespace tidra {
 
 namespace {
 
+// The Performance screen's period: a younger reading is as fresh as one of its own.
+constexpr std::uint64_t freshReading = 3'000'000'000;
+
 PerformanceServices::Sample liveSampler() {
-  auto sampler = std::make_shared<ProcessSampler>();
-  return [sampler] { return sampler->sample(); };
+  static std::mutex mutex;
+  static std::weak_ptr<ProcessSampler> shared;
+  const std::lock_guard lock(mutex);
+  auto sampler = shared.lock();
+  if (!sampler) shared = sampler = std::make_shared<ProcessSampler>();
+  return [sampler, window = std::make_shared<ProcessSampler::Window>()] {
+    return sampler->sample(*window, freshReading);
+  };
 }
 
 // The panel stays open as long as the person wants it, so it is not waited for.

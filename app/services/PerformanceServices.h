@@ -27,8 +27,10 @@ struct PerformanceServices {
 
   // --- The background monitor
 
-  // A sampler of its own for each owner: two owners sampling one sampler at different
-  // rhythms would distort each other's CPU figures. Calls of one Sample are serialised.
+  // A sampler of its own CPU figures for each owner, whatever rhythm each samples at. Live,
+  // they share one reading of /proc: a reading younger than the Performance screen's period
+  // serves them all, so the monitor's ticks read nothing while the screen is refreshing. Calls
+  // of one Sample are serialised.
   std::function<Sample()> newSampler;
   // The developer tools and dev servers recognised in a sample; `home` is the process
   // owner's home folder. Reads /proc, so slow.

@@ -80,29 +80,51 @@ ProcessSampler::ProcessSampler(Options options)
 
 ProcessSampler::~ProcessSampler() = default;
 
-ProcessSample ProcessSampler::sample() {
+ProcessSample ProcessSampler::sample() { return sample(ownWindow_, 0); }
+
+ProcessSample ProcessSampler::sample(Window& window, std::uint64_t reuseWithin) {
     const std::lock_guard lock(mutex_);
     const std::uint64_t now = options_.monotonicNanoseconds();
-    const std::uint64_t elapsed = previousTime_ ? now - *previousTime_ : 0;
+    const bool fresh = readAt_ && now - *readAt_ < reuseWithin && (!window.readAt || *window.readAt < *readAt_);
+    if (!fresh) readProcesses(now);
+    return seenThrough(window);
+}
+
+void ProcessSampler::readProcesses(std::uint64_t now) {
     const auto pids = reader_->pids();
     auto readings = readAll(pids, now);
     statFiles_->keepOnly(pids);
     KnownProcesses known;
-    std::vector<ProcessSnapshot> snapshots;
-    snapshots.reserve(readings.size());
+    listed_.clear();
     for (auto& reading : readings) {
         if (!reading) continue;
-        if (reading->known.snapshot) {
-            ProcessSnapshot& snapshot = snapshots.emplace_back(*reading->known.snapshot);
-            snapshot.memoryBytes = reading->known.memoryBytes;
-            snapshot.cpuPercent = cpuPercent(*reading, elapsed);
-        }
+        if (reading->known.snapshot) listed_.push_back(reading->identity);
         known.emplace(reading->identity, std::move(reading->known));
     }
-    const auto& session = sessionProcesses(now, known);
-    for (auto& snapshot : snapshots) snapshot.isSessionProcess = session.count(snapshot.pid) != 0;
+    sessionProcesses(now, known);
     known_ = std::move(known);
-    previousTime_ = now;
+    readAt_ = now;
+}
+
+// CPU percent is 0 without an earlier reading of the same process in the window, and when its CPU
+// time went down.
+ProcessSample ProcessSampler::seenThrough(Window& window) const {
+    const std::uint64_t elapsed = window.readAt ? *readAt_ - *window.readAt : 0;
+    std::map<Identity, std::uint64_t> ticks;
+    std::vector<ProcessSnapshot> snapshots;
+    snapshots.reserve(listed_.size());
+    for (const Identity& identity : listed_) {
+        const Known& known = known_.at(identity);
+        ProcessSnapshot& snapshot = snapshots.emplace_back(*known.snapshot);
+        snapshot.memoryBytes = known.memoryBytes;
+        snapshot.isSessionProcess = session_.count(identity.pid) != 0;
+        const auto before = window.ticks.find(identity);
+        if (before != window.ticks.end() && elapsed != 0 && known.cpuTicks >= before->second)
+            snapshot.cpuPercent = double(ProcessClock::nanosFromTicks(known.cpuTicks - before->second)) / double(elapsed) * 100.0;
+        ticks.emplace_hint(ticks.end(), identity, known.cpuTicks);
+    }
+    window.ticks = std::move(ticks);
+    window.readAt = readAt_;
     return ProcessSample(std::move(snapshots), *options_.home);
 }
 
@@ -197,14 +219,6 @@ ProcessSnapshot ProcessSampler::details(pid_t pid, const sys::ProcStat& stat) co
     p.cgroup = unifiedGroup(reader_->file(std::to_string(pid) + "/cgroup").value_or(""));
     if (bootTime_) p.started = ProcessClock::startTime(*bootTime_, stat.startTicks);
     return p;
-}
-
-// 0 without an earlier reading of the same process, and when its CPU time went down.
-double ProcessSampler::cpuPercent(const Reading& reading, std::uint64_t elapsed) const {
-    const auto before = known_.find(reading.identity);
-    if (before == known_.end() || elapsed == 0 || reading.known.cpuTicks < before->second.cpuTicks) return 0;
-    const auto ticks = reading.known.cpuTicks - before->second.cpuTicks;
-    return double(ProcessClock::nanosFromTicks(ticks)) / double(elapsed) * 100.0;
 }
 
 } // namespace tidra

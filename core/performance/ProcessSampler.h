@@ -22,12 +22,26 @@ struct ProcStat;
 
 namespace tidra {
 
-// Samples the processes of the machine from /proc. Keeps the CPU time of each process from its
-// previous sample, so a CPU percentage covers the time since the previous sample of the same
-// sampler: do not share one sampler between callers that sample at different rhythms.
-// `sample()` calls are serialised; a sampler may be used from any thread.
+// Samples the processes of the machine from /proc. A CPU percentage covers the time since the
+// previous sample of the same window: callers that sample at different rhythms share one sampler
+// with a window each. `sample()` calls are serialised; a sampler may be used from any thread.
 class ProcessSampler {
+    // A process across samples: a pid alone may be reused in between.
+    struct Identity {
+        pid_t pid;
+        std::uint64_t startTicks;
+        auto operator<=>(const Identity&) const = default;
+    };
+
 public:
+    // One caller's view of the CPU figures: what each process had used at its previous sample.
+    class Window {
+        friend class ProcessSampler;
+        std::map<Identity, std::uint64_t> ticks;
+        // The reading of the previous sample, none before the first.
+        std::optional<std::uint64_t> readAt;
+    };
+
     struct Options {
         // The proc folder; tests point it at a fixture laid out like /proc.
         std::string procRoot = "/proc";
@@ -63,14 +77,12 @@ public:
     // two minutes; its path, arguments, folder and control group are read again only when its
     // name changed, or on the same ages. Its parent and CPU time are read at every sample.
     ProcessSample sample();
+    // The same for `window`'s CPU figures. The latest reading serves when it is younger than
+    // `reuseWithin` nanoseconds and newer than the window's previous one: a caller at a slow
+    // rhythm beside a fast one reads nothing itself.
+    ProcessSample sample(Window& window, std::uint64_t reuseWithin);
 
 private:
-    // A process across samples: a pid alone may be reused in between.
-    struct Identity {
-        pid_t pid;
-        std::uint64_t startTicks;
-        auto operator<=>(const Identity&) const = default;
-    };
     // What the previous sample learnt of a process, so this one reads only what may have moved.
     struct Known {
         uid_t uid = 0;
@@ -100,8 +112,9 @@ private:
     bool needsStatus(const Known* before, const sys::ProcStat& stat, std::uint64_t now) const;
     bool needsDetails(const Known* before, const sys::ProcStat& stat, std::uint64_t now) const;
     ProcessSnapshot details(pid_t pid, const sys::ProcStat& stat) const;
+    void readProcesses(std::uint64_t now);
     std::vector<std::optional<Reading>> readAll(const std::vector<pid_t>& pids, std::uint64_t now);
-    double cpuPercent(const Reading& reading, std::uint64_t elapsed) const;
+    ProcessSample seenThrough(Window& window) const;
     const std::set<pid_t>& sessionProcesses(std::uint64_t now, const KnownProcesses& running);
 
     std::mutex mutex_;
@@ -112,10 +125,14 @@ private:
     // Boot time in seconds since 1970, read once per program run: it drifts when the clock is
     // stepped, and a moving start time would make a process look new.
     std::optional<std::int64_t> bootTime_;
-    // Every process of the previous sample, other users' too.
+    // Every process of the latest reading, other users' too.
     KnownProcesses known_;
-    // Monotonic time of the previous sample, none before the first: a clock may read 0.
-    std::optional<std::uint64_t> previousTime_;
+    // The owner's processes of the latest reading, in the order /proc listed them.
+    std::vector<Identity> listed_;
+    // Monotonic time of the latest reading, none before the first: a clock may read 0.
+    std::optional<std::uint64_t> readAt_;
+    // The window of `sample()` without one.
+    Window ownWindow_;
     // The session's processes and when they were read: finding the owners of its sockets
     // looks at a process's descriptors, and they seldom change.
     SessionProcesses::Tracker sessionTracker_;

@@ -47,7 +47,9 @@ void KeyedRowList::setKeys(const QStringList& ids) {
     row->show();
   }
   order = next;
-  update();
+  // The rows that moved repaint themselves; the list's own drawing is only its dividers, and
+  // repainting it would repaint every row in sight at each new order of rows out of sight.
+  if (dividers) update();
 }
 
 void KeyedRowList::setDividers(bool on, int inset) {

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <chrono>
 #include <cmath>
 
 namespace tidra {
@@ -23,6 +24,12 @@ constexpr qreal kStepWithoutMotion = 3;
 // How far the fill moves between the frames of a move: each frame draws the window again, and
 // the rows of a live list move together at every reading.
 constexpr qreal kFrameStep = 1;
+// Frames of a move fall on one grid of this period for every meter: the rows of a list that
+// move together share their frames, and the window is drawn at most thirty times a second
+// rather than at every tick of the animation clock.
+constexpr auto kFramePeriod = std::chrono::milliseconds(33);
+
+std::int64_t frameSlot() { return std::chrono::steady_clock::now().time_since_epoch() / kFramePeriod; }
 
 }  // namespace
 
@@ -61,7 +68,11 @@ void MeterBar::step(double p) {
   progress = p;
   const qreal now = fillWidth(shown(), width());
   if (p < 1 && std::abs(fillWidth(target, width()) - now) < kFrameStep) return spring->finish();
-  if (p >= 1 || std::abs(now - fillWidth(drawn, width())) >= kFrameStep) invalidate();
+  if (p >= 1) return invalidate();
+  const std::int64_t frame = frameSlot();
+  if (frame == drawnFrame || std::abs(now - fillWidth(drawn, width())) < kFrameStep) return;
+  drawnFrame = frame;
+  invalidate();
 }
 
 void MeterBar::render(QPainter& painter, const QSizeF& size) {

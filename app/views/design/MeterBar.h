@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+#include <cstdint>
 #include <vector>
 
 namespace tidra {
@@ -15,8 +16,8 @@ class Spring;
 // given colours. Even an empty bar shows a 4-point sliver; a full one or more is exactly full.
 // Fill changes move on a spring of response 0.5 s; one of less than 3 points is drawn at once,
 // and one of less than half a point is taken without a redraw. A move draws only its frames
-// that shift the fill by half a point or more, and ends once less than that remains. Callers
-// label it.
+// that shift the fill by half a point or more, and ends once less than that remains; its
+// frames fall at most 30 a second, on one grid for every meter. Callers label it.
 class MeterBar : public CachedPaintWidget {
 public:
   static constexpr int kHeight = 5;
@@ -41,6 +42,8 @@ private:
   double progress = 1.0;
   // The fill the image shows.
   double drawn = 0;
+  // The slot of the frame grid last drawn.
+  std::int64_t drawnFrame = -1;
   std::vector<Theme::Tint> colors;
   Spring* spring;
 };

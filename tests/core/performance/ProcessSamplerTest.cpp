@@ -137,6 +137,44 @@ TEST_F(ProcessSamplerTest, MeasuresCpuSinceThePreviousSample) {
     }
 }
 
+// Two callers at their own rhythms: the slow one takes the fast one's fresh reading, and each
+// sees the CPU time used since its own previous sample.
+TEST_F(ProcessSamplerTest, AFreshReadingServesAnotherWindow) {
+    constexpr std::uint64_t reuse = 3 * kSecond;
+    ProcessSampler s = sampler();
+    ProcessSampler::Window fast, slow;
+    std::uint64_t used = 0;
+    const auto run = [&](std::uint64_t seconds) {
+        used += seconds * kTicks;
+        proc.add({.pid = 10, .userTicks = used, .uid = kMe});
+    };
+    const auto percent = [](const ProcessSample& sample) { return find(sample, 10)->cpuPercent; };
+    run(0);
+    s.sample(fast, reuse);
+    run(1);
+    proc.add({.pid = 11, .uid = kMe});
+    now += kSecond;
+    const ProcessSample first = s.sample(slow, reuse);
+    EXPECT_EQ(find(first, 11), nullptr) << "taken from the fast window's reading, not read again";
+    EXPECT_EQ(percent(first), 0) << "the slow window's first sample";
+
+    now += kSecond;
+    EXPECT_NEAR(percent(s.sample(fast, 0)), 50, 0.001) << "read anew: one second of CPU in two";
+    run(1);
+    now += 2 * kSecond;
+    const ProcessSample second = s.sample(slow, reuse);
+    EXPECT_NEAR(percent(second), 50, 0.001) << "the fast window's reading, measured from the slow one's previous";
+    EXPECT_NE(find(second, 11), nullptr);
+
+    now += kSecond / 2;
+    EXPECT_NEAR(percent(s.sample(slow, reuse)), 40, 0.001)
+        << "a reading the window has seen is read again, even when young";
+    run(2);
+    now += 10 * kSecond;
+    EXPECT_NEAR(percent(s.sample(slow, reuse)), 20, 0.001) << "too old to serve: read anew";
+    EXPECT_NEAR(percent(s.sample(fast, reuse)), 24, 0.001) << "the slow window's fresh reading";
+}
+
 TEST_F(ProcessSamplerTest, ForgetsProcessesThatEnded) {
     proc.add({.pid = 20, .userTicks = 50, .uid = kMe});
     ProcessSampler s = sampler();

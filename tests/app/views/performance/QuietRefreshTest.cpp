@@ -14,11 +14,14 @@
 #include "views/performance/ListScroll.h"
 #include "views/performance/PerformanceView.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace tidra;
 using namespace tidra::test;
@@ -215,6 +218,24 @@ private slots:
     QCOMPARE(recorder.paintsWithin(editor), 0);
   }
 
+  // Two rows trade places: they are drawn again where they land, the row above them is not.
+  void rowsThatTradePlacesLeaveTheOthersAlone() {
+    Screen screen({group("Editor", 500'000'000, 2), group("Browser", 300'000'000, 1), group("Chat", 200'000'000, 0)});
+    QVERIFY(screen.show("processRows", 3));
+    auto* rows = screen.rows("processRows");
+    PaintRecorder recorder(screen.view.get());
+    recorder.settleAndReset();
+    screen.change([](RecordedMachine& machine) {
+      auto& groups = machine.sample.groups;
+      std::swap(groups[1].memoryBytes, groups[2].memoryBytes);
+      std::swap(groups[1], groups[2]);
+    });
+    QVERIFY(screen.nextPass());
+    QCOMPARE(rows->keys(), (QStringList{"Editor", "Chat", "Browser"}));
+    QVERIFY(recorder.paintsWithin(rows->row("Chat")) > 0);
+    QCOMPARE(recorder.paintsWithin(rows->row("Editor")), 0);
+  }
+
   void toolRowsAreUpdatedInPlace() {
     const auto daemon = [](const std::string& id, double cpu) {
       auto tool = someTool(id, DeveloperTool::Kind::buildDaemon, cpu, {1000});
@@ -389,6 +410,42 @@ private slots:
     const QImage image = meter->grab().toImage();
     const int dpr = static_cast<int>(image.devicePixelRatio());
     QVERIFY(qGreen(image.pixel(80 * dpr, 2 * dpr)) > qRed(image.pixel(80 * dpr, 2 * dpr)) + 40);
+  }
+
+  // Rows that move together share their frames, whenever each move began: the window is drawn
+  // at most thirty times a second, not at every tick of the animation clock.
+  void movingMetersShareFramesAtMostThirtyASecond() {
+    const QByteArray reduced = MovingMeter::motionOn();
+    const auto restore = qScopeGuard([&] { qputenv("TIDRA_REDUCE_MOTION", reduced); });
+    QWidget window;
+    window.resize(100, 40);
+    std::vector<MeterBar*> meters;
+    for (int i = 0; i < 3; ++i) {
+      meters.push_back(new MeterBar(0, {Theme::Role::green}, &window));
+      meters.back()->setGeometry(0, 10 * i, 100, MeterBar::kHeight);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PaintRecorder::settle();
+    EventCounter passes(QEvent::UpdateRequest);
+    window.installEventFilter(&passes);
+    QElapsedTimer clock;
+    clock.start();
+    for (auto* meter : meters) {
+      meter->setFraction(0.9);
+      QTest::qWait(7);
+    }
+    const auto moving = [&] {
+      return std::any_of(meters.begin(), meters.end(),
+                         [](MeterBar* meter) { return meter->findChild<Spring*>()->isRunning(); });
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !moving(); }, 10'000));
+    PaintRecorder::settle();
+    const qint64 grid = clock.elapsed() / 33 + 1;
+    window.removeEventFilter(&passes);
+    // Each move's last frame comes when it ends, off the grid.
+    const qint64 ends = qint64(meters.size());
+    QVERIFY2(passes.count <= grid + ends, qPrintable(QStringLiteral("%1 passes in %2 ms").arg(passes.count).arg(clock.elapsed())));
   }
 
   // A move of 4 points draws its frames a point apart at the closest: at most 4 after the first,
