@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// An enlargement by s interpolates each pixel from its source's pixels at positions x / s, with
+// weights that repeat as the fraction of x / s does: how much its grey levels bend from one
+// pixel to the next rises and falls with the frequency 1 / s, folded below half a cycle a pixel,
+// whether its source was a JPEG or a picture never saved. A camera original, and a copy reduced
+// from one, were never interpolated between their pixels that way.
+namespace tidra::ResamplingTrace {
+
+// How much a photo's grey levels bend (the second difference) along its rows, column by
+// column averaged over the rows, and down its columns, row by row averaged over the columns.
+struct Bends {
+    std::vector<double> columns;
+    std::vector<double> rows;
+};
+
+// The bends of the stored picture of a JPEG (no orientation applied), read from its brightness
+// alone. Nothing for a file that is no JPEG or cannot be decoded. Safe from many threads.
+std::optional<Bends> bendsOf(const std::string& path);
+
+// How clearly the bends rise and fall as those of a photo enlarged `across` times its width and
+// `down` times its height: how unlikely the bends' own fluctuations are to show as much at the
+// frequencies of those factors, in powers of ten below one. Nothing where every one of them
+// falls on a JPEG's own block grid (every eighth of a cycle a pixel, 2 among them), whose steps
+// cannot be told from it, or too near no frequency at all to stand out from the picture's
+// shapes (factors under 1.05).
+std::optional<double> strength(const Bends& bends, double across, double down);
+
+// The strength from which a photo is shown to be an enlargement. Enlargements of soft photos
+// by 1.2 to 1.67 saved at quality 85 or more reach 5 at the least, mostly tens to hundreds;
+// camera originals and wallpapers that were never enlarged stay under 2 at the factor of their
+// own exports, and under 5 at any of hundreds of factors asked.
+inline constexpr double shown = 10.0;
+
+// The strength under which a photo holds no trace of an enlargement at all.
+inline constexpr double absent = 2.0;
+
+} // namespace tidra::ResamplingTrace
