@@ -1,16 +1,19 @@
 #include "files/ResamplingTrace.h"
 
 #include "files/JpegDecoder.h"
+#include "files/Periodicity.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstdlib>
-#include <numbers>
 
 namespace tidra::ResamplingTrace {
 namespace {
+
+using Periodicity::powerAt;
+using Periodicity::taper;
+using Periodicity::unlikeliness;
 
 // What a decode fills, made before its `setjmp`: a fatal error jumps back over anything made
 // after it, which would never be freed.
@@ -65,22 +68,10 @@ std::vector<double> prepared(const std::vector<double>& bends) {
     double mean = 0;
     for (const double b : bends) mean += b;
     mean /= double(bends.size());
-    const double n = double(bends.size());
     std::vector<double> result(bends.size());
     for (std::size_t x = 0; x < bends.size(); ++x)
-        result[x] = (bends[x] - mean) * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * (double(x) + 0.5) / n));
+        result[x] = (bends[x] - mean) * taper(x, bends.size());
     return result;
-}
-
-// The power of `values` at `frequency` (cycles a pixel).
-double powerAt(const std::vector<double>& values, double frequency) {
-    const std::complex<double> turn = std::polar(1.0, -2 * std::numbers::pi * frequency);
-    std::complex<double> sum, phase = turn;
-    for (const double v : values) {
-        sum += v * phase;
-        phase *= turn;
-    }
-    return std::norm(sum);
 }
 
 // The frequencies beside one that show the bends' own fluctuations: from `nearest` to
@@ -149,21 +140,6 @@ void addRatios(const std::vector<double>& raw, double factor, std::vector<double
     if (frequencies.empty()) return;
     const auto values = prepared(raw);
     for (const double f : frequencies) ratios.push_back(ratioAt(values, f));
-}
-
-// How unlikely the bends' own fluctuations are to reach these powers, each over its mean, at
-// once: the chance, in powers of ten below one, that a sum of as many exponential powers of
-// mean one reaches theirs.
-double unlikeliness(const std::vector<double>& ratios) {
-    double x = 0;
-    for (const double r : ratios) x += r;
-    // The chance is exp(-x) times the sum of x^j / j! for j below the count.
-    double term = 1, sum = 0;
-    for (std::size_t j = 0; j < ratios.size(); ++j) {
-        sum += term;
-        term *= x / double(j + 1);
-    }
-    return (x - std::log(sum)) / std::log(10.0);
 }
 
 } // namespace

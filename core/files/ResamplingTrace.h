@@ -36,7 +36,14 @@ std::optional<double> strength(const Bends& bends, double across, double down);
 // own exports, and under 5 at any of hundreds of factors asked.
 inline constexpr double shown = 10.0;
 
-// The strength under which a photo holds no trace of an enlargement at all.
+// The strength under which a photo enlarged by a factor between `surestFrom` and `surestTo`
+// holds no trace of that enlargement. Enlargements by 1.5, from a JPEG file or from the
+// picture, sharp or soft, showed from 98 to hundreds, where soft originals beside their
+// two-thirds exports showed under 1.6; at other factors some enlargements show almost nothing
+// (by 1.67 of a finely textured picture, under 1.1; by 1.2 of a smooth one, 0.1), so no absence
+// there tells anything.
 inline constexpr double absent = 2.0;
+inline constexpr double surestFrom = 1.4;
+inline constexpr double surestTo = 1.6;
 
 } // namespace tidra::ResamplingTrace

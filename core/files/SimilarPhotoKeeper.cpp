@@ -425,9 +425,11 @@ std::optional<double> traceBetween(const SimilarPhoto& larger, const SimilarPhot
 }
 
 // A soft original holds hardly more detail than its export enlarged back: where its bends keep
-// clear of every trace of the enlargement its detail seemed to show, it was none.
+// clear of the trace of the enlargement its detail seemed to show, at a factor whose
+// enlargements all show it, it was none.
 bool traceDenies(const SimilarPhoto& larger, const SimilarPhoto& smaller, LazyBends& bends) {
-    if (factorOf(larger, smaller) < BlockGridTrace::leastFactor) return false;
+    const double factor = factorOf(larger, smaller);
+    if (factor < ResamplingTrace::surestFrom || factor > ResamplingTrace::surestTo) return false;
     const auto trace = traceBetween(larger, smaller, bends);
     return trace && *trace < ResamplingTrace::absent;
 }

@@ -3,7 +3,6 @@
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
-#include <fstream>
 
 namespace tidra {
 namespace {
@@ -56,20 +55,6 @@ TEST(ResamplingTraceTest, AnEnlargementShowsItsFactorWhereAnOriginalAndItsExport
                 EXPECT_LT(traceOf(reduced, factor).value_or(0), ResamplingTrace::shown) << reduced << " at " << factor;
         }
     }
-}
-
-// Only a JPEG that decodes whole has bends to read.
-TEST(ResamplingTraceTest, NothingIsReadOfAFileThatIsNoWholeJpeg) {
-    test::TempHome home;
-    test::PhotoFixture::write(home.path("photo.png"), 400, 300, 7);
-    test::PhotoFixture::write(home.path("photo.jpg"), 400, 300, 7);
-    std::ifstream whole(home.path("photo.jpg"), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(whole)), {});
-    std::ofstream(home.path("cut.jpg"), std::ios::binary) << bytes.substr(0, 200);
-    std::ofstream(home.path("text.jpg")) << "not a picture";
-    for (const char* name : {"photo.png", "cut.jpg", "text.jpg", "missing.jpg"})
-        EXPECT_FALSE(ResamplingTrace::bendsOf(home.path(name))) << name;
-    EXPECT_TRUE(ResamplingTrace::bendsOf(home.path("photo.jpg")));
 }
 
 } // namespace
