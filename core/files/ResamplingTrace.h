@@ -24,16 +24,16 @@ std::optional<Bends> bendsOf(const std::string& path);
 
 // How clearly the bends rise and fall as those of a photo enlarged `across` times its width and
 // `down` times its height: how unlikely the bends' own fluctuations are to show as much at the
-// frequencies of those factors, in powers of ten below one. Nothing where every one of them
-// falls on a JPEG's own block grid (every eighth of a cycle a pixel, 2 among them), whose steps
-// cannot be told from it, or too near no frequency at all to stand out from the picture's
-// shapes (factors under 1.05).
+// frequencies of those factors, in powers of ten below one. Nothing where the first of them falls
+// on a JPEG's own block grid (every eighth of a cycle a pixel: factors of 2, near 1.33 or 1.6),
+// whose steps cannot be told from it, or too near no frequency at all to stand out from the
+// picture's shapes (factors under 1.03).
 std::optional<double> strength(const Bends& bends, double across, double down);
 
-// The strength from which a photo is shown to be an enlargement. Enlargements of soft photos
-// by 1.2 to 1.67 saved at quality 85 or more reach 5 at the least, mostly tens to hundreds;
-// camera originals and wallpapers that were never enlarged stay under 2 at the factor of their
-// own exports, and under 5 at any of hundreds of factors asked.
+// The strength from which a photo is shown to be an enlargement. Copies enlarged by 1.25 to 1.67
+// from wallpapers made into camera originals mostly reach tens to thousands, soft ones by 1.25
+// at least 5; photographs never enlarged stayed under 5 at each of hundreds of factors asked,
+// where wallpapers their makers resampled reach hundreds at their own factor alone.
 inline constexpr double shown = 10.0;
 
 // The strength under which a photo enlarged by a factor between `surestFrom` and `surestTo`
