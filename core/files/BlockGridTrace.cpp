@@ -1,15 +1,18 @@
 #include "files/BlockGridTrace.h"
 
 #include "files/JpegDecoder.h"
+#include "files/Periodicity.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdint>
-#include <numbers>
 
 namespace tidra::BlockGridTrace {
 namespace {
+
+using Periodicity::powerAt;
+using Periodicity::taper;
+using Periodicity::unlikeliness;
 
 constexpr int blockSide = 8;
 // Steps past a few grey levels are the picture's own edges and texture, which change from line
@@ -89,24 +92,11 @@ std::vector<double> prepared(const std::vector<double>& steps) {
         sums[x % blockSide] += steps[x];
         counts[x % blockSide] += 1;
     }
-    const double n = double(steps.size());
     std::vector<double> result(steps);
     for (std::size_t x = 0; x < steps.size(); ++x) {
-        const double taper = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (double(x) + 0.5) / n);
-        result[x] = (steps[x] - sums[x % blockSide] / counts[x % blockSide]) * taper;
+        result[x] = (steps[x] - sums[x % blockSide] / counts[x % blockSide]) * taper(x, steps.size());
     }
     return result;
-}
-
-// The steps' component at `frequency` (cycles a pixel).
-std::complex<double> component(const std::vector<double>& steps, double frequency) {
-    const std::complex<double> turn = std::polar(1.0, -2 * std::numbers::pi * frequency);
-    std::complex<double> sum, phase = turn;
-    for (const double s : steps) {
-        sum += s * phase;
-        phase *= turn;
-    }
-    return sum;
 }
 
 // How near the own blocks' frequency (in eighths of a cycle a pixel) a harmonic of the grid may
@@ -133,11 +123,11 @@ std::optional<double> ratioAt(const std::vector<double>& steps, double period, i
     for (int d = nearest; d <= farthest; ++d)
         for (const double f : {frequency - d / n, frequency + d / n})
             if (f > 0.01 && f < 0.5) {
-                power += std::norm(component(steps, f));
+                power += powerAt(steps, f);
                 ++beside;
             }
     if (beside == 0 || power <= 0) return std::nullopt;
-    return std::norm(component(steps, frequency)) / (power / beside);
+    return powerAt(steps, frequency) / (power / beside);
 }
 
 // The harmonics of the grid along one axis, each with its power over the mean power beside it:
@@ -155,22 +145,6 @@ std::vector<std::pair<int, double>> powers(const std::vector<double>& raw, doubl
         if (const auto ratio = ratioAt(steps, period, h)) ratios.emplace_back(h, *ratio);
     }
     return ratios;
-}
-
-// How unlikely the steps' own fluctuations are to reach these powers, each over its mean, at
-// once: the chance, in powers of ten below one, that a sum of as many exponential powers of
-// mean one reaches theirs.
-double unlikeliness(const std::vector<double>& ratios) {
-    if (ratios.empty()) return 0;
-    double x = 0;
-    for (const double r : ratios) x += r;
-    // The chance is exp(-x) times the sum of x^j / j! for j below the count.
-    double term = 1, sum = 0;
-    for (std::size_t j = 0; j < ratios.size(); ++j) {
-        sum += term;
-        term *= x / double(j + 1);
-    }
-    return (x - std::log(sum)) / std::log(10.0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "files/BlockGridTrace.h"
 #include "files/JpegQuality.h"
 #include "files/PhotoDetail.h"
+#include "files/ResamplingTrace.h"
 #include "files/ShotStamp.h"
 
 #include <algorithm>
@@ -405,6 +406,34 @@ void shareAmongEqualSizes(const std::vector<SimilarPhoto>& photos, Details& foun
         if (const auto known = found.find(photos[i].path); known != found.end()) known->second.pixels = shared[i];
 }
 
+// The bends of a larger photo, read once however many smaller photos it is asked about.
+using LazyBends = std::optional<std::optional<ResamplingTrace::Bends>>;
+
+const std::optional<ResamplingTrace::Bends>& bendsOf(const SimilarPhoto& larger, LazyBends& bends) {
+    if (!bends) bends = ResamplingTrace::bendsOf(larger.path);
+    return *bends;
+}
+
+// How clearly `larger` bears the interpolation of an enlargement of `smaller`, where its bends
+// can tell: nothing for a photo that is no JPEG, and at factors whose frequencies the block grid
+// or the picture's shapes hide.
+std::optional<double> traceBetween(const SimilarPhoto& larger, const SimilarPhoto& smaller, LazyBends& bends) {
+    const auto& read = bendsOf(larger, bends);
+    if (!read) return std::nullopt;
+    return ResamplingTrace::strength(*read, factorOf(larger, smaller),
+                                     double(larger.pixelHeight) / smaller.pixelHeight);
+}
+
+// A soft original holds hardly more detail than its export enlarged back: where its bends keep
+// clear of the trace of the enlargement its detail seemed to show, at a factor whose
+// enlargements all show it, it was none.
+bool traceDenies(const SimilarPhoto& larger, const SimilarPhoto& smaller, LazyBends& bends) {
+    const double factor = factorOf(larger, smaller);
+    if (factor < ResamplingTrace::surestFrom || factor > ResamplingTrace::surestTo) return false;
+    const auto trace = traceBetween(larger, smaller, bends);
+    return trace && *trace < ResamplingTrace::absent;
+}
+
 // The smaller photo of `sources` whose detail shows `larger` to be an enlargement of it, if any:
 // the sources that can tell are asked in turn, and the larger photo's windows read in few
 // passes over it, as a photo with many smaller sizes would otherwise be decoded once for each.
@@ -421,8 +450,10 @@ std::optional<std::size_t> detailShows(std::size_t larger, const std::vector<std
                            bases[other].place});
     }
     PhotoDetail::Windows windows(photos[larger].path, std::move(squares));
+    LazyBends bends;
     for (std::size_t k = 0; k < compared.size(); ++k)
-        if (isEnlargement(windows.at(k), factorOf(photos[larger], photos[compared[k]]), bases[compared[k]]))
+        if (isEnlargement(windows.at(k), factorOf(photos[larger], photos[compared[k]]), bases[compared[k]]) &&
+            !traceDenies(photos[larger], photos[compared[k]], bends))
             return compared[k];
     return std::nullopt;
 }
@@ -459,6 +490,22 @@ std::optional<std::size_t> gridShows(std::size_t larger, const std::vector<Simil
     return std::nullopt;
 }
 
+// The smaller photo of the same frame whose pixels `larger` was interpolated from, as its bends
+// show, if any: a soft photo enlarged adds too little detail to be told by that, and one enlarged
+// from a picture never saved carries no block grid.
+std::optional<std::size_t> traceShows(std::size_t larger, const std::vector<SimilarPhoto>& photos,
+                                      const std::vector<Judged>& judged, const Details& found) {
+    auto smaller = smallerOf(larger, photos, found);
+    std::erase_if(smaller, [&](std::size_t j) { return factorOf(photos[larger], photos[j]) < BlockGridTrace::leastFactor; });
+    LazyBends bends;
+    for (const auto other : oneOfEachSize(std::move(smaller), larger, photos, judged)) {
+        const auto trace = traceBetween(photos[larger], photos[other], bends);
+        if (!bendsOf(photos[larger], bends)) return std::nullopt;
+        if (trace && *trace >= ResamplingTrace::shown) return other;
+    }
+    return std::nullopt;
+}
+
 // The smaller photo `larger` was shown to be an enlargement of, if any.
 std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<SimilarPhoto>& photos,
                                         const std::vector<Judged>& judged, const TileMask& left,
@@ -466,7 +513,8 @@ std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<Si
     const auto sources = sourcesOf(larger, photos, judged, found);
     if (!sources.empty())
         if (const auto source = detailShows(larger, sources, photos, judged, left, bases)) return source;
-    return gridShows(larger, photos, judged, found);
+    if (const auto source = gridShows(larger, photos, judged, found)) return source;
+    return traceShows(larger, photos, judged, found);
 }
 
 // Each photo that has smaller photos of the same frame is compared with them, smallest photo

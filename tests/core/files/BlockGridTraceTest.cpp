@@ -1,5 +1,6 @@
 #include "core/files/PhotoFixture.h"
 #include "files/BlockGridTrace.h"
+#include "files/ResamplingTrace.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST(BlockGridTraceTest, AGridAcrossEveryHarmonicTellsAnEnlargementFromAReductio
     }
 }
 
-// Only a JPEG that decodes whole has steps to read.
+// Only a JPEG that decodes whole has steps, or bends, to read.
 TEST(BlockGridTraceTest, NothingIsReadOfAFileThatIsNoWholeJpeg) {
     test::TempHome home;
     test::PhotoFixture::write(home.path("photo.png"), 400, 300, 7);
@@ -120,9 +121,12 @@ TEST(BlockGridTraceTest, NothingIsReadOfAFileThatIsNoWholeJpeg) {
     const std::string bytes((std::istreambuf_iterator<char>(whole)), {});
     std::ofstream(home.path("cut.jpg"), std::ios::binary) << bytes.substr(0, 200);
     std::ofstream(home.path("text.jpg")) << "not a picture";
-    for (const char* name : {"photo.png", "cut.jpg", "text.jpg", "missing.jpg"})
+    for (const char* name : {"photo.png", "cut.jpg", "text.jpg", "missing.jpg"}) {
         EXPECT_FALSE(BlockGridTrace::stepsOf(home.path(name))) << name;
+        EXPECT_FALSE(ResamplingTrace::bendsOf(home.path(name))) << name;
+    }
     EXPECT_TRUE(BlockGridTrace::stepsOf(home.path("photo.jpg")));
+    EXPECT_TRUE(ResamplingTrace::bendsOf(home.path("photo.jpg")));
 }
 
 } // namespace

@@ -276,6 +276,49 @@ TEST(SimilarPhotoKeeperTest, ASoftPhotographComesBeforeTheCopyEnlargedFromItsFil
     expectOriginalsFirst(files, std::size(rows));
 }
 
+// Photographs that Debian's wallpaper packages ship, saved as camera originals, each beside its
+// two-thirds and half-size exports, one of them with a copy enlarged from its JPEG file by 1.25,
+// every file written on one day. A soft original holds hardly more detail than its two-thirds
+// export enlarged back, and an enlargement by 1.25 lays its source's grid in step with its own
+// blocks, but the copy enlarged is interpolated between its source's pixels and the original
+// never was: the original comes first. Without those packages there is nothing to try.
+TEST(SimilarPhotoKeeperTest, AnOriginalOnTheSameDayAsItsCopiesComesFirstUnlessInterpolated) {
+    struct Row {
+        const char* photograph;
+        double blur;
+        double enlarged;  // 0 for none
+    };
+    const Row rows[] = {
+        {"Dragonfly_by_Bolly", 1.3, 0},
+        {"sunset_by_Aitzol_Berasategi", 1.3, 0},
+        {"analogpattern_by_Peter_Nerlich", 0.0, 1.25},
+    };
+    for (const auto& r : rows)
+        if (::access(("/usr/share/backgrounds/" + std::string(r.photograph) + ".jpg").c_str(), R_OK) != 0)
+            GTEST_SKIP() << r.photograph << " is not installed";
+    test::TempHome home;
+    auto exif = test::PhotoFixture::camera();
+    exif.dateTimeOriginal = "2024:06:01 10:00:00";
+    std::vector<Finder::File> files;
+    for (const auto& r : rows) {
+        const auto original = home.path(std::string(r.photograph) + "-original.jpg");
+        test::PhotoFixture::shoot("/usr/share/backgrounds/" + std::string(r.photograph) + ".jpg", original, 3.0,
+                                  r.blur, exif);
+        files.push_back(listedOnOneDay(original));
+        std::vector<std::tuple<std::string, double, int>> copies = {{"-twothirds.jpg", 2.0 / 3, 80},
+                                                                     {"-half.jpg", 0.5, 80}};
+        if (r.enlarged > 0) copies.emplace_back("-enlarged.jpg", r.enlarged, 92);
+        for (const auto& [suffix, size, quality] : copies) {
+            const auto copy = home.path(r.photograph + suffix);
+            test::PhotoFixture::resave(original, copy, size, quality);
+            files.push_back(listedOnOneDay(copy));
+        }
+    }
+    const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
+    ASSERT_EQ(groups.size(), std::size(rows));
+    for (const auto& g : groups) EXPECT_TRUE(g.photos[0].name().ends_with("-original.jpg")) << g.photos[0].name();
+}
+
 // The names of the photos of each group, in order.
 std::vector<std::vector<std::string>> namesOf(const std::vector<SimilarPhotoGroup>& groups) {
     std::vector<std::vector<std::string>> names;

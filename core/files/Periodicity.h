@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// What the traces of a photo's making read from a profile taken along its rows or columns: how
+// strongly it repeats at one frequency, and how unlikely chance is to repeat it as much.
+namespace tidra::Periodicity {
+
+// The weight at `x` of a taper to nothing at both ends of `n` values, so that the cut of the
+// picture spreads over no other frequency.
+double taper(std::size_t x, std::size_t n);
+
+// The power of `values` at `frequency` (cycles a value).
+double powerAt(const std::vector<double>& values, double frequency);
+
+// How unlikely a profile's own fluctuations are to reach these powers, each over the mean power
+// beside it, at once: the chance, in powers of ten below one, that a sum of as many exponential
+// powers of mean one reaches theirs. Zero for none.
+double unlikeliness(const std::vector<double>& ratios);
+
+} // namespace tidra::Periodicity

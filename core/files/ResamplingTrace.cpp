@@ -1,0 +1,164 @@
+#include "files/ResamplingTrace.h"
+
+#include "files/JpegDecoder.h"
+#include "files/Periodicity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace tidra::ResamplingTrace {
+namespace {
+
+using Periodicity::powerAt;
+using Periodicity::taper;
+using Periodicity::unlikeliness;
+
+// What a decode fills, made before its `setjmp`: a fatal error jumps back over anything made
+// after it, which would never be freed.
+struct Buffers {
+    std::vector<JSAMPLE> lines[3];
+    std::vector<std::uint32_t> columns;  // the bends along each column, summed down the rows
+};
+
+int bend(int before, int at, int after) { return std::abs(before - 2 * at + after); }
+
+// Adds the bends along `line` to `columns`.
+void addColumnBends(const JSAMPLE* __restrict line, int width, std::uint32_t* __restrict columns) {
+    for (int x = 1; x + 1 < width; ++x) columns[x - 1] += std::uint32_t(bend(line[x - 1], line[x], line[x + 1]));
+}
+
+// The sum of the bends down the columns at `line`, between `above` and `below`.
+std::uint32_t rowBends(const JSAMPLE* above, const JSAMPLE* line, const JSAMPLE* below, int width) {
+    std::uint32_t total = 0;
+    for (int x = 0; x < width; ++x) total += std::uint32_t(bend(above[x], line[x], below[x]));
+    return total;
+}
+
+// False on any fatal error.
+bool decode(JpegDecoder& d, Bends& bends, Buffers& b) {
+    if (setjmp(d.fatal())) return false;
+    jpeg_decompress_struct& info = d.info();
+    jpeg_read_header(&info, TRUE);
+    if (!JpegDecoder::convertible(info.jpeg_color_space)) return false;
+    info.out_color_space = JCS_GRAYSCALE;
+    jpeg_start_decompress(&info);
+    const int width = int(info.output_width), height = int(info.output_height);
+    if (width < 3 || height < 3 || info.output_components != 1) return false;
+    for (auto& line : b.lines) line.resize(std::size_t(width));
+    b.columns.assign(std::size_t(width - 2), 0);
+    bends.rows.assign(std::size_t(height - 2), 0.0);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW into = b.lines[y % 3].data();
+        if (jpeg_read_scanlines(&info, &into, 1) != 1) return false;
+        addColumnBends(into, width, b.columns.data());
+        if (y >= 2)
+            bends.rows[std::size_t(y - 2)] =
+                double(rowBends(b.lines[(y - 2) % 3].data(), b.lines[(y - 1) % 3].data(), into, width)) / width;
+    }
+    bends.columns.resize(b.columns.size());
+    for (std::size_t x = 0; x < b.columns.size(); ++x) bends.columns[x] = double(b.columns[x]) / height;
+    return true;
+}
+
+// The bends less their mean, tapered to nothing at both ends so that the cut of the picture
+// spreads over no other frequency.
+std::vector<double> prepared(const std::vector<double>& bends) {
+    double mean = 0;
+    for (const double b : bends) mean += b;
+    mean /= double(bends.size());
+    std::vector<double> result(bends.size());
+    for (std::size_t x = 0; x < bends.size(); ++x)
+        result[x] = (bends[x] - mean) * taper(x, bends.size());
+    return result;
+}
+
+// The frequencies beside one that show the bends' own fluctuations: from `nearest` to
+// `farthest` steps of one cycle over the whole length away, either side.
+constexpr int nearest = 5;
+constexpr int farthest = 60;
+// Frequencies under this many cycles a pixel are the picture's shapes more than its pixels.
+constexpr double lowest = 0.03;
+
+// The power at `frequency` over the mean power beside it. The factor told by the photos' sizes
+// is rounded to whole pixels: the peak is looked for half a step either side.
+double ratioAt(const std::vector<double>& values, double frequency) {
+    const double n = double(values.size());
+    double beside = 0;
+    int count = 0;
+    for (int d = nearest; d <= farthest; ++d)
+        for (const double f : {frequency - d / n, frequency + d / n})
+            if (f > 0.01 && f < 0.5) {
+                beside += powerAt(values, f);
+                ++count;
+            }
+    if (count == 0 || beside <= 0) return 0;
+    double peak = 0;
+    for (const double offset : {-0.5, 0.0, 0.5}) peak = std::max(peak, powerAt(values, frequency + offset / n));
+    return peak / (beside / count);
+}
+
+// A frequency folded below half a cycle a pixel, as sampling folds it.
+double folded(double frequency) {
+    const double f = frequency - std::floor(frequency);
+    return f > 0.5 ? 1 - f : f;
+}
+
+constexpr int blockSide = 8;
+// How near a JPEG block grid's frequency (cycles a pixel, or steps over the length if more) a
+// frequency may lie before the grid's steps show in it.
+constexpr double gridSlack = 0.01;
+constexpr int gridSlackSteps = 10;
+
+bool onBlockGrid(double frequency, double n) {
+    const double harmonic = std::round(frequency * blockSide) / blockSide;
+    return std::abs(frequency - harmonic) < std::max(gridSlack, gridSlackSteps / n);
+}
+
+// The folded frequencies of the weights of an enlargement by `factor`, among its first
+// harmonics, that stand clear of the block grid and of the picture's shapes; none unless the
+// first does, which holds the most of the trace: the others alone are too faint to deny it.
+constexpr int harmonics = 4;
+
+std::vector<double> frequenciesOf(double factor, double n) {
+    std::vector<double> found;
+    for (int m = 1; m <= harmonics; ++m) {
+        const double f = folded(m / factor);
+        const bool hidden = f < lowest || onBlockGrid(f, n);
+        if (hidden && m == 1) return found;
+        if (hidden) continue;
+        if (std::ranges::none_of(found, [&](double g) { return std::abs(g - f) < 2 / n; })) found.push_back(f);
+    }
+    return found;
+}
+
+// The ratios of one axis at the frequencies of `factor`.
+void addRatios(const std::vector<double>& raw, double factor, std::vector<double>& ratios) {
+    if (raw.size() < std::size_t(4 * farthest)) return;
+    const auto frequencies = frequenciesOf(factor, double(raw.size()));
+    if (frequencies.empty()) return;
+    const auto values = prepared(raw);
+    for (const double f : frequencies) ratios.push_back(ratioAt(values, f));
+}
+
+} // namespace
+
+std::optional<Bends> bendsOf(const std::string& path) {
+    JpegDecoder decoder(path);
+    if (!decoder.opened()) return std::nullopt;
+    Bends bends;
+    Buffers buffers;
+    if (!decode(decoder, bends, buffers)) return std::nullopt;
+    return bends;
+}
+
+std::optional<double> strength(const Bends& bends, double across, double down) {
+    std::vector<double> ratios;
+    addRatios(bends.columns, across, ratios);
+    addRatios(bends.rows, down, ratios);
+    if (ratios.empty()) return std::nullopt;
+    return unlikeliness(ratios);
+}
+
+} // namespace tidra::ResamplingTrace
