@@ -18,7 +18,7 @@ std::uint8_t step(std::uint8_t a, std::uint8_t b) {
 }
 
 // Pixels taken at a time: a count known in advance lets the compiler step through them in
-// vector registers, and every pixel of a 12-megapixel photo is read twice.
+// vector registers, and every pixel of a 12-megapixel photo is read several times over.
 constexpr int lane = 32;
 
 // Adds the steps between neighbours along `line` to `columns`.
