@@ -46,13 +46,23 @@ int bend(int before, int at, int after) { return std::abs(before - 2 * at + afte
 
 // Adds the bends along `line` to `columns`.
 void addColumnBends(const JSAMPLE* __restrict line, int width, std::uint32_t* __restrict columns) {
-    for (int x = 1; x + 1 < width; ++x) columns[x - 1] += std::uint32_t(bend(line[x - 1], line[x], line[x + 1]));
+    int x = 1;
+    for (; x + lane < width; x += lane)
+        for (int k = 0; k < lane; ++k)
+            columns[x + k - 1] += std::uint32_t(bend(line[x + k - 1], line[x + k], line[x + k + 1]));
+    for (; x + 1 < width; ++x) columns[x - 1] += std::uint32_t(bend(line[x - 1], line[x], line[x + 1]));
 }
 
 // The sum of the bends down the columns at `line`, between `above` and `below`.
 std::uint32_t rowBends(const JSAMPLE* above, const JSAMPLE* line, const JSAMPLE* below, int width) {
     std::uint32_t total = 0;
-    for (int x = 0; x < width; ++x) total += std::uint32_t(bend(above[x], line[x], below[x]));
+    int x = 0;
+    for (; x + lane <= width; x += lane) {
+        std::uint32_t part = 0;
+        for (int k = 0; k < lane; ++k) part += std::uint32_t(bend(above[x + k], line[x + k], below[x + k]));
+        total += part;
+    }
+    for (; x < width; ++x) total += std::uint32_t(bend(above[x], line[x], below[x]));
     return total;
 }
 
