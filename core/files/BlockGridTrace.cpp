@@ -1,11 +1,10 @@
 #include "files/BlockGridTrace.h"
 
-#include "files/JpegDecoder.h"
 #include "files/Periodicity.h"
+#include "files/PhotoTraces.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace tidra::BlockGridTrace {
 namespace {
@@ -15,73 +14,6 @@ using Periodicity::taper;
 using Periodicity::unlikeliness;
 
 constexpr int blockSide = 8;
-// Steps past a few grey levels are the picture's own edges and texture, which change from line
-// to line and would drown a grid that steps by one or two: counted up to this, it stands out.
-constexpr int stepCounted = 3;
-
-std::uint8_t step(std::uint8_t a, std::uint8_t b) {
-    return std::min<std::uint8_t>(std::uint8_t(std::max(a, b) - std::min(a, b)), stepCounted);
-}
-
-// Pixels taken at a time: a count known in advance lets the compiler step through them in
-// vector registers, and every pixel of a 12-megapixel photo is read twice.
-constexpr int lane = 32;
-
-// Adds the steps between neighbours along `line` to `columns`.
-void addColumnSteps(const JSAMPLE* __restrict line, int width, std::uint32_t* __restrict columns) {
-    int x = 0;
-    for (; x + lane < width; x += lane)
-        for (int k = 0; k < lane; ++k) columns[x + k] += step(line[x + k + 1], line[x + k]);
-    for (; x + 1 < width; ++x) columns[x] += step(line[x + 1], line[x]);
-}
-
-// The sum of the steps from `previous` to `line`.
-std::uint32_t rowSteps(const JSAMPLE* line, const JSAMPLE* previous, int width) {
-    std::uint32_t total = 0;
-    int x = 0;
-    for (; x + lane <= width; x += lane) {
-        std::uint16_t part = 0;
-        for (int k = 0; k < lane; ++k) part += step(line[x + k], previous[x + k]);
-        total += part;
-    }
-    for (; x < width; ++x) total += step(line[x], previous[x]);
-    return total;
-}
-
-// What a decode fills, made before its `setjmp`: a fatal error jumps back over anything made
-// after it, which would never be freed.
-struct Buffers {
-    std::vector<JSAMPLE> line;
-    std::vector<JSAMPLE> previous;
-    std::vector<std::uint32_t> columns;  // the steps down each column, summed
-};
-
-// False on any fatal error.
-bool decode(JpegDecoder& d, Steps& sums, Buffers& b) {
-    if (setjmp(d.fatal())) return false;
-    jpeg_decompress_struct& info = d.info();
-    jpeg_read_header(&info, TRUE);
-    if (!JpegDecoder::convertible(info.jpeg_color_space)) return false;
-    // Brightness as stored: colour upsampled from half size would step at twice the block side.
-    info.out_color_space = JCS_GRAYSCALE;
-    jpeg_start_decompress(&info);
-    const int width = int(info.output_width), height = int(info.output_height);
-    if (width < 2 || height < 2 || info.output_components != 1) return false;
-    b.line.resize(std::size_t(width));
-    b.previous.resize(std::size_t(width));
-    b.columns.assign(std::size_t(width - 1), 0);
-    sums.rows.assign(std::size_t(height - 1), 0.0);
-    for (int y = 0; y < height; ++y) {
-        JSAMPROW into = b.line.data();
-        if (jpeg_read_scanlines(&info, &into, 1) != 1) return false;
-        addColumnSteps(b.line.data(), width, b.columns.data());
-        if (y > 0) sums.rows[std::size_t(y - 1)] = double(rowSteps(b.line.data(), b.previous.data(), width)) / width;
-        b.line.swap(b.previous);
-    }
-    sums.columns.resize(b.columns.size());
-    for (std::size_t x = 0; x < b.columns.size(); ++x) sums.columns[x] = double(b.columns[x]) / height;
-    return true;
-}
 
 // The steps less what repeats with the photo's own blocks, which would otherwise outweigh a
 // grid of nearly their spacing, tapered to nothing at both ends so that the cut of the picture
@@ -149,14 +81,7 @@ std::vector<std::pair<int, double>> powers(const std::vector<double>& raw, doubl
 
 } // namespace
 
-std::optional<Steps> stepsOf(const std::string& path) {
-    JpegDecoder decoder(path);
-    if (!decoder.opened()) return std::nullopt;
-    Steps steps;
-    Buffers buffers;
-    if (!decode(decoder, steps, buffers)) return std::nullopt;
-    return steps;
-}
+std::optional<Steps> stepsOf(const std::string& path) { return PhotoTraces::of(path).steps; }
 
 namespace {
 

@@ -1,12 +1,10 @@
 #include "files/ResamplingTrace.h"
 
-#include "files/JpegDecoder.h"
 #include "files/Periodicity.h"
+#include "files/PhotoTraces.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
 
 namespace tidra::ResamplingTrace {
 namespace {
@@ -14,53 +12,6 @@ namespace {
 using Periodicity::powerAt;
 using Periodicity::taper;
 using Periodicity::unlikeliness;
-
-// What a decode fills, made before its `setjmp`: a fatal error jumps back over anything made
-// after it, which would never be freed.
-struct Buffers {
-    std::vector<JSAMPLE> lines[3];
-    std::vector<std::uint32_t> columns;  // the bends along each column, summed down the rows
-};
-
-int bend(int before, int at, int after) { return std::abs(before - 2 * at + after); }
-
-// Adds the bends along `line` to `columns`.
-void addColumnBends(const JSAMPLE* __restrict line, int width, std::uint32_t* __restrict columns) {
-    for (int x = 1; x + 1 < width; ++x) columns[x - 1] += std::uint32_t(bend(line[x - 1], line[x], line[x + 1]));
-}
-
-// The sum of the bends down the columns at `line`, between `above` and `below`.
-std::uint32_t rowBends(const JSAMPLE* above, const JSAMPLE* line, const JSAMPLE* below, int width) {
-    std::uint32_t total = 0;
-    for (int x = 0; x < width; ++x) total += std::uint32_t(bend(above[x], line[x], below[x]));
-    return total;
-}
-
-// False on any fatal error.
-bool decode(JpegDecoder& d, Bends& bends, Buffers& b) {
-    if (setjmp(d.fatal())) return false;
-    jpeg_decompress_struct& info = d.info();
-    jpeg_read_header(&info, TRUE);
-    if (!JpegDecoder::convertible(info.jpeg_color_space)) return false;
-    info.out_color_space = JCS_GRAYSCALE;
-    jpeg_start_decompress(&info);
-    const int width = int(info.output_width), height = int(info.output_height);
-    if (width < 3 || height < 3 || info.output_components != 1) return false;
-    for (auto& line : b.lines) line.resize(std::size_t(width));
-    b.columns.assign(std::size_t(width - 2), 0);
-    bends.rows.assign(std::size_t(height - 2), 0.0);
-    for (int y = 0; y < height; ++y) {
-        JSAMPROW into = b.lines[y % 3].data();
-        if (jpeg_read_scanlines(&info, &into, 1) != 1) return false;
-        addColumnBends(into, width, b.columns.data());
-        if (y >= 2)
-            bends.rows[std::size_t(y - 2)] =
-                double(rowBends(b.lines[(y - 2) % 3].data(), b.lines[(y - 1) % 3].data(), into, width)) / width;
-    }
-    bends.columns.resize(b.columns.size());
-    for (std::size_t x = 0; x < b.columns.size(); ++x) bends.columns[x] = double(b.columns[x]) / height;
-    return true;
-}
 
 // The bends less their mean, tapered to nothing at both ends so that the cut of the picture
 // spreads over no other frequency.
@@ -144,14 +95,7 @@ void addRatios(const std::vector<double>& raw, double factor, std::vector<double
 
 } // namespace
 
-std::optional<Bends> bendsOf(const std::string& path) {
-    JpegDecoder decoder(path);
-    if (!decoder.opened()) return std::nullopt;
-    Bends bends;
-    Buffers buffers;
-    if (!decode(decoder, bends, buffers)) return std::nullopt;
-    return bends;
-}
+std::optional<Bends> bendsOf(const std::string& path) { return PhotoTraces::of(path).bends; }
 
 std::optional<double> strength(const Bends& bends, double across, double down) {
     std::vector<double> ratios;

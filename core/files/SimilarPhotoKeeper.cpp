@@ -3,6 +3,7 @@
 #include "files/BlockGridTrace.h"
 #include "files/JpegQuality.h"
 #include "files/PhotoDetail.h"
+#include "files/PhotoTraces.h"
 #include "files/ResamplingTrace.h"
 #include "files/ShotStamp.h"
 
@@ -406,19 +407,20 @@ void shareAmongEqualSizes(const std::vector<SimilarPhoto>& photos, Details& foun
         if (const auto known = found.find(photos[i].path); known != found.end()) known->second.pixels = shared[i];
 }
 
-// The bends of a larger photo, read once however many smaller photos it is asked about.
-using LazyBends = std::optional<std::optional<ResamplingTrace::Bends>>;
+// The traces of a larger photo, read in one decode however many smaller photos it is asked
+// about and whichever trace they ask for; never where none is asked.
+using LazyTraces = std::optional<PhotoTraces::Traces>;
 
-const std::optional<ResamplingTrace::Bends>& bendsOf(const SimilarPhoto& larger, LazyBends& bends) {
-    if (!bends) bends = ResamplingTrace::bendsOf(larger.path);
-    return *bends;
+const PhotoTraces::Traces& tracesOf(const SimilarPhoto& larger, LazyTraces& traces) {
+    if (!traces) traces = PhotoTraces::of(larger.path);
+    return *traces;
 }
 
 // How clearly `larger` bears the interpolation of an enlargement of `smaller`, where its bends
 // can tell: nothing for a photo that is no JPEG, and at factors whose frequencies the block grid
 // or the picture's shapes hide.
-std::optional<double> traceBetween(const SimilarPhoto& larger, const SimilarPhoto& smaller, LazyBends& bends) {
-    const auto& read = bendsOf(larger, bends);
+std::optional<double> traceBetween(const SimilarPhoto& larger, const SimilarPhoto& smaller, LazyTraces& traces) {
+    const auto& read = tracesOf(larger, traces).bends;
     if (!read) return std::nullopt;
     return ResamplingTrace::strength(*read, factorOf(larger, smaller),
                                      double(larger.pixelHeight) / smaller.pixelHeight);
@@ -427,10 +429,10 @@ std::optional<double> traceBetween(const SimilarPhoto& larger, const SimilarPhot
 // A soft original holds hardly more detail than its export enlarged back: where its bends keep
 // clear of the trace of the enlargement its detail seemed to show, at a factor whose
 // enlargements all show it, it was none.
-bool traceDenies(const SimilarPhoto& larger, const SimilarPhoto& smaller, LazyBends& bends) {
+bool traceDenies(const SimilarPhoto& larger, const SimilarPhoto& smaller, LazyTraces& traces) {
     const double factor = factorOf(larger, smaller);
     if (factor < ResamplingTrace::surestFrom || factor > ResamplingTrace::surestTo) return false;
-    const auto trace = traceBetween(larger, smaller, bends);
+    const auto trace = traceBetween(larger, smaller, traces);
     return trace && *trace < ResamplingTrace::absent;
 }
 
@@ -439,7 +441,8 @@ bool traceDenies(const SimilarPhoto& larger, const SimilarPhoto& smaller, LazyBe
 // passes over it, as a photo with many smaller sizes would otherwise be decoded once for each.
 std::optional<std::size_t> detailShows(std::size_t larger, const std::vector<std::size_t>& sources,
                                        const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged,
-                                       const TileMask& left, std::map<std::size_t, Base>& bases) {
+                                       const TileMask& left, std::map<std::size_t, Base>& bases,
+                                       LazyTraces& traces) {
     std::vector<std::size_t> compared;
     std::vector<PhotoDetail::Windows::Square> squares;
     for (const auto other : sources) {
@@ -450,10 +453,9 @@ std::optional<std::size_t> detailShows(std::size_t larger, const std::vector<std
                            bases[other].place});
     }
     PhotoDetail::Windows windows(photos[larger].path, std::move(squares));
-    LazyBends bends;
     for (std::size_t k = 0; k < compared.size(); ++k)
         if (isEnlargement(windows.at(k), factorOf(photos[larger], photos[compared[k]]), bases[compared[k]]) &&
-            !traceDenies(photos[larger], photos[compared[k]], bends))
+            !traceDenies(photos[larger], photos[compared[k]], traces))
             return compared[k];
     return std::nullopt;
 }
@@ -474,14 +476,14 @@ double gridShownBetween(std::size_t larger, std::size_t smaller, const std::vect
 // factor alone. A soft photo enlarged by a little shows it faintly slower than the own blocks,
 // but clearly across every harmonic.
 std::optional<std::size_t> gridShows(std::size_t larger, const std::vector<SimilarPhoto>& photos,
-                                     const std::vector<Judged>& judged, const Details& found) {
+                                     const std::vector<Judged>& judged, const Details& found, LazyTraces& traces) {
     auto jpegs = smallerOf(larger, photos, found);
     std::erase_if(jpegs, [&](std::size_t j) {
         return !judged[j].quality || factorOf(photos[larger], photos[j]) < BlockGridTrace::leastFactor;
     });
-    std::optional<BlockGridTrace::Steps> steps;
     for (const auto other : oneOfEachSize(std::move(jpegs), larger, photos, judged)) {
-        if (!steps && !(steps = BlockGridTrace::stepsOf(photos[larger].path))) return std::nullopt;
+        const auto& steps = tracesOf(photos[larger], traces).steps;
+        if (!steps) return std::nullopt;
         const double factor = factorOf(photos[larger], photos[other]);
         if (BlockGridTrace::strength(*steps, factor) >= gridShownBetween(larger, other, photos, judged) ||
             BlockGridTrace::wideStrength(*steps, factor) >= BlockGridTrace::wideShownAt(factor))
@@ -494,13 +496,12 @@ std::optional<std::size_t> gridShows(std::size_t larger, const std::vector<Simil
 // show, if any: a soft photo enlarged adds too little detail to be told by that, and one enlarged
 // from a picture never saved carries no block grid.
 std::optional<std::size_t> traceShows(std::size_t larger, const std::vector<SimilarPhoto>& photos,
-                                      const std::vector<Judged>& judged, const Details& found) {
+                                      const std::vector<Judged>& judged, const Details& found, LazyTraces& traces) {
     auto smaller = smallerOf(larger, photos, found);
     std::erase_if(smaller, [&](std::size_t j) { return factorOf(photos[larger], photos[j]) < BlockGridTrace::leastFactor; });
-    LazyBends bends;
     for (const auto other : oneOfEachSize(std::move(smaller), larger, photos, judged)) {
-        const auto trace = traceBetween(photos[larger], photos[other], bends);
-        if (!bendsOf(photos[larger], bends)) return std::nullopt;
+        const auto trace = traceBetween(photos[larger], photos[other], traces);
+        if (!tracesOf(photos[larger], traces).bends) return std::nullopt;
         if (trace && *trace >= ResamplingTrace::shown) return other;
     }
     return std::nullopt;
@@ -511,10 +512,11 @@ std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<Si
                                         const std::vector<Judged>& judged, const TileMask& left,
                                         const Details& found, std::map<std::size_t, Base>& bases) {
     const auto sources = sourcesOf(larger, photos, judged, found);
+    LazyTraces traces;
     if (!sources.empty())
-        if (const auto source = detailShows(larger, sources, photos, judged, left, bases)) return source;
-    if (const auto source = gridShows(larger, photos, judged, found)) return source;
-    return traceShows(larger, photos, judged, found);
+        if (const auto source = detailShows(larger, sources, photos, judged, left, bases, traces)) return source;
+    if (const auto source = gridShows(larger, photos, judged, found, traces)) return source;
+    return traceShows(larger, photos, judged, found, traces);
 }
 
 // Each photo that has smaller photos of the same frame is compared with them, smallest photo
