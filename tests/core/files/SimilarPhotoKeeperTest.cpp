@@ -186,18 +186,31 @@ TEST(SimilarPhotoKeeperTest, ASoftPhotographComesBeforeTheExportsMadeOfItLater) 
 }
 
 // Lists the original `name` + "-original.jpg" of `home` with its two-thirds and half-size
-// exports and a copy enlarged by `factor` from its JPEG file, every file written on one day.
+// exports and, unless `factor` is 0, a copy enlarged by `factor` from its JPEG file, every file
+// written on one day.
 void addExportsAndEnlargement(const test::TempHome& home, const std::string& name, double factor, int quality,
                               std::vector<Finder::File>& files) {
     const auto original = home.path(name + "-original.jpg");
     files.push_back(listedOnOneDay(original));
-    for (const auto& [suffix, size, saved] : {std::tuple("-twothirds.jpg", 2.0 / 3, 80),
-                                              std::tuple("-half.jpg", 0.5, 80),
-                                              std::tuple("-enlarged.jpg", factor, quality)}) {
+    std::vector<std::tuple<std::string, double, int>> copies = {{"-twothirds.jpg", 2.0 / 3, 80},
+                                                                 {"-half.jpg", 0.5, 80}};
+    if (factor > 0) copies.emplace_back("-enlarged.jpg", factor, quality);
+    for (const auto& [suffix, size, saved] : copies) {
         const auto copy = home.path(name + suffix);
         test::PhotoFixture::resave(original, copy, size, saved);
         files.push_back(listedOnOneDay(copy));
     }
+}
+
+// Where Debian's wallpaper package keeps `photograph`.
+std::string wallpaper(const std::string& photograph) { return "/usr/share/backgrounds/" + photograph + ".jpg"; }
+
+// Saves the wallpaper `photograph` in `home` as a camera original taken on one day, softened by
+// `blur`: `photograph` + "-original.jpg".
+void shootWallpaperOnOneDay(const test::TempHome& home, const std::string& photograph, double blur) {
+    auto exif = test::PhotoFixture::camera();
+    exif.dateTimeOriginal = "2024:06:01 10:00:00";
+    test::PhotoFixture::shoot(wallpaper(photograph), home.path(photograph + "-original.jpg"), 3.0, blur, exif);
 }
 
 // `files` make `sets` sets of four, each with its original first.
@@ -261,16 +274,11 @@ TEST(SimilarPhotoKeeperTest, ASoftPhotographComesBeforeTheCopyEnlargedFromItsFil
         {"Kleiber_by_Lukas_Baubkus", 0.0, 1.2, 92},
     };
     for (const auto& r : rows)
-        if (::access(("/usr/share/backgrounds/" + std::string(r.photograph) + ".jpg").c_str(), R_OK) != 0)
-            GTEST_SKIP() << r.photograph << " is not installed";
+        if (::access(wallpaper(r.photograph).c_str(), R_OK) != 0) GTEST_SKIP() << r.photograph << " is not installed";
     test::TempHome home;
-    auto exif = test::PhotoFixture::camera();
-    exif.dateTimeOriginal = "2024:06:01 10:00:00";
     std::vector<Finder::File> files;
     for (const auto& r : rows) {
-        const auto original = home.path(std::string(r.photograph) + "-original.jpg");
-        test::PhotoFixture::shoot("/usr/share/backgrounds/" + std::string(r.photograph) + ".jpg", original, 3.0,
-                                  r.blur, exif);
+        shootWallpaperOnOneDay(home, r.photograph, r.blur);
         addExportsAndEnlargement(home, r.photograph, r.factor, r.quality, files);
     }
     expectOriginalsFirst(files, std::size(rows));
@@ -294,25 +302,12 @@ TEST(SimilarPhotoKeeperTest, AnOriginalOnTheSameDayAsItsCopiesComesFirstUnlessIn
         {"analogpattern_by_Peter_Nerlich", 0.0, 1.25},
     };
     for (const auto& r : rows)
-        if (::access(("/usr/share/backgrounds/" + std::string(r.photograph) + ".jpg").c_str(), R_OK) != 0)
-            GTEST_SKIP() << r.photograph << " is not installed";
+        if (::access(wallpaper(r.photograph).c_str(), R_OK) != 0) GTEST_SKIP() << r.photograph << " is not installed";
     test::TempHome home;
-    auto exif = test::PhotoFixture::camera();
-    exif.dateTimeOriginal = "2024:06:01 10:00:00";
     std::vector<Finder::File> files;
     for (const auto& r : rows) {
-        const auto original = home.path(std::string(r.photograph) + "-original.jpg");
-        test::PhotoFixture::shoot("/usr/share/backgrounds/" + std::string(r.photograph) + ".jpg", original, 3.0,
-                                  r.blur, exif);
-        files.push_back(listedOnOneDay(original));
-        std::vector<std::tuple<std::string, double, int>> copies = {{"-twothirds.jpg", 2.0 / 3, 80},
-                                                                     {"-half.jpg", 0.5, 80}};
-        if (r.enlarged > 0) copies.emplace_back("-enlarged.jpg", r.enlarged, 92);
-        for (const auto& [suffix, size, quality] : copies) {
-            const auto copy = home.path(r.photograph + suffix);
-            test::PhotoFixture::resave(original, copy, size, quality);
-            files.push_back(listedOnOneDay(copy));
-        }
+        shootWallpaperOnOneDay(home, r.photograph, r.blur);
+        addExportsAndEnlargement(home, r.photograph, r.enlarged, 92, files);
     }
     const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
     ASSERT_EQ(groups.size(), std::size(rows));
