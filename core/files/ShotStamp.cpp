@@ -1,6 +1,7 @@
 #include "files/ShotStamp.h"
 
 #include "files/ImageLibraries.h"
+#include "files/SimilarPhotoFinder.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -26,6 +27,14 @@ std::optional<std::string> stampOf(const Exiv2::ExifData& exif) {
 }
 
 } // namespace
+
+std::optional<std::chrono::system_clock::time_point> takenAt(const std::string& stamp) {
+    // The stamp's last line is the capture time and its fraction, after a dot.
+    const auto line = stamp.rfind('\n') + 1;
+    const auto dot = stamp.rfind('.');
+    if (dot == std::string::npos || dot < line) return std::nullopt;
+    return SimilarPhotoFinder::cameraDate(std::string_view(stamp).substr(line, dot - line));
+}
 
 std::optional<std::string> of(const std::string& path) {
     ImageLibraries::start();

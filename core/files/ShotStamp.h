@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -12,5 +13,9 @@ namespace tidra::ShotStamp {
 // camera wrote one, as one text. Nothing for a file without a capture time, without both make
 // and model, or that exiv2 cannot read. Safe from many threads.
 std::optional<std::string> of(const std::string& path);
+
+// The capture time a stamp of `of` holds, to the second, read as the local wall-clock time the
+// camera wrote; nothing where it does not parse as one.
+std::optional<std::chrono::system_clock::time_point> takenAt(const std::string& stamp);
 
 } // namespace tidra::ShotStamp

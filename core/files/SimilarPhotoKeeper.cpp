@@ -460,14 +460,27 @@ std::optional<std::size_t> detailShows(std::size_t larger, const std::vector<std
     return std::nullopt;
 }
 
-// A photo made later than a smaller JPEG of its shot is shown to be its enlargement by a fainter
-// grid than others: photographs never enlarged, and photos reduced from a JPEG, stayed under 1
-// at every factor asked, where enlargements to twice the size of a soft photo mostly reach 2.
+// Whether photo `i`'s file was written when its camera says the shot was taken: the camera's own
+// file, not written since. A copy is written when it is made, an original whose tags were edited
+// in place when they were.
+bool writtenWhenTaken(std::size_t i, const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged) {
+    const auto& taken = judged[i].taken;
+    return taken && photos[i].modified < *taken + madeApart && *taken < photos[i].modified + madeApart;
+}
+
+// A photo made later than the camera's own JPEG of its shot is shown to be its enlargement by a
+// fainter grid than others: enlargements to twice the size of a soft photo mostly reach 2. The
+// camera's file must be the smaller one: an original whose tags were edited after its exports
+// were made is younger than they are too, and the texture of one photograph never enlarged
+// reached 2.1 at one factor (1.236), where 95 other photos reduced from wallpapers, soft and
+// sharp, stayed under 1.9 at every factor from 1.15 to 2.6.
 constexpr double shownWhenMadeLater = 2.0;
 
 double gridShownBetween(std::size_t larger, std::size_t smaller, const std::vector<SimilarPhoto>& photos,
                         const std::vector<Judged>& judged) {
-    return whenMade(larger, smaller, photos, judged) == Made::later ? shownWhenMadeLater : BlockGridTrace::shown;
+    const bool enlargedLater =
+        writtenWhenTaken(smaller, photos, judged) && whenMade(larger, smaller, photos, judged) == Made::later;
+    return enlargedLater ? shownWhenMadeLater : BlockGridTrace::shown;
 }
 
 // The smaller JPEG of the same frame whose block grid `larger` carries, if any: a soft photo
@@ -539,7 +552,9 @@ Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judge
 } // namespace
 
 Judged judge(const std::string& path, const Thumbnail& thumbnail) {
-    return Judged{SimilarPhotoFinder::rating(thumbnail), JpegQuality::of(path), lookOf(thumbnail), ShotStamp::of(path)};
+    auto shot = ShotStamp::of(path);
+    const auto taken = shot ? ShotStamp::takenAt(*shot) : std::nullopt;
+    return Judged{SimilarPhotoFinder::rating(thumbnail), JpegQuality::of(path), lookOf(thumbnail), std::move(shot), taken};
 }
 
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,

@@ -3,6 +3,7 @@
 #include "files/PhotoThumbnail.h"
 #include "files/SimilarPhotoFinder.h"
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ struct Judged {
     std::vector<float> look;
     // The camera and capture time it carries (ShotStamp), if any.
     std::optional<std::string> shot;
+    // That capture time, where it reads as a time.
+    std::optional<std::chrono::system_clock::time_point> taken;
 };
 
 // The judgement of a photo's decoded thumbnail, with the quality read from its file.
@@ -36,7 +39,9 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail);
 // enlargement. Where photos carry one shot's camera and capture time, their files' dates count
 // too: a photo is not taken for an enlargement of one written well after it by its detail
 // (unless that one was written after a smaller photo of the shot too, as an original whose tags
-// were edited in place is), and one written well after a smaller JPEG needs a fainter grid.
+// were edited in place is), and one written well after a smaller JPEG that is the camera's own
+// file (written when the shot was taken) needs a fainter grid. Dates alone never show an
+// enlargement: an original whose tags were edited in place is as much younger than its exports.
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,
                                                         const std::vector<Judged>& judged);
 

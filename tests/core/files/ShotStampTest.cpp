@@ -1,5 +1,6 @@
 #include "core/files/PhotoFixture.h"
 #include "files/ShotStamp.h"
+#include "files/SimilarPhotoFinder.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,9 @@ TEST(ShotStampTest, AShotIsTheCameraAndTheCaptureTime) {
     test::PhotoFixture::resave(home.path("shot.jpg"), home.path("copy.jpg"), 0.5);
     EXPECT_EQ(ShotStamp::of(home.path("copy.jpg")), ShotStamp::of(home.path("shot.jpg")));
     EXPECT_NE(ShotStamp::of(home.path("next.jpg")), ShotStamp::of(home.path("shot.jpg")));
+    EXPECT_EQ(ShotStamp::takenAt(*ShotStamp::of(home.path("shot.jpg"))),
+              SimilarPhotoFinder::cameraDate("2024:06:01 10:00:00"));
+    EXPECT_FALSE(ShotStamp::takenAt("Keeper\nBench 2\n2024:06:01.")) << "a capture time cut short";
 }
 
 TEST(ShotStampTest, NothingIsReadOfAFileThatIsNoPicture) {

@@ -16,7 +16,9 @@ namespace {
 namespace Finder = SimilarPhotoFinder;
 using test::PhotoFixture::Variant;
 
-const auto day = std::chrono::system_clock::from_time_t(1'700'000'000);
+// When the fixtures' camera took its shots, as their tags say where they carry a capture time,
+// and so when it wrote their files.
+const auto day = *Finder::cameraDate("2024:06:01 10:00:00");
 
 // The file at `path` as the lister gives it, written `later` than the others of its day.
 Finder::File listedOnOneDay(const std::string& path, std::chrono::hours later = {}) {
@@ -355,6 +357,62 @@ TEST(SimilarPhotoKeeperTest, AnOriginalWrittenAgainAfterItsCopiesIsOrderedAsIfUn
               namesOf(Finder::findAmong(undated, Finder::threshold, nullptr, nullptr)));
 }
 
+// Photographs that Debian's wallpaper packages ship, saved as camera originals, sharp and soft,
+// each beside exports made of it an hour later and copies enlarged from its JPEG file a day
+// later, or with its tags edited in place two days later; every copy carries its camera and
+// capture time. A copy written later than the camera's own file needs only a faint block grid
+// to show it enlarged, but an original written again after its exports is no enlargement of
+// them, whatever grid its own texture shows at their factor (this one's, at 1.236, as much as
+// an enlargement's). Without those packages there is nothing to try.
+TEST(SimilarPhotoKeeperTest, AnOriginalIsKeptBesideItsExportsAndTheCopiesEnlargedFromItsFile) {
+    using std::chrono::hours;
+    const std::vector<Copy> madeOfIt = {{"-twothirds.jpg", 2.0 / 3, 80, hours(1)},
+                                        {"-half.jpg", 0.5, 80, hours(1)},
+                                        {"-enlarged120.jpg", 1.2, 92, hours(24)},
+                                        {"-enlarged150.jpg", 1.5, 95, hours(24)},
+                                        {"-enlarged200.jpg", 2.0, 90, hours(24)}};
+    // Saved at quality 85, an enlargement by 1.25 of a soft photo keeps a faint grid.
+    const std::vector<Copy> enlargedALittle = {{"-twothirds.jpg", 2.0 / 3, 80, hours(1)},
+                                               {"-half.jpg", 0.5, 80, hours(1)},
+                                               {"-enlarged125.jpg", 1.25, 85, hours(24)}};
+    // The wine photograph is saved 1415 pixels wide: this export is 1145.
+    const std::vector<Copy> exported = {{"-export.jpg", 1145.0 / 1415, 80, hours(1)},
+                                        {"-twothirds.jpg", 2.0 / 3, 80, hours(1)}};
+    struct Row {
+        const char* photograph;
+        double blur;
+        const std::vector<Copy>& copies;
+        hours originalWritten;
+        const char* kept;
+    };
+    const Row rows[] = {
+        {"Wine_by_Jakkub_Mede", 0.0, exported, hours(48), "-original.jpg"},
+        {"Wine_by_Jakkub_Mede", 0.0, madeOfIt, hours(0), "-original.jpg"},
+        {"Dragonfly_by_Bolly", 1.3, madeOfIt, hours(0), "-original.jpg"},
+        {"aitzgorri_by_Aitzol_Berasategi", 1.4, enlargedALittle, hours(0), "-original.jpg"},
+        {"picosdeeuropa_by_Aitzol_Berasategi", 1.3, madeOfIt, hours(0), "-original.jpg"},
+        {"Kleiber_by_Lukas_Baubkus", 0.0, madeOfIt, hours(0), "-original.jpg"},
+    };
+    for (const auto& r : rows)
+        if (::access(wallpaper(r.photograph).c_str(), R_OK) != 0) GTEST_SKIP() << r.photograph << " is not installed";
+    for (const auto& r : rows) {
+        test::TempHome home;
+        shootWallpaperOnOneDay(home, r.photograph, r.blur);
+        const auto original = home.path(std::string(r.photograph) + "-original.jpg");
+        std::vector<Finder::File> files = {listedOnOneDay(original, r.originalWritten)};
+        for (const auto& c : r.copies) {
+            const auto copy = home.path(r.photograph + std::string(c.suffix));
+            test::PhotoFixture::resave(original, copy, c.size, c.quality);
+            files.push_back(listedOnOneDay(copy, c.made));
+        }
+        const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
+        ASSERT_EQ(groups.size(), 1u) << r.photograph;
+        EXPECT_EQ(groups[0].photos.size(), files.size()) << r.photograph;
+        EXPECT_EQ(groups[0].photos[0].name(), r.photograph + std::string(r.kept))
+            << r.photograph << " written " << r.originalWritten.count() << " h after it was taken";
+    }
+}
+
 // Two photos alone, so that no other copy's size can speak for either: the one holding the
 // detail comes first, whichever is larger and however the other was saved. A caption is
 // crisper than the photo under it, far crisper than one in soft focus, and no detail of it.
@@ -415,7 +473,7 @@ std::string firstOf(const std::vector<LookedAt>& group) {
         photo.bytes = p.bytes;
         photos.push_back(photo);
         const Finder::Rating rating{0.0f, false, p.tiles, 0.0f};
-        judged.push_back({{Finder::scoreOver(rating, {}), false, p.tiles, 0.0f}, std::nullopt, p.look, std::nullopt});
+        judged.push_back({{Finder::scoreOver(rating, {}), false, p.tiles, 0.0f}, std::nullopt, p.look, std::nullopt, std::nullopt});
     }
     SimilarPhotoKeeper::weigh(photos, judged);
     return Finder::bestFirst(photos)[0].name();
