@@ -404,28 +404,37 @@ private slots:
     FileSetsModel& model = photos ? static_cast<FileSetsModel&>(screen.photos) : screen.duplicates;
     if (photos) screen.chooseMode(1);
     screen.finish(model);
-    // The tick and the "Show in Folder" of each file's row or cell.
-    auto tickOf = [&](const std::string& path) -> QCheckBox* {
-      if (!photos) return screen.view.identicalPane()->section("same")->row(path)->checkBox();
-      for (auto* cell : screen.view.similarPane()->card(best)->cells())
-        if (cell->photo().path == path) return cell->checkBox();
+    // The tick and the "Show in Folder" of each file's row or cell; null where the screen has
+    // none, so that a missing card fails the check instead of crashing the run.
+    auto rowOf = [&](const std::string& path) -> DuplicateRow* {
+      auto* section = screen.view.identicalPane()->section("same");
+      return section ? section->row(path) : nullptr;
+    };
+    auto cellOf = [&](const std::string& path) -> PhotoCell* {
+      auto* card = screen.view.similarPane()->card(best);
+      if (!card) return nullptr;
+      for (auto* cell : card->cells())
+        if (cell->photo().path == path) return cell;
       return nullptr;
     };
+    auto tickOf = [&](const std::string& path) -> QCheckBox* {
+      if (!photos) return rowOf(path) ? rowOf(path)->checkBox() : nullptr;
+      return cellOf(path) ? cellOf(path)->checkBox() : nullptr;
+    };
     auto revealOf = [&](const std::string& path) -> QAction* {
-      if (!photos) return screen.view.identicalPane()->section("same")->row(path)->makeMenu()->actions().last();
-      for (auto* cell : screen.view.similarPane()->card(best)->cells())
-        if (cell->photo().path == path) return cell->makeMenu()->actions().last();
-      return nullptr;
+      if (!photos) return rowOf(path) ? rowOf(path)->makeMenu()->actions().last() : nullptr;
+      return cellOf(path) ? cellOf(path)->makeMenu()->actions().last() : nullptr;
     };
 
     for (const auto& path : {kept, moved}) {
-      QVERIFY(tickOf(path));
+      QVERIFY(tickOf(path) && revealOf(path));
       tickOf(path)->setChecked(true);
     }
     QCOMPARE(model.selection(), (std::set<std::string>{kept, moved}));
     tickOf(kept)->setChecked(false);
     QCOMPARE(model.selection(), std::set<std::string>{moved});
     screen.settle();
+    QVERIFY(tickOf(kept) && tickOf(moved) && revealOf(kept) && revealOf(moved));
     QVERIFY(!tickOf(kept)->isChecked());
     QVERIFY(tickOf(moved)->isChecked());
     for (const auto& path : {kept, moved}) revealOf(path)->trigger();
