@@ -78,7 +78,7 @@ QImage CardShadow::blurred(QSize size, qreal radius, bool dark, qreal ratio) {
   return image;
 }
 
-bool CardShadow::paintShared(QPainter& painter, QSize size, qreal radius, bool dark, qreal ratio) {
+bool CardShadow::paintShared(QPainter& painter, QSize size, qreal radius, bool dark, qreal ratio, const QRect& dirty) {
   // Past this many points from a side, the card's edge is straight and beyond the blur's reach.
   const int blurReach = static_cast<int>(std::ceil(3 * boxRadiusFor(kSigma * ratio) / ratio));
   const int edge = static_cast<int>(std::ceil(Shapes::cornerLength(radius))) + blurReach;
@@ -98,6 +98,8 @@ bool CardShadow::paintShared(QPainter& painter, QSize size, qreal radius, bool d
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 3; ++column) {
       const QRectF to(toXs[column], toYs[row], toXs[column + 1] - toXs[column], toYs[row + 1] - toYs[row]);
+      // A piece outside the change would be clipped away whole; each costs a scaled draw.
+      if (!dirty.isNull() && !to.toAlignedRect().adjusted(-1, -1, 1, 1).intersects(dirty)) continue;
       const QRectF from(xs[column] * ratio, ys[row] * ratio, (xs[column + 1] - xs[column]) * ratio,
                         (ys[row + 1] - ys[row]) * ratio);
       painter.drawImage(to, patch, from);
@@ -105,11 +107,11 @@ bool CardShadow::paintShared(QPainter& painter, QSize size, qreal radius, bool d
   return true;
 }
 
-void CardShadow::paintEvent(QPaintEvent*) {
+void CardShadow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const bool dark = Theme::schemeOf(this) == Theme::Scheme::dark;
   const qreal ratio = devicePixelRatioF();
-  if (paintShared(painter, size(), radius, dark, ratio)) return;
+  if (paintShared(painter, size(), radius, dark, ratio, event->rect())) return;
   if (cache.size() != size() * ratio || cache.devicePixelRatio() != ratio || cacheDark != dark) {
     cache = blurred(size(), radius, dark, ratio);
     cacheDark = dark;

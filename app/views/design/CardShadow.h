@@ -29,8 +29,10 @@ public:
   static QImage blurred(QSize size, qreal radius, bool dark, qreal ratio);
   // Paints the shadow of the area `size` at the painter's origin from the shared blur, the same
   // image as `blurred`; false, painting nothing, for a card too small to hold the shared corners
-  // or at a fractional scale, where the pieces would not meet on whole pixels.
-  static bool paintShared(QPainter& painter, QSize size, qreal radius, bool dark, qreal ratio);
+  // or at a fractional scale, where the pieces would not meet on whole pixels. Given `dirty`,
+  // the part to repaint, it leaves out the pieces that lie wholly outside it.
+  static bool paintShared(QPainter& painter, QSize size, qreal radius, bool dark, qreal ratio,
+                          const QRect& dirty = {});
 
 protected:
   void paintEvent(QPaintEvent* event) override;

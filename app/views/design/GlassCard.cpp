@@ -7,8 +7,11 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tidra {
 
@@ -31,7 +34,10 @@ public:
   }
 
 protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
+    // A change inside the card, a moving meter or a new figure, leaves the hairline as it is:
+    // stroking the whole outline to draw none of it would cost each of its frames.
+    if (!GlassCard::reachesEdge(event->region(), size(), radius)) return;
     const bool dark = Theme::schemeOf(this) == Theme::Scheme::dark;
     QLinearGradient light(0, 0, 0, height());
     light.setColorAt(0, QColor::fromRgbF(1, 1, 1, dark ? 0.20f : 0.85f));
@@ -55,16 +61,30 @@ GlassCard::GlassCard(qreal cornerRadius, QWidget* parent)
   shadow = new CardShadow(this, cornerRadius);
 }
 
+bool GlassCard::reachesEdge(const QRegion& dirty, QSize size, qreal radius) {
+  // The hairline and its smoothing keep within 2 points of the sides; the corners curve within
+  // their reach of each side.
+  constexpr int kBand = 2;
+  const int corner = static_cast<int>(std::ceil(Shapes::cornerLength(radius))) + kBand;
+  const QRect whole(QPoint(0, 0), size);
+  QRegion inside = QRegion(whole.adjusted(corner, kBand, -corner, -kBand));
+  inside += whole.adjusted(kBand, corner, -kBand, -corner);
+  return !(dirty - inside).isEmpty();
+}
+
 qreal GlassCard::fillOpacity(bool dark, bool screenshot) {
   if (screenshot) return dark ? 0.62 : 0.78;
   return dark ? 0.55 : 0.72;
 }
 
-void GlassCard::paintEvent(QPaintEvent*) {
+void GlassCard::paintEvent(QPaintEvent* event) {
   const Theme::Scheme scheme = Theme::schemeOf(this);
   QColor fill = Theme::color(Theme::Role::controlBackground, scheme);
   fill.setAlphaF(static_cast<float>(fillOpacity(scheme == Theme::Scheme::dark, Appearance::screenshotMode())));
   QPainter painter(this);
+  // Inside the edge the shape covers every pixel whole: a plain fill of the change gives the same
+  // pixels without filling the whole outline for each frame of a meter.
+  if (!reachesEdge(event->region(), size(), radius)) return painter.fillRect(event->rect(), fill);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillPath(Shapes::roundedRect(rect(), radius), fill);
 }

@@ -25,6 +25,9 @@ public:
 
   qreal cornerRadius() const { return radius; }
 
+  // Whether a repaint of `dirty` in a card of `size` touches the border drawn along its edge.
+  static bool reachesEdge(const QRegion& dirty, QSize size, qreal radius);
+
   // Opacity of the control background colour in the fill, for the given appearance and mode.
   static qreal fillOpacity(bool dark, bool screenshot);
 

@@ -12,6 +12,9 @@ KeyedRowList::KeyedRowList(MakeRow makeRow, QWidget* parent)
     : QWidget(parent), makeRow(std::move(makeRow)), column(new QVBoxLayout(this)) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  // Rows stay where they are when the list grows or shrinks at its end: only the part that comes
+  // into view is drawn, not every row in sight again.
+  setAttribute(Qt::WA_StaticContents);
   // Rows keep their own height when the list is given more; the rest stays empty below.
   column->addStretch(1);
 }

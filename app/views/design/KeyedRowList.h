@@ -13,7 +13,9 @@ namespace tidra {
 // A column of rows keyed by id. Refreshing with a new list of ids keeps the very widget of
 // every id still present, so its ticks, selection, open disclosure and focus survive; rows of
 // new ids are made, rows of vanished ids deleted, and all put in the new order, moving only the
-// rows out of place. The caller updates the rows' contents through `row(id)`.
+// rows out of place; a list that grows or shrinks at its end draws only what comes into view.
+// The caller updates the rows' contents through `row(id)`, or gives a new row its contents as
+// it makes it, so that the row is laid out once.
 class KeyedRowList : public QWidget {
 public:
   using MakeRow = std::function<QWidget*(const QString& id)>;

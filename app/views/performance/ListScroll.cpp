@@ -14,6 +14,8 @@ QScrollArea* wrapInScroll(QWidget* rows) {
   // appearance it was polished in, and the rows inside would miss a switch to light or dark.
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("listScrollContent"));
+  // Its rows hang from the top: a list grown or shrunk at its end draws nothing above.
+  content->setAttribute(Qt::WA_StaticContents);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 4, 16, 12);
   // Rows that come or grow first grow the list, then are laid out: fitted into the old height,

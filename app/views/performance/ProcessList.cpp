@@ -58,8 +58,12 @@ ProcessList::ProcessList(AppModel& model, QWidget* parent) : QWidget(parent), mo
   auto* header = new QWidget;
   auto* headerRow = makeHeader(header);
   column->addWidget(header);
-  rows = new KeyedRowList([this](const QString&) -> QWidget* {
-    return new ProcessRow([this](const ProcessGroup& group) { confirmQuit(group); });
+  rows = new KeyedRowList([this](const QString& id) -> QWidget* {
+    auto* row = new ProcessRow([this](const ProcessGroup& group) { confirmQuit(group); });
+    // A row comes with its figures: laid out empty and filled after, it would be laid out twice
+    // a point apart, and the list's end would move and redraw the rows in sight.
+    if (const ProcessGroup* group = arriving.value(id)) fill(row, *group);
+    return row;
   });
   rows->setObjectName(QStringLiteral("processRows"));
   auto* scroll = wrapInScroll(rows);
@@ -85,18 +89,22 @@ void ProcessList::refresh() {
   if (listed == given && icons == givenIcons) return;
   given = listed;
   givenIcons = std::move(icons);
-  const auto ownPid = static_cast<pid_t>(QCoreApplication::applicationPid());
   QStringList ids;
   shown.clear();
+  scale = largest;
   for (const auto& group : listed) {
     ids << RowKeys::of(group.id);
     shown.push_back(group.id);
+    if (!arriving.contains(ids.back())) arriving.insert(ids.back(), &group);
   }
   rows->setKeys(ids);
-  for (const auto& group : listed) {
-    auto* row = static_cast<ProcessRow*>(rows->row(RowKeys::of(group.id)));
-    row->show(group, largest, T::canQuit(group, ownPid), model.icons().value(QString::fromStdString(group.id)));
-  }
+  arriving.clear();
+  for (const auto& group : listed) fill(static_cast<ProcessRow*>(rows->row(RowKeys::of(group.id))), group);
+}
+
+void ProcessList::fill(ProcessRow* row, const ProcessGroup& group) const {
+  const auto ownPid = static_cast<pid_t>(QCoreApplication::applicationPid());
+  row->show(group, scale, T::canQuit(group, ownPid), model.icons().value(QString::fromStdString(group.id)));
 }
 
 // Cuts `listed` after the rows one pass may make; true when some were left for later.

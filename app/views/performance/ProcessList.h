@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include "performance/ProcessGroup.h"
@@ -14,6 +15,8 @@ class KeyedRowList;
 
 namespace tidra::performance {
 
+class ProcessRow;
+
 // The "Apps" tab: the groups holding the most memory, at most 80, under a column header, each
 // quittable after "Quit %@?" unless it is ours or the system's.
 class ProcessList : public QWidget {
@@ -27,6 +30,7 @@ protected:
 
 private:
   void confirmQuit(const ProcessGroup& group);
+  void fill(ProcessRow* row, const ProcessGroup& group) const;
   bool makesTooMany(std::vector<ProcessGroup>& listed) const;
 
   AppModel& model;
@@ -40,6 +44,10 @@ private:
   // unchanged and leaves the rows alone.
   std::vector<ProcessGroup> given;
   std::vector<qint64> givenIcons;
+  // The bar scale of the rows given.
+  double scale = 1;
+  // The groups of the refresh under way by row id, for the rows it makes.
+  QHash<QString, const ProcessGroup*> arriving;
 };
 
 }  // namespace tidra::performance

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -28,6 +29,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <climits>
 
 using namespace tidra;
 
@@ -56,6 +59,63 @@ bool closeTo(QRgb pixel, const QColor& color) {
   return std::abs(qRed(pixel) - color.red()) < 12 && std::abs(qGreen(pixel) - color.green()) < 12 &&
          std::abs(qBlue(pixel) - color.blue()) < 12;
 }
+
+
+// A paint device that counts what is drawn on it: outlines (filled or stroked paths and
+// polygons) and images; rectangles, lines and text go uncounted.
+class DrawCounter : public QPaintDevice {
+public:
+  explicit DrawCounter(QSize size) : size(size) {}
+  int outlines() const { return engine.outlines; }
+  int images() const { return engine.images; }
+  QPaintEngine* paintEngine() const override { return &engine; }
+
+protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth: return size.width();
+      case PdmHeight: return size.height();
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmNumColors: return INT_MAX;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+      default: return QPaintDevice::metric(metric);
+    }
+  }
+
+private:
+  struct Engine : QPaintEngine {
+    Engine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return User; }
+    void drawPath(const QPainterPath&) override { ++outlines; }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++outlines; }
+    void drawRects(const QRectF*, int) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++images; }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { ++images; }
+    int outlines = 0;
+    int images = 0;
+  };
+  QSize size;
+  mutable Engine engine;
+};
+
+// A window holding one card, its shadow and a bar inside it.
+struct CardScene {
+  CardScene() {
+    window.resize(400, 300);
+    window.setAutoFillBackground(true);
+    card->setGeometry(40, 40, 320, 200);
+  }
+  QWidget window;
+  GlassCard* card = new GlassCard(20, &window);
+};
 
 }  // namespace
 
@@ -264,6 +324,46 @@ private slots:
     QVERIFY(CardShadow::paintShared(painter, size, radius, dark, ratio));
     painter.end();
     QCOMPARE(painted, CardShadow::blurred(size, radius, dark, ratio));
+  }
+
+  // A repaint of part of a card, as a meter's frame or a new figure asks, gives the pixels a
+  // repaint of the whole gives: inside it, across its edge, at a corner, in its shadow.
+  void partOfACardRepaintsAsTheWhole_data() {
+    QTest::addColumn<QRegion>("part");
+    QTest::newRow("a meter inside") << QRegion(200, 120, 110, 5);
+    QTest::newRow("across the top edge") << QRegion(100, 36, 200, 10);
+    QTest::newRow("a corner") << QRegion(36, 36, 30, 30);
+    QTest::newRow("the shadow below") << QRegion(100, 236, 200, 30);
+    QTest::newRow("inside, two places") << QRegion(80, 100, 40, 8) + QRegion(300, 200, 40, 8);
+  }
+
+  void partOfACardRepaintsAsTheWhole() {
+    QFETCH(QRegion, part);
+    CardScene scene;
+    scene.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
+    const QImage whole = scene.window.grab().toImage();
+    QImage patched = whole;
+    {
+      QPainter spoil(&patched);
+      for (const QRect& rect : part) spoil.fillRect(rect, Qt::magenta);
+    }
+    // The region's corner lands at the offset given.
+    scene.window.render(&patched, part.boundingRect().topLeft(), part);
+    QCOMPARE(patched, whole);
+  }
+
+  // A frame of a meter inside a card neither fills nor strokes the card's outline, and draws
+  // only the piece of the shadow under it.
+  void aChangeInsideACardDrawsNoOutline() {
+    CardScene scene;
+    DrawCounter inside(scene.window.size());
+    scene.window.render(&inside, QPoint(150, 120), QRegion(150, 120, 110, 5));
+    QCOMPARE(inside.outlines(), 0);
+    QCOMPARE(inside.images(), 1);
+    DrawCounter edge(scene.window.size());
+    scene.window.render(&edge, QPoint(100, 36), QRegion(100, 36, 200, 10));
+    QCOMPARE(edge.outlines(), 2);
   }
 
   void smallCardsAndFractionalScalesBlurTheirOwn() {

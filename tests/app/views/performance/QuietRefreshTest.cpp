@@ -236,6 +236,23 @@ private slots:
     QCOMPARE(recorder.paintsWithin(rows->row("Editor")), 0);
   }
 
+  // A program that comes at the list's end in place of one that went redraws no row above it,
+  // nor anything of the rows in sight: the list's end does not move for a row made.
+  void aRowComingAtTheEndRedrawsNoneAbove() {
+    std::vector<ProcessGroup> groups;
+    for (int i = 0; i < 30; ++i) groups.push_back(group("App " + std::to_string(i), 900'000'000 - i * 10'000'001, 1));
+    Screen screen(groups);
+    QVERIFY(screen.show("processRows", 30));
+    auto* rows = screen.rows("processRows");
+    const QStringList before = rows->keys();
+    PaintRecorder recorder(screen.view.get());
+    recorder.settleAndReset();
+    screen.change([](RecordedMachine& machine) { machine.sample.groups.back() = group("Newcomer", 550'000'000, 0); });
+    QVERIFY(screen.nextPass());
+    QCOMPARE(rows->keys().back(), QStringLiteral("Newcomer"));
+    for (const QString& key : before.mid(0, 29)) QCOMPARE(recorder.paintsWithin(rows->row(key)), 0);
+  }
+
   void toolRowsAreUpdatedInPlace() {
     const auto daemon = [](const std::string& id, double cpu) {
       auto tool = someTool(id, DeveloperTool::Kind::buildDaemon, cpu, {1000});
