@@ -11,8 +11,8 @@ within a tenth of a second (after a search's light progress updates, the span fr
 results' arrival until the screen is filled), and the most it ran within any tenth of a second.
 An answer goes through more threads than the GUI thread: the program's display reader (Qt's
 xcb event thread), the X server given by its PID, and this probe; each stall says how long
-each of them sat ready but waiting for a core, so that a stall the machine made is told from
-one the program made.
+each of them sat ready but waiting for a core, and how long the X server ran, so that a stall
+the machine made is told from one the program made.
 
   ui_stalls.py WINDOW-ID DURATION [LIMIT-MS] [PID [XSERVER-PID]]
 """
@@ -55,7 +55,7 @@ if pid is not None:
     if xserver is not None: others["X server"] = f"/proc/{xserver}/task/{xserver}/schedstat"
     others["probe"] = "/proc/thread-self/schedstat"
 work = []       # (time, ran, waited) of the GUI thread whenever the figures moved
-waits = {name: [] for name in others}   # name -> [(time, waited)] whenever it moved
+waits = {name: [] for name in others}   # name -> [(time, ran, waited)] whenever it moved
 d = display.Display()
 root = d.screen().root
 # The program answers to the root window, as to a window manager.
@@ -82,8 +82,8 @@ while time.monotonic() - start < duration:
         ran, waited = times(f"/proc/{pid}/task/{pid}/schedstat")
         if not work or (ran, waited) != work[-1][1:]: work.append((at, ran, waited))
         for name, path in others.items():
-            waited = times(path)[1]
-            if not waits[name] or waited != waits[name][-1][1]: waits[name].append((at, waited))
+            figures = times(path)
+            if not waits[name] or figures != waits[name][-1][1:]: waits[name].append((at, *figures))
     while d.pending_events():
         e = d.next_event()
         if e.type != X.ClientMessage or e.client_type != protocols: continue
@@ -106,7 +106,12 @@ def spent(figures, begin, end):
 ours = 0.0  # the longest stall the GUI thread spent mostly working
 for at, wait in stalls:
     ran, waited = spent(work, at, at + wait) if pid is not None and work else (0, 0)
-    elsewhere = "".join(f", {name} {spent(waits[name], at, at + wait)[0]:.0f} ms" for name in others if waits[name])
+    elsewhere = ""
+    for name in others:
+        if not waits[name]: continue
+        theirs = spent(waits[name], at, at + wait)
+        # The X server's own work holds every answer as well; a probe or reader at work does not.
+        elsewhere += f", {name} {theirs[1]:.0f} ms" + (f" (ran {theirs[0]:.0f} ms)" if name == "X server" else "")
     busy = f" (GUI thread ran {ran:.0f} ms, waited for a core {waited:.0f} ms; waited for a core: {elsewhere[2:]})" if pid is not None else ""
     print(f"stall at {at:7.2f} s: {wait * 1000:6.0f} ms{busy}")
     if ran >= wait * 1000 / 2: ours = max(ours, wait)
