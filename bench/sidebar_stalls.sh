@@ -6,13 +6,15 @@
 # thread was at work (ran through half of it or more: on a loaded machine the GUI thread waits
 # for a core, and the X server and the probe stall too), the GUI thread's CPU, the most of it
 # spent within any 100 ms and when (a burst of the program's own work; on a loaded machine the
-# same work spreads thinner), and each stall with what the GUI thread did in it; then per row
-# the worst over the rounds, and the load before and after.
+# same work spreads thinner), and each stall with what the GUI thread did in it and how long
+# the program's display reader, the X server and the probe waited for a core in it; then per
+# row the worst over the rounds, and the load before and after.
 #
 # usage: bench/sidebar_stalls.sh [--binary PATH] [--demo yes|no] [--photos COUNT] [--busy N]
 # --demo no (the default) runs over a fixture home whose Pictures folder holds COUNT photos
 # (default 600): copies of the Debian wallpapers cut to about 2 megapixels, each with its own
-# name. --busy N runs N spinning processes beside it for a loaded machine. ROUNDS (default 3),
+# name. --busy N runs N spinning processes beside it for a loaded machine, in a session of
+# their own. ROUNDS (default 3),
 # STALL_SECONDS (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,10 +53,14 @@ if [ "$demo" = no ]; then
   echo "# $(ls "$home/Pictures" | wc -l) photos, $(du -sh "$home/Pictures" | cut -f1) in the home's Pictures"
 fi
 
-for _ in $(seq "$busy"); do
-  sh -c 'while :; do :; done' &
+# In a session of their own, as a build started in a terminal runs: in the session of the
+# program, the X server and the probe, the loops would share one scheduling group (an autogroup)
+# with them, which then gets no more of the machine than one program does. Stopping the
+# session's first process stops them all.
+if [ "$busy" -gt 0 ]; then
+  setsid sh -c 'trap "trap - TERM; kill 0" TERM; for _ in $(seq "$1"); do (while :; do :; done) & done; wait' sh "$busy" &
   pids+=($!)
-done
+fi
 
 start_display
 export DISPLAY=":$display_number"
@@ -71,7 +77,7 @@ settle 3
 for round in $(seq "$rounds"); do
   for index in "${!rows[@]}"; do
     # The rows sit 30 points apart below the menu bar (the window's opening layout).
-    /usr/bin/python3 bench/ui_stalls.py "$window" "$seconds" 50 "$pid" >"$scratch/stalls" &
+    /usr/bin/python3 bench/ui_stalls.py "$window" "$seconds" 50 "$pid" "$display_pid" >"$scratch/stalls" &
     probe=$!
     sleep 0.2
     xdotool mousemove --window "$window" 70 $((44 + 30 * index)) click 1

@@ -9,9 +9,14 @@ waiting is the machine's load, not the program's work; one with little of either
 lock or the X server), when it first and last worked for 30 ms
 within a tenth of a second (after a search's light progress updates, the span from the
 results' arrival until the screen is filled), and the most it ran within any tenth of a second.
+An answer goes through more threads than the GUI thread: the program's display reader (Qt's
+xcb event thread), the X server given by its PID, and this probe; each stall says how long
+each of them sat ready but waiting for a core, and how long the X server ran, so that a stall
+the machine made is told from one the program made.
 
-  ui_stalls.py WINDOW-ID DURATION [LIMIT-MS] [PID]
+  ui_stalls.py WINDOW-ID DURATION [LIMIT-MS] [PID [XSERVER-PID]]
 """
+import os
 import select
 import sys
 import time
@@ -22,17 +27,35 @@ from Xlib.protocol import event
 window_id, duration = int(sys.argv[1], 0), float(sys.argv[2])
 limit = float(sys.argv[3]) / 1000 if len(sys.argv) > 3 else 0.05
 pid = int(sys.argv[4]) if len(sys.argv) > 4 else None
+xserver = int(sys.argv[5]) if len(sys.argv) > 5 else None
 
 
-def gui_times():
-    """Seconds the main thread (whose id is the process id) has run, and has waited ready for
-    a core, to the nanosecond."""
-    with open(f"/proc/{pid}/task/{pid}/schedstat") as stat:
-        ran, waited = stat.read().split()[:2]
+def times(path):
+    """Seconds the thread has run, and has waited ready for a core, to the nanosecond."""
+    try:
+        with open(path) as stat:
+            ran, waited = stat.read().split()[:2]
+    except OSError:  # the thread has ended
+        return 0.0, 0.0
     return int(ran) / 1e9, int(waited) / 1e9
 
 
-work = []       # (time, ran, waited) whenever the figures moved
+def display_reader():
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/comm") as comm:
+            if comm.read().strip() == "QXcbEventQueue": return f"/proc/{pid}/task/{task}/schedstat"
+    return None
+
+
+# The threads an answer waits on besides the GUI thread (whose id is the process id), by name.
+others = {}
+if pid is not None:
+    reader = display_reader()
+    if reader: others["display reader"] = reader
+    if xserver is not None: others["X server"] = f"/proc/{xserver}/task/{xserver}/schedstat"
+    others["probe"] = "/proc/thread-self/schedstat"
+work = []       # (time, ran, waited) of the GUI thread whenever the figures moved
+waits = {name: [] for name in others}   # name -> [(time, ran, waited)] whenever it moved
 d = display.Display()
 root = d.screen().root
 # The program answers to the root window, as to a window manager.
@@ -55,8 +78,12 @@ while time.monotonic() - start < duration:
         d.flush()
     select.select([d.fileno()], [], [], 0.002)
     if pid is not None:
-        ran, waited = gui_times()
-        if not work or (ran, waited) != work[-1][1:]: work.append((time.monotonic() - start, ran, waited))
+        at = time.monotonic() - start
+        ran, waited = times(f"/proc/{pid}/task/{pid}/schedstat")
+        if not work or (ran, waited) != work[-1][1:]: work.append((at, ran, waited))
+        for name, path in others.items():
+            figures = times(path)
+            if not waits[name] or figures != waits[name][-1][1:]: waits[name].append((at, *figures))
     while d.pending_events():
         e = d.next_event()
         if e.type != X.ClientMessage or e.client_type != protocols: continue
@@ -68,18 +95,24 @@ while time.monotonic() - start < duration:
         longest = max(longest, wait)
 
 
-def gui_spent(begin, end):
-    """Milliseconds the GUI thread ran, and waited for a core, between the two times."""
-    before = [w for w in work if w[0] <= begin]
-    during = [w for w in work if w[0] <= end]
-    if not before or not during: return 0, 0
-    return (during[-1][1] - before[-1][1]) * 1000, (during[-1][2] - before[-1][2]) * 1000
+def spent(figures, begin, end):
+    """Milliseconds by which each figure of the samples grew between the two times."""
+    before = [w for w in figures if w[0] <= begin]
+    during = [w for w in figures if w[0] <= end]
+    if not before or not during: return [0.0] * (len(figures[0]) - 1 if figures else 0)
+    return [(d - b) * 1000 for d, b in zip(during[-1][1:], before[-1][1:])]
 
 
 ours = 0.0  # the longest stall the GUI thread spent mostly working
 for at, wait in stalls:
-    ran, waited = gui_spent(at, at + wait) if pid is not None else (0, 0)
-    busy = f" (GUI thread ran {ran:.0f} ms, waited for a core {waited:.0f} ms)" if pid is not None else ""
+    ran, waited = spent(work, at, at + wait) if pid is not None and work else (0, 0)
+    elsewhere = ""
+    for name in others:
+        if not waits[name]: continue
+        theirs = spent(waits[name], at, at + wait)
+        # The X server's own work holds every answer as well; a probe or reader at work does not.
+        elsewhere += f", {name} {theirs[1]:.0f} ms" + (f" (ran {theirs[0]:.0f} ms)" if name == "X server" else "")
+    busy = f" (GUI thread ran {ran:.0f} ms, waited for a core {waited:.0f} ms; waited for a core: {elsewhere[2:]})" if pid is not None else ""
     print(f"stall at {at:7.2f} s: {wait * 1000:6.0f} ms{busy}")
     if ran >= wait * 1000 / 2: ours = max(ours, wait)
 print(f"longest wait for an answer: {longest * 1000:.0f} ms; {len(stalls)} over {limit * 1000:.0f} ms in {duration:.0f} s")
