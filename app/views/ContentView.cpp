@@ -31,9 +31,9 @@ FileRevealer& fallbackRevealer() {
   return live;
 }
 
-// The overview and the Performance screen follow figures that change every few seconds: kept
-// ready they would redraw while hidden, and they build quickly.
-bool builtAhead(Section section) { return section != Section::overview && section != Section::performance; }
+// The overview follows figures that change every few seconds: kept ready it would redraw while
+// hidden, and it builds quickly. The Performance screen waits for its show to follow them.
+bool builtAhead(Section section) { return section != Section::overview; }
 
 template <typename View>
 auto refreshing(View* view) {
@@ -98,8 +98,10 @@ ContentView::Screen ContentView::makeScreen(Section section) {
                                                       [this] { model.setSection(Section::cleanup); });
       return {view, refreshing(view)};
     }
-    case Section::performance:
-      return {new performance::PerformanceView(model, model.scheduler(), revealer, &monitor), {}};
+    case Section::performance: {
+      auto* view = new performance::PerformanceView(model, model.scheduler(), revealer, &monitor);
+      return {view, refreshing(view)};
+    }
   }
   return {new OverviewView(model), {}};
 }

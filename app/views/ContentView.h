@@ -23,8 +23,8 @@ class Sidebar;
 // glowing backdrop behind that screen only. Each time a section is selected it gets a screen
 // that was never shown before, so whatever a screen keeps of its own starts afresh; no section
 // shows the overview. So that a click only has to show a screen, the screens of the sections
-// whose figures hold still are built a little after each switch, one at a time and hidden, and
-// brought up to date from the models as they are shown.
+// but the overview are built a little after each switch, one at a time and hidden, and brought
+// up to date from the models as they are shown.
 //
 // It also presents the diagnosis sheet over whichever screen shows, following the
 // diagnosis's "presented" flag (see setDiagnosisPresented).

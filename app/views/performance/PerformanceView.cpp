@@ -60,12 +60,12 @@ PerformanceView::PerformanceView(AppModel& model, Scheduler& scheduler, FileReve
 
   showTab();
   connect(&model, &AppModel::performanceTabChanged, this, &PerformanceView::showTab);
-  connect(&model, &AppModel::memoryChanged, this, [this] { cardRefresh.schedule(); });
+  connect(&model, &AppModel::memoryChanged, this, [this] { follow(cardRefresh); });
   // A list hears only what it shows: the process list is not gone through again when the tools
   // of the same reading arrive.
   const auto forTab = [this](Tab tab) {
     return [this, tab] {
-      if (this->model.performanceTab() == tab) listRefresh.schedule();
+      if (this->model.performanceTab() == tab) follow(listRefresh);
     };
   };
   connect(&model, &AppModel::processesChanged, this, forTab(Tab::apps));
@@ -89,8 +89,17 @@ void PerformanceView::showTab() {
 }
 
 void PerformanceView::refresh() {
+  behind = false;
   refreshCard();
   refreshList();
+}
+
+void PerformanceView::follow(CoalescedRefresh& part) {
+  if (isVisible()) {
+    part.schedule();
+  } else {
+    behind = true;
+  }
 }
 
 void PerformanceView::refreshCard() { card->refresh(); }
@@ -105,6 +114,7 @@ void PerformanceView::refreshList() {
 // The figures stay fresh only while someone is looking at them.
 void PerformanceView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (behind) refresh();
   if (!freshness) freshness.emplace(model.keepPerformanceFresh());
 }
 

@@ -22,8 +22,10 @@ class MemoryCard;
 
 // The Performance screen: the memory card, the tab switch following the model's
 // `performanceTab`, and the selected tab's list on a card. Holds the model's refresh loop while
-// it is shown. Each tab's list is made anew when its tab is chosen, so a pending question is
-// dropped with it. The monitor, when given, supplies the dev servers' idle times.
+// it is shown; while hidden it leaves the model's changes for its next show, so one built ahead
+// does no work until then and shows no stale figure. Each tab's list is made anew when its tab
+// is chosen, so a pending question is dropped with it. The monitor, when given, supplies the
+// dev servers' idle times.
 class PerformanceView : public QWidget {
 public:
   PerformanceView(AppModel& model, Scheduler& scheduler, FileRevealer& revealer,
@@ -39,12 +41,15 @@ private:
   void showTab();
   void refreshCard();
   void refreshList();
+  void follow(CoalescedRefresh& part);
 
   AppModel& model;
   Scheduler& scheduler;
   FileRevealer& revealer;
   const BackgroundMonitor* monitor;
   std::optional<AppModel::RefreshToken> freshness;
+  // The model changed while the screen was hidden.
+  bool behind = false;
   // Each reading moves one part of the screen: the others are left as they are.
   CoalescedRefresh cardRefresh{this, [this] { refreshCard(); }};
   CoalescedRefresh listRefresh{this, [this] { refreshList(); }};

@@ -9,8 +9,10 @@
 #include "views/ContentView.h"
 #include "views/Sidebar.h"
 #include "views/design/Badge.h"
+#include "views/design/KeyedRowList.h"
 #include "views/design/Symbols.h"
 #include "views/design/Theme.h"
+#include "views/performance/ProcessRow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -71,6 +73,16 @@ struct ShownContent : Machine {
     QCoreApplication::processEvents();
   }
 };
+
+// The groups the Apps list's rows show, by name.
+QStringList processRowNames(const QWidget* screen) {
+  const auto* rows = screen->findChild<KeyedRowList*>("processRows");
+  QStringList names;
+  for (const QString& key : rows->keys())
+    names << QString::fromStdString(static_cast<performance::ProcessRow*>(rows->row(key))->group().name);
+  names.sort();
+  return names;
+}
 
 DeveloperTool devServer(const std::string& id, int clients) {
   auto server = someTool(id, DeveloperTool::Kind::devServer, 0);
@@ -154,7 +166,7 @@ private slots:
     content.prepareAll();
     for (Section section : allSections()) {
       QWidget* ready = view.preparedScreen(section);
-      const bool ahead = section != Section::overview && section != Section::performance;
+      const bool ahead = section != Section::overview;
       QVERIFY2((ready != nullptr) == ahead, qPrintable(rawValue(section)));
       if (ready != nullptr) QVERIFY(!ready->isVisible());
     }
@@ -191,6 +203,61 @@ private slots:
     model.setSection(Section::cleanup);
     QCOMPARE(view.screen(), ready);
     QVERIFY(looking->isVisible());
+  }
+
+  // The Performance screen waits with the rows of the latest reading made. Hidden, it neither
+  // follows the readings nor keeps them coming; its click shows the model as it is then, and
+  // its show starts the readings.
+  void performanceScreenBuiltAheadCatchesUpAtItsShow() {
+    using namespace std::chrono_literals;
+    Machine machine;
+    AppModel& model = machine.model;
+    const auto sampleOf = [&machine](std::vector<ProcessGroup> groups) {
+      std::lock_guard lock(machine.fake.machine->mutex);
+      machine.fake.machine->sample.groups = std::move(groups);
+    };
+    // The next reading, which the loop takes once its pause is over.
+    const auto reading = [&](std::size_t groups) {
+      return QTest::qWaitFor([&] { return model.processes().size() == groups || (machine.fake.scheduler.advance(3s), false); });
+    };
+    const auto prepareAll = [&machine] {
+      for (int step = 0; step < 8; ++step) machine.fake.scheduler.advance(ContentView::prepareDelay);
+    };
+    sampleOf({someGroup("Editor", {10}), someGroup("Browser", {20})});
+    ContentView view(model, machine.monitor);
+    view.resize(980, 660);
+    view.show();
+    // The overview's own reading.
+    QTRY_COMPARE(model.processes().size(), std::size_t(2));
+    prepareAll();
+    QPointer<QWidget> ready = view.preparedScreen(Section::performance);
+    QVERIFY(ready != nullptr);
+    QVERIFY(!ready->isVisible());
+    QCOMPARE(processRowNames(ready), (QStringList{"Browser", "Editor"}));
+
+    sampleOf({someGroup("Editor", {10}), someGroup("Browser", {20}), someGroup("Terminal", {30})});
+    QVERIFY(reading(3));
+    QCoreApplication::processEvents();
+    QCOMPARE(processRowNames(ready), (QStringList{"Browser", "Editor"}));
+    model.setSection(Section::performance);
+    QCOMPARE(view.screen(), ready.data());
+    QCOMPARE(processRowNames(ready), (QStringList{"Browser", "Editor", "Terminal"}));
+
+    // With no screen showing figures, the one built ahead keeps no readings coming.
+    model.setSection(Section::cleanup);
+    prepareAll();
+    ready = view.preparedScreen(Section::performance);
+    QVERIFY(ready != nullptr);
+    sampleOf({someGroup("Editor", {10})});
+    for (int step = 0; step < 3; ++step) {
+      machine.fake.scheduler.advance(3s);
+      QTest::qWait(20);
+    }
+    QCOMPARE(model.processes().size(), std::size_t(3));
+    model.setSection(Section::performance);
+    QCOMPARE(processRowNames(ready), (QStringList{"Browser", "Editor", "Terminal"}));
+    QVERIFY(reading(1));
+    QTRY_COMPARE(processRowNames(ready), (QStringList{"Editor"}));
   }
 
   void noSectionShowsTheOverviewWithNoRowHighlighted() {
