@@ -39,8 +39,8 @@ std::optional<ProcStat> ProcStatFiles::stat(pid_t pid) {
     const int fd = reader_.open(std::to_string(pid) + "/stat");
     if (fd < 0) return std::nullopt;
     auto stat = readOpen(pid, fd);
-    // A kernel thread is never sampled again: its descriptor would only spend the budget.
-    if (stat && !stat->isKernelThread())
+    // Kernel threads too: a sampler reads every pid's line again, if only to leave them out.
+    if (stat)
         open_.emplace(pid, fd);
     else
         ::close(fd);

@@ -16,7 +16,7 @@ namespace tidra::sys {
 // read again costs one pread instead of a path lookup, an open, two reads and a close. A
 // descriptor of a process that ended fails, and is then opened again by pid, so a reused pid is
 // read afresh. At most `budget` descriptors stay open (a quarter of the process's limit, up to
-// 1024, when none is given); processes past it, and kernel threads, are read the ordinary way.
+// 1024, when none is given); processes past it are read the ordinary way.
 // Not shareable between threads.
 class ProcStatFiles {
 public:

@@ -42,6 +42,8 @@ TEST(ProcStatFilesTest, ReadsWhatAFreshOpenReads) {
         {"exec'd under a longer name", {.pid = 7, .comm = "node (server)", .userTicks = 26, .startTicks = 100}},
         {"adopted", {.pid = 7, .comm = "node (server)", .parent = 1, .userTicks = 26, .startTicks = 100}},
         {"pid reused", {.pid = 7, .comm = "x", .parent = 9, .startTicks = 900}},
+        {"pid reused by a kernel thread", {.pid = 7, .comm = "kworker/0:1", .parent = 2, .flags = 0x00200000, .startTicks = 950}},
+        {"and by a process again", {.pid = 7, .comm = "sh", .parent = 1, .startTicks = 990}},
     };
     ProcStatFiles files(reader);
     for (const auto& step : steps) {
@@ -65,18 +67,20 @@ TEST(ProcStatFilesTest, PastTheBudgetReadsTheOrdinaryWay) {
     EXPECT_EQ(files.openCount(), 2u);
 }
 
-// Kernel threads come first by pid and are never sampled again: they spend none of the budget.
-TEST(ProcStatFilesTest, KernelThreadsKeepNoDescriptor) {
+// A sampler reads every pid's line at every sampling, kernel threads' too, so they keep theirs.
+TEST(ProcStatFilesTest, KernelThreadsKeepADescriptor) {
     TempHome home;
     FakeProc proc{home};
     ProcReader reader(proc.root());
-    proc.add({.pid = 2, .comm = "kthreadd", .flags = 0x00200000});
+    proc.add({.pid = 2, .comm = "kthreadd", .flags = 0x00200000, .systemTicks = 4});
     proc.add({.pid = 3, .comm = "sh", .userTicks = 3});
-    ProcStatFiles files(reader, 1);
+    ProcStatFiles files(reader, 2);
     EXPECT_TRUE(files.stat(2)->isKernelThread());
     EXPECT_EQ(files.stat(3)->cpuTicks, 3u);
-    files.keepOnly({3});
-    EXPECT_EQ(files.openCount(), 1u) << "the budget's one descriptor is the process's";
+    files.keepOnly({2, 3});
+    EXPECT_EQ(files.openCount(), 2u);
+    proc.add({.pid = 2, .comm = "kthreadd", .flags = 0x00200000, .systemTicks = 9});
+    EXPECT_EQ(files.stat(2)->cpuTicks, 9u) << "read through the kept descriptor";
 }
 
 // The kernel fails a descriptor of a process that ended, so its pid is looked up anew.

@@ -2,6 +2,7 @@
 
 #include "views/design/Theme.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QSet>
 #include <QVBoxLayout>
@@ -27,23 +28,40 @@ void KeyedRowList::setKeys(const QStringList& ids) {
       seen.insert(id);
       next.append(id);
     }
+  QList<QWidget*> departing;
   for (auto it = rows.begin(); it != rows.end();) {
     if (seen.contains(it.key())) {
       ++it;
       continue;
     }
     column->removeWidget(it.value());
-    // Later, not now: the refresh may run inside a handler of the very row going away.
-    it.value()->hide();
-    it.value()->deleteLater();
+    if (reuse && !heldByPerson(it.value()))
+      departing.append(it.value());
+    else
+      retire(it.value());
     it = rows.erase(it);
   }
-  if (next == order) return;
-  // Only rows out of place move: a row that stays where it was keeps its geometry and is not
-  // repainted.
+  if (next != order) place(next, departing);
+  for (QWidget* row : departing) retire(row);
+}
+
+// Later, not now: the refresh may run inside a handler of the very row going away.
+void KeyedRowList::retire(QWidget* row) {
+  row->hide();
+  row->deleteLater();
+}
+
+bool KeyedRowList::heldByPerson(const QWidget* row) {
+  const QWidget* focused = QApplication::focusWidget();
+  return row->underMouse() || row == focused || row->isAncestorOf(focused);
+}
+
+// Only rows out of place move: a row that stays where it was keeps its geometry and is not
+// repainted.
+void KeyedRowList::place(const QStringList& next, QList<QWidget*>& departing) {
   for (int i = 0; i < next.size(); ++i) {
     QWidget* row = rows.value(next[i]);
-    if (row == nullptr) rows.insert(next[i], row = makeRow(next[i]));
+    if (row == nullptr) rows.insert(next[i], row = newRow(next[i], departing));
     if (column->indexOf(row) == i) continue;
     column->removeWidget(row);
     column->insertWidget(i, row);
@@ -53,6 +71,12 @@ void KeyedRowList::setKeys(const QStringList& ids) {
   // The rows that moved repaint themselves; the list's own drawing is only its dividers, and
   // repainting it would repaint every row in sight at each new order of rows out of sight.
   if (dividers) update();
+}
+
+// A departing row taken leaves `departing`.
+QWidget* KeyedRowList::newRow(const QString& id, QList<QWidget*>& departing) {
+  if (!departing.isEmpty() && reuse(departing.back(), id)) return departing.takeLast();
+  return makeRow(id);
 }
 
 void KeyedRowList::setDividers(bool on, int inset) {

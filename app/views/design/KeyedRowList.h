@@ -19,8 +19,16 @@ namespace tidra {
 class KeyedRowList : public QWidget {
 public:
   using MakeRow = std::function<QWidget*(const QString& id)>;
+  // Gives a departing row the contents of a new id and returns true, or returns false to have a
+  // row made for it.
+  using ReuseRow = std::function<bool(QWidget* row, const QString& id)>;
 
   explicit KeyedRowList(MakeRow makeRow, QWidget* parent = nullptr);
+
+  // Rows of vanished ids serve new ids through `reuse` before any is made, which spares making
+  // and showing a widget. A row holding the focus or the pointer is never passed on, so what a
+  // person is pointing at or typing into never turns into another id's row.
+  void setReuse(ReuseRow reuse) { this->reuse = std::move(reuse); }
 
   // A repeated id counts once, at its first place.
   void setKeys(const QStringList& ids);
@@ -35,7 +43,14 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  void place(const QStringList& next, QList<QWidget*>& departing);
+  QWidget* newRow(const QString& id, QList<QWidget*>& departing);
+  static void retire(QWidget* row);
+  // The pointer is over it or the focus in it.
+  static bool heldByPerson(const QWidget* row);
+
   MakeRow makeRow;
+  ReuseRow reuse;
   QVBoxLayout* column;
   QHash<QString, QWidget*> rows;
   QStringList order;

@@ -65,6 +65,12 @@ ProcessList::ProcessList(AppModel& model, QWidget* parent) : QWidget(parent), mo
     if (const ProcessGroup* group = arriving.value(id)) fill(row, *group);
     return row;
   });
+  // A group that leaves as another arrives, at the list's end most often, hands its row on.
+  rows->setReuse([this](QWidget* row, const QString& id) {
+    const ProcessGroup* group = arriving.value(id);
+    if (group != nullptr) fill(static_cast<ProcessRow*>(row), *group);
+    return group != nullptr;
+  });
   rows->setObjectName(QStringLiteral("processRows"));
   auto* scroll = wrapInScroll(rows);
   scroll->viewport()->installEventFilter(this);

@@ -119,7 +119,8 @@ void ProcessRow::changeEvent(QEvent* event) {
 void ProcessRow::contextMenuEvent(QContextMenuEvent* event) {
   if (!quittable) return;
   QMenu menu;
-  menu.addAction(T::quitMenuTitle(shown), this, [this] { quit(shown); });
+  // The row may show another group by the time the menu closes: the one named is quit.
+  menu.addAction(T::quitMenuTitle(shown), this, [this, group = shown] { quit(group); });
   menu.exec(event->globalPos());
 }
 

@@ -413,6 +413,56 @@ private slots:
     QCOMPARE(list->row("a"), nullptr);
   }
 
+  // A departing row serves a new id when the owner takes it; one under the pointer or holding
+  // the focus departs as ever.
+  void departingRowsServeNewIds() {
+    const struct {
+      const char* what;
+      bool taken;
+      bool underPointer;
+      bool focused;
+      bool passedOn;
+    } cases[] = {
+        {"taken", true, false, false, true},
+        {"declined by the owner", false, false, false, false},
+        {"under the pointer", true, true, false, false},
+        {"holding the focus", true, false, true, false},
+    };
+    for (const auto& c : cases) {
+      QWidget host;
+      new QVBoxLayout(&host);
+      QStringList made;
+      auto* list = new KeyedRowList(
+          [&](const QString& id) {
+            made.append(id);
+            return new QCheckBox(id, &host);
+          },
+          &host);
+      host.layout()->addWidget(list);
+      list->setReuse([&](QWidget* row, const QString& id) {
+        if (c.taken) static_cast<QCheckBox*>(row)->setText(id);
+        return c.taken;
+      });
+      host.show();
+      list->setKeys({"a", "b"});
+      QPointer<QWidget> b = list->row("b");
+      b->setAttribute(Qt::WA_UnderMouse, c.underPointer);
+      if (c.focused) {
+        QApplication::setActiveWindow(&host);
+        b->setFocus();
+        QVERIFY2(b->hasFocus(), c.what);
+      }
+      list->setKeys({"a", "c"});
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCOMPARE(list->keys(), (QStringList{"a", "c"}));
+      QVERIFY2((list->row("c") == b.data()) == c.passedOn, c.what);
+      QVERIFY2(b.isNull() != c.passedOn, c.what);
+      QCOMPARE(made, c.passedOn ? QStringList({"a", "b"}) : QStringList({"a", "b", "c"}));
+      QCOMPARE(static_cast<QCheckBox*>(list->row("c"))->text(), QStringLiteral("c"));
+      QVERIFY2(list->row("c")->isVisible(), c.what);
+    }
+  }
+
   void buttonsShowHoverAndPressedStates() {
     for (const auto look : {Button::Look::primary, Button::Look::secondary, Button::Look::link}) {
       Button button(look, QStringLiteral("Clean"));

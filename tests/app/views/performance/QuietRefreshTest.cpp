@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -251,6 +252,23 @@ private slots:
     QVERIFY(screen.nextPass());
     QCOMPARE(rows->keys().back(), QStringLiteral("Newcomer"));
     for (const QString& key : before.mid(0, 29)) QCOMPARE(recorder.paintsWithin(rows->row(key)), 0);
+  }
+
+  // A program that comes in place of one that went takes over its row, drawn as a row made for it.
+  void aDepartingRowServesTheNewcomer() {
+    Screen screen({group("Editor", 500'000'000, 2), group("Chat", 200'000'000, 0)});
+    QVERIFY(screen.show("processRows", 2));
+    auto* rows = screen.rows("processRows");
+    QPointer<QWidget> chat = rows->row("Chat");
+    screen.change([](RecordedMachine& machine) { machine.sample.groups.back() = group("Newcomer", 150'000'000, 1); });
+    QVERIFY(screen.nextPass());
+    QCOMPARE(rows->keys(), (QStringList{"Editor", "Newcomer"}));
+    QCOMPARE(rows->row("Newcomer"), chat.data());
+    Screen fresh({group("Editor", 500'000'000, 2), group("Newcomer", 150'000'000, 1)});
+    QVERIFY(fresh.show("processRows", 2));
+    PaintRecorder::settle();
+    QCOMPARE(chat->grab().toImage(), fresh.rows("processRows")->row("Newcomer")->grab().toImage());
+    QCOMPARE(chat->toolTip(), fresh.rows("processRows")->row("Newcomer")->toolTip());
   }
 
   void toolRowsAreUpdatedInPlace() {
