@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <sys/stat.h>
@@ -207,6 +208,15 @@ void addExportsAndEnlargement(const test::TempHome& home, const std::string& nam
 // Where Debian's wallpaper package keeps `photograph`.
 std::string wallpaper(const std::string& photograph) { return "/usr/share/backgrounds/" + photograph + ".jpg"; }
 
+// The first photograph of `rows` whose wallpaper this machine lacks, if any: a test of them has
+// nothing to try without it.
+template <typename Rows>
+std::optional<std::string> missingWallpaper(const Rows& rows) {
+    for (const auto& r : rows)
+        if (::access(wallpaper(r.photograph).c_str(), R_OK) != 0) return r.photograph;
+    return std::nullopt;
+}
+
 // Saves the wallpaper `photograph` in `home` as a camera original taken on one day, softened by
 // `blur`: `photograph` + "-original.jpg".
 void shootWallpaperOnOneDay(const test::TempHome& home, const std::string& photograph, double blur) {
@@ -275,8 +285,7 @@ TEST(SimilarPhotoKeeperTest, ASoftPhotographComesBeforeTheCopyEnlargedFromItsFil
         {"Wine_by_Jakkub_Mede", 1.3, 1.25, 95},
         {"Kleiber_by_Lukas_Baubkus", 0.0, 1.2, 92},
     };
-    for (const auto& r : rows)
-        if (::access(wallpaper(r.photograph).c_str(), R_OK) != 0) GTEST_SKIP() << r.photograph << " is not installed";
+    if (const auto missing = missingWallpaper(rows)) GTEST_SKIP() << *missing << " is not installed";
     test::TempHome home;
     std::vector<Finder::File> files;
     for (const auto& r : rows) {
@@ -303,8 +312,7 @@ TEST(SimilarPhotoKeeperTest, AnOriginalOnTheSameDayAsItsCopiesComesFirstUnlessIn
         {"sunset_by_Aitzol_Berasategi", 1.3, 0},
         {"analogpattern_by_Peter_Nerlich", 0.0, 1.25},
     };
-    for (const auto& r : rows)
-        if (::access(wallpaper(r.photograph).c_str(), R_OK) != 0) GTEST_SKIP() << r.photograph << " is not installed";
+    if (const auto missing = missingWallpaper(rows)) GTEST_SKIP() << *missing << " is not installed";
     test::TempHome home;
     std::vector<Finder::File> files;
     for (const auto& r : rows) {
@@ -393,8 +401,7 @@ TEST(SimilarPhotoKeeperTest, AnOriginalIsKeptBesideItsExportsAndTheCopiesEnlarge
         {"picosdeeuropa_by_Aitzol_Berasategi", 1.3, madeOfIt, hours(0), "-original.jpg"},
         {"Kleiber_by_Lukas_Baubkus", 0.0, madeOfIt, hours(0), "-original.jpg"},
     };
-    for (const auto& r : rows)
-        if (::access(wallpaper(r.photograph).c_str(), R_OK) != 0) GTEST_SKIP() << r.photograph << " is not installed";
+    if (const auto missing = missingWallpaper(rows)) GTEST_SKIP() << *missing << " is not installed";
     for (const auto& r : rows) {
         test::TempHome home;
         shootWallpaperOnOneDay(home, r.photograph, r.blur);
