@@ -15,6 +15,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # A fresh clone's headers are newer than ccache trusts by default: key on their contents alone.
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+# The fixture pictures both suites make, made once for the two (tests/support/MadeFiles.h).
+export TIDRA_MADE_FILES=${TIDRA_MADE_FILES:-$PWD/build/made-files}
 
 cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIDRA_SANITIZE=ON -DTIDRA_BENCH=OFF >/dev/null

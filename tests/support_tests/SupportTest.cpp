@@ -1,6 +1,9 @@
 // The fixture builders are the ground every other test stands on; check what they promise.
 #include "support/FakeTool.h"
+#include "support/FileProbe.h"
+#include "support/MadeFiles.h"
 #include "support/RunAsNobody.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <stdexcept>
 
 namespace tidra::test {
 namespace {
@@ -57,6 +62,41 @@ TEST(RunAsNobodyTest, ChildDropsPrivilegesAndAnswers) {
     if (::geteuid() == 0) EXPECT_EQ(answer, "65534");
     else EXPECT_EQ(answer, std::to_string(::geteuid()));
     EXPECT_EQ(runAsNobody([]() -> std::string { std::abort(); }).rfind("<child failed", 0), 0u);
+}
+
+// A file is made once per key and copied after that, whole, to wherever it is asked for; a make
+// that fails keeps nothing, and without a store to keep files in each is made again.
+TEST(MadeFilesTest, MakesAFileOncePerKeyAndCopiesItAfterThat) {
+    TempHome home;
+    home.dir("store");
+    ScopedVariable store("TIDRA_MADE_FILES", home.path("store"));
+    int made = 0;
+    const auto put = [&](const std::string& key, const std::string& name) {
+        MadeFiles::put(key, home.path(name), [&] { std::ofstream(home.path(name)) << key << " #" << ++made; });
+        return readFile(home.path(name));
+    };
+    EXPECT_EQ(put("a", "first"), "a #1");
+    EXPECT_EQ(put("a", "second"), "a #1");
+    EXPECT_EQ(put("b", "first"), "b #2");
+    EXPECT_EQ(put("a", "first"), "a #1") << "a file asked for again over another";
+    EXPECT_EQ(names(home.path("store")).size(), 2u) << "a half-written file left beside the kept ones";
+    EXPECT_THROW(MadeFiles::put("c", home.path("failed"), [] { throw std::runtime_error("cannot"); }), std::runtime_error);
+    EXPECT_EQ(put("c", "third"), "c #3");
+
+    home.text("not-a-folder", "");
+    ScopedVariable none("TIDRA_MADE_FILES", home.path("not-a-folder/store"));
+    EXPECT_EQ(put("a", "fourth"), "a #4");
+    EXPECT_EQ(put("a", "fourth"), "a #5");
+}
+
+// A file made of another is keyed by what that holds, wherever it lies.
+TEST(MadeFilesTest, AFileIsKeyedByItsContents) {
+    TempHome home;
+    home.text("one", "pixels");
+    home.text("two", "pixels");
+    home.text("three", "pixelz");
+    EXPECT_EQ(MadeFiles::contentKey(home.path("one")), MadeFiles::contentKey(home.path("two")));
+    EXPECT_NE(MadeFiles::contentKey(home.path("one")), MadeFiles::contentKey(home.path("three")));
 }
 
 } // namespace

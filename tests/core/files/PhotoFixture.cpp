@@ -1,11 +1,15 @@
 #include "core/files/PhotoFixture.h"
 #include "files/ImageLibraries.h"
+#include "support/MadeFiles.h"
+#include "PhotoFixtureSource.h"
 
 #include <exiv2/exiv2.hpp>
 #include <vips/vips.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -221,18 +225,38 @@ void writeExif(const std::string& path, const Exif& exif) {
     image->writeMetadata();
 }
 
-} // namespace
+// Every field of the structs goes into the keys below: a new one must join them.
+static_assert(sizeof(Exif) == 248, "a new Exif field must join keyOf");
+static_assert(sizeof(Variant) == 88, "a new Variant field must join keyOf");
 
-Exif camera() {
-    Exif exif;
-    exif.make = "Fixture";
-    exif.model = "Camera 1";
-    return exif;
+// Exact, so that no two numbers share a key.
+std::string keyOf(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%a", value);
+    return text;
 }
 
-void write(const std::string& path, int width, int height, int seed, const Exif& exif, const Variant& variant,
-           Content content) {
-    ImageLibraries::start();
+std::string keyOf(const std::optional<std::string>& value) { return value ? "'" + *value + "'" : "-"; }
+
+std::string keyOf(const Exif& e) {
+    return keyOf(e.make) + keyOf(e.model) + keyOf(e.exposureTime) + keyOf(e.fNumber) + keyOf(e.userComment) +
+           keyOf(e.dateTimeOriginal) + (e.orientation ? std::to_string(*e.orientation) : "-");
+}
+
+std::string keyOf(const Variant& v) {
+    return keyOf(v.exposure) + " " + keyOf(v.crop) + " " + keyOf(v.angle) + " " + std::to_string(v.quality) + " " +
+           keyOf(v.blur) + " " + keyOf(v.lift) + " " + keyOf(v.size) + " " + std::to_string(v.greyscale) + " " +
+           keyOf(v.contrast) + " " + std::to_string(v.sepia) + std::to_string(v.watermark) + " " + keyOf(v.grain);
+}
+
+// What every picture is made with besides its own inputs: this code and the libraries' versions.
+std::string madeWith(const std::string& path) {
+    return std::string(photoFixtureSource) + " vips " + vips_version_string() + " exiv2 " + Exiv2::versionString() +
+           " " + std::filesystem::path(path).extension().string() + " ";
+}
+
+void draw(const std::string& path, int width, int height, int seed, const Exif& exif, const Variant& variant,
+          Content content) {
     Image image = content == Content::scene   ? scene(width, height, seed)
                   : content == Content::soft  ? soft(width, height, seed)
                   : content == Content::vivid ? vivid(width, height, seed)
@@ -251,28 +275,55 @@ void write(const std::string& path, int width, int height, int seed, const Exif&
         writeExif(path, exif);
 }
 
+} // namespace
+
+Exif camera() {
+    Exif exif;
+    exif.make = "Fixture";
+    exif.model = "Camera 1";
+    return exif;
+}
+
+void write(const std::string& path, int width, int height, int seed, const Exif& exif, const Variant& variant,
+           Content content) {
+    ImageLibraries::start();
+    const std::string key = madeWith(path) + "write " + std::to_string(width) + "x" + std::to_string(height) + " " +
+                            std::to_string(seed) + " " + std::to_string(int(content)) + " " + keyOf(exif) + " " +
+                            keyOf(variant);
+    MadeFiles::put(key, path, [&] { draw(path, width, height, seed, exif, variant, content); });
+}
+
 void resave(const std::string& from, const std::string& to, double size, int quality) {
     ImageLibraries::start();
-    VipsImage* loaded = vips_image_new_from_file(from.c_str(), nullptr);
-    Image image = check(loaded ? 0 : -1, &loaded);
-    VipsImage* out = nullptr;
-    image = check(vips_resize(image.get(), &out, size, nullptr), &out);
-    const std::string target = to + "[Q=" + std::to_string(quality) + "]";
-    if (vips_image_write_to_file(image.get(), target.c_str(), nullptr) != 0)
-        throw std::runtime_error(std::string("vips save: ") + vips_error_buffer());
+    const std::string key = madeWith(to) + "resave " + MadeFiles::contentKey(from) + " " + keyOf(size) + " " +
+                            std::to_string(quality);
+    MadeFiles::put(key, to, [&] {
+        VipsImage* loaded = vips_image_new_from_file(from.c_str(), nullptr);
+        Image image = check(loaded ? 0 : -1, &loaded);
+        VipsImage* out = nullptr;
+        image = check(vips_resize(image.get(), &out, size, nullptr), &out);
+        const std::string target = to + "[Q=" + std::to_string(quality) + "]";
+        if (vips_image_write_to_file(image.get(), target.c_str(), nullptr) != 0)
+            throw std::runtime_error(std::string("vips save: ") + vips_error_buffer());
+    });
 }
 
 void shoot(const std::string& photograph, const std::string& path, double megapixels, double blur, const Exif& exif) {
     ImageLibraries::start();
-    VipsImage* loaded = vips_image_new_from_file(photograph.c_str(), nullptr);
-    Image image = check(loaded ? 0 : -1, &loaded);
-    const double pixels = double(vips_image_get_width(image.get())) * vips_image_get_height(image.get());
-    VipsImage* out = nullptr;
-    image = check(vips_resize(image.get(), &out, std::min(1.0, std::sqrt(megapixels * 1e6 / pixels)), nullptr), &out);
-    if (blur > 0) image = blurred(image, blur);
-    if (vips_image_write_to_file(image.get(), (path + "[Q=92,strip]").c_str(), nullptr) != 0)
-        throw std::runtime_error(std::string("vips save: ") + vips_error_buffer());
-    writeExif(path, exif);
+    const std::string key = madeWith(path) + "shoot " + MadeFiles::contentKey(photograph) + " " + keyOf(megapixels) +
+                            " " + keyOf(blur) + " " + keyOf(exif);
+    MadeFiles::put(key, path, [&] {
+        VipsImage* loaded = vips_image_new_from_file(photograph.c_str(), nullptr);
+        Image image = check(loaded ? 0 : -1, &loaded);
+        const double pixels = double(vips_image_get_width(image.get())) * vips_image_get_height(image.get());
+        VipsImage* out = nullptr;
+        image = check(vips_resize(image.get(), &out, std::min(1.0, std::sqrt(megapixels * 1e6 / pixels)), nullptr),
+                      &out);
+        if (blur > 0) image = blurred(image, blur);
+        if (vips_image_write_to_file(image.get(), (path + "[Q=92,strip]").c_str(), nullptr) != 0)
+            throw std::runtime_error(std::string("vips save: ") + vips_error_buffer());
+        writeExif(path, exif);
+    });
 }
 
 } // namespace tidra::test::PhotoFixture

@@ -5,6 +5,9 @@
 
 namespace tidra::test::PhotoFixture {
 
+// Each picture is made once for every test process that asks for the same one, and copied
+// after that (support/MadeFiles.h).
+
 // EXIF tags written into a fixture photo; absent ones are left out.
 struct Exif {
     std::optional<std::string> make;
