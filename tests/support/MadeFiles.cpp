@@ -20,11 +20,25 @@ std::string hex(std::size_t value) {
     return text;
 }
 
-// Empty when there is no folder to keep the files in.
-fs::path store() {
+// A folder of the store's own making: a maker's, named by its hash. Nothing else in a folder
+// someone named goes.
+bool ofAMaker(const fs::directory_entry& entry) {
+    const std::string name = entry.path().filename().string();
+    return name.size() == 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos && entry.is_directory();
+}
+
+// The folder keeping the files of `maker`, the others' gone; empty when there is none.
+fs::path store(const std::string& maker) {
     std::error_code error;
     const char* named = std::getenv("TIDRA_MADE_FILES");
-    const fs::path folder = named && *named ? fs::path(named) : fs::read_symlink("/proc/self/exe", error).parent_path() / "made-files";
+    const fs::path root =
+        named && *named ? fs::path(named) : fs::read_symlink("/proc/self/exe", error).parent_path() / "made-files";
+    const fs::path folder = root / hex(std::hash<std::string>{}(maker));
+    if (!error && !fs::exists(folder, error)) {
+        for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error))
+            if (ofAMaker(*entry)) fs::remove_all(entry->path(), error);
+        error.clear();
+    }
     if (!error) fs::create_directories(folder, error);
     return error ? fs::path() : folder;
 }
@@ -42,8 +56,9 @@ void keep(const std::string& path, const fs::path& kept) {
 
 } // namespace
 
-void put(const std::string& key, const std::string& path, const std::function<void()>& make) {
-    const fs::path folder = store();
+void put(const std::string& maker, const std::string& key, const std::string& path,
+         const std::function<void()>& make) {
+    const fs::path folder = store(maker);
     const fs::path kept = folder.empty() ? fs::path() : folder / hex(std::hash<std::string>{}(key));
     std::error_code error;
     if (!kept.empty() && fs::copy_file(kept, path, fs::copy_options::overwrite_existing, error)) return;

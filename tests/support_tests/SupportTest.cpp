@@ -65,28 +65,36 @@ TEST(RunAsNobodyTest, ChildDropsPrivilegesAndAnswers) {
 }
 
 // A file is made once per key and copied after that, whole, to wherever it is asked for; a make
-// that fails keeps nothing, and without a store to keep files in each is made again.
+// that fails keeps nothing, a new maker's files replace the old one's and nothing else in the
+// store's folder, and without a store each file is made again.
 TEST(MadeFilesTest, MakesAFileOncePerKeyAndCopiesItAfterThat) {
     TempHome home;
-    home.dir("store");
+    home.text("store/notes", "mine");
     ScopedVariable store("TIDRA_MADE_FILES", home.path("store"));
     int made = 0;
-    const auto put = [&](const std::string& key, const std::string& name) {
-        MadeFiles::put(key, home.path(name), [&] { std::ofstream(home.path(name)) << key << " #" << ++made; });
+    const auto put = [&](const std::string& maker, const std::string& key, const std::string& name) {
+        MadeFiles::put(maker, key, home.path(name), [&] { std::ofstream(home.path(name)) << key << " #" << ++made; });
         return readFile(home.path(name));
     };
-    EXPECT_EQ(put("a", "first"), "a #1");
-    EXPECT_EQ(put("a", "second"), "a #1");
-    EXPECT_EQ(put("b", "first"), "b #2");
-    EXPECT_EQ(put("a", "first"), "a #1") << "a file asked for again over another";
-    EXPECT_EQ(names(home.path("store")).size(), 2u) << "a half-written file left beside the kept ones";
-    EXPECT_THROW(MadeFiles::put("c", home.path("failed"), [] { throw std::runtime_error("cannot"); }), std::runtime_error);
-    EXPECT_EQ(put("c", "third"), "c #3");
+    EXPECT_EQ(put("m", "a", "first"), "a #1");
+    EXPECT_EQ(put("m", "a", "second"), "a #1");
+    EXPECT_EQ(put("m", "b", "first"), "b #2");
+    EXPECT_EQ(put("m", "a", "first"), "a #1") << "a file asked for again over another";
+    EXPECT_THROW(MadeFiles::put("m", "c", home.path("failed"), [] { throw std::runtime_error("cannot"); }),
+                 std::runtime_error);
+    EXPECT_EQ(put("m", "c", "third"), "c #3");
+    EXPECT_EQ(put("n", "a", "fourth"), "a #4") << "another maker's file";
+    EXPECT_EQ(put("m", "a", "fifth"), "a #5") << "a file of a maker whose files went";
+    const auto kept = names(home.path("store"));
+    ASSERT_EQ(kept.size(), 2u) << "one maker's folder beside the folder's own file";
+    EXPECT_EQ(readFile(home.path("store/notes")), "mine");
+    EXPECT_EQ(names(home.path("store/" + (kept[0] == "notes" ? kept[1] : kept[0]))).size(), 1u)
+        << "a half-written file left beside the kept one";
 
     home.text("not-a-folder", "");
     ScopedVariable none("TIDRA_MADE_FILES", home.path("not-a-folder/store"));
-    EXPECT_EQ(put("a", "fourth"), "a #4");
-    EXPECT_EQ(put("a", "fourth"), "a #5");
+    EXPECT_EQ(put("m", "a", "sixth"), "a #6");
+    EXPECT_EQ(put("m", "a", "sixth"), "a #7");
 }
 
 // A file made of another is keyed by what that holds, wherever it lies.

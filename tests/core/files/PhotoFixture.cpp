@@ -249,11 +249,12 @@ std::string keyOf(const Variant& v) {
            keyOf(v.contrast) + " " + std::to_string(v.sepia) + std::to_string(v.watermark) + " " + keyOf(v.grain);
 }
 
-// What every picture is made with besides its own inputs: this code and the libraries' versions.
-std::string madeWith(const std::string& path) {
-    return std::string(photoFixtureSource) + " vips " + vips_version_string() + " exiv2 " + Exiv2::versionString() +
-           " " + std::filesystem::path(path).extension().string() + " ";
+// What makes every picture: this code and the libraries it calls.
+std::string maker() {
+    return std::string(photoFixtureSource) + " vips " + vips_version_string() + " exiv2 " + Exiv2::versionString();
 }
+
+std::string formatOf(const std::string& path) { return std::filesystem::path(path).extension().string() + " "; }
 
 void draw(const std::string& path, int width, int height, int seed, const Exif& exif, const Variant& variant,
           Content content) {
@@ -287,17 +288,17 @@ Exif camera() {
 void write(const std::string& path, int width, int height, int seed, const Exif& exif, const Variant& variant,
            Content content) {
     ImageLibraries::start();
-    const std::string key = madeWith(path) + "write " + std::to_string(width) + "x" + std::to_string(height) + " " +
+    const std::string key = formatOf(path) + "write " + std::to_string(width) + "x" + std::to_string(height) + " " +
                             std::to_string(seed) + " " + std::to_string(int(content)) + " " + keyOf(exif) + " " +
                             keyOf(variant);
-    MadeFiles::put(key, path, [&] { draw(path, width, height, seed, exif, variant, content); });
+    MadeFiles::put(maker(), key, path, [&] { draw(path, width, height, seed, exif, variant, content); });
 }
 
 void resave(const std::string& from, const std::string& to, double size, int quality) {
     ImageLibraries::start();
-    const std::string key = madeWith(to) + "resave " + MadeFiles::contentKey(from) + " " + keyOf(size) + " " +
+    const std::string key = formatOf(to) + "resave " + MadeFiles::contentKey(from) + " " + keyOf(size) + " " +
                             std::to_string(quality);
-    MadeFiles::put(key, to, [&] {
+    MadeFiles::put(maker(), key, to, [&] {
         VipsImage* loaded = vips_image_new_from_file(from.c_str(), nullptr);
         Image image = check(loaded ? 0 : -1, &loaded);
         VipsImage* out = nullptr;
@@ -310,9 +311,9 @@ void resave(const std::string& from, const std::string& to, double size, int qua
 
 void shoot(const std::string& photograph, const std::string& path, double megapixels, double blur, const Exif& exif) {
     ImageLibraries::start();
-    const std::string key = madeWith(path) + "shoot " + MadeFiles::contentKey(photograph) + " " + keyOf(megapixels) +
+    const std::string key = formatOf(path) + "shoot " + MadeFiles::contentKey(photograph) + " " + keyOf(megapixels) +
                             " " + keyOf(blur) + " " + keyOf(exif);
-    MadeFiles::put(key, path, [&] {
+    MadeFiles::put(maker(), key, path, [&] {
         VipsImage* loaded = vips_image_new_from_file(photograph.c_str(), nullptr);
         Image image = check(loaded ? 0 : -1, &loaded);
         const double pixels = double(vips_image_get_width(image.get())) * vips_image_get_height(image.get());
