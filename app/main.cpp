@@ -6,6 +6,7 @@
 #include "platform/AppIcon.h"
 #include "platform/DesktopEntry.h"
 #include "platform/DesktopNotifications.h"
+#include "platform/FileLimit.h"
 #include "platform/IconThemeFallback.h"
 #include "platform/PortalAppearance.h"
 #include "platform/QuitSignals.h"
@@ -73,6 +74,7 @@ int answerWithoutRunning(const CommandLine::Verdict& verdict) {
 
 int main(int argc, char* argv[]) {
   SearchMemory::settle();
+  sys::FileLimit::raise();
   const CommandLine::Verdict verdict = judge(argc, argv);
   if (verdict.action != CommandLine::Verdict::Action::run) return answerWithoutRunning(verdict);
   QApplication application(argc, argv);

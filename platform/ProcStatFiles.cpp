@@ -10,16 +10,20 @@
 namespace tidra::sys {
 namespace {
 
-constexpr std::size_t kMostOpen = 1024;
+constexpr std::size_t kMostOpen = 2048;
 
-// Descriptors kept open must never starve the rest of the program.
 std::size_t defaultBudget() {
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMostOpen / 4;
-    return std::min<std::size_t>(kMostOpen, std::size_t(limit.rlim_cur) / 4);
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return ProcStatFiles::budgetFor(1024);
+    return ProcStatFiles::budgetFor(limit.rlim_cur);
 }
 
 } // namespace
+
+std::size_t ProcStatFiles::budgetFor(rlim_t softLimit) {
+    if (softLimit == RLIM_INFINITY) return kMostOpen;
+    return std::min<std::size_t>(kMostOpen, std::size_t(softLimit) / 4);
+}
 
 ProcStatFiles::ProcStatFiles(const ProcReader& reader, std::optional<std::size_t> budget)
     : reader_(reader), budget_(budget.value_or(defaultBudget())) {}

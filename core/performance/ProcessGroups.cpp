@@ -135,6 +135,7 @@ std::string unitName(const std::string& id) {
     return std::string(name);
 }
 
+// A program's group is named from its topmost process, `root`; any other group by `name`.
 struct Placement {
     std::string id;
     std::string name;
@@ -143,7 +144,7 @@ struct Placement {
 };
 
 // The group of a process outside bundles: its app's unit, else its program.
-Placement placeOutsideBundles(const ProcessSnapshot& p, const Index& index, const std::string& home) {
+Placement placeOutsideBundles(const ProcessSnapshot& p, const Index& index) {
     const ProcessSnapshot& root = programRoot(p, index);
     if (const auto unit = appUnit(p.cgroup)) {
         const ProcessSnapshot* starter = parentOf(root, index);
@@ -151,10 +152,10 @@ Placement placeOutsideBundles(const ProcessSnapshot& p, const Index& index, cons
         if (!startedInside)
             return {"unit:" + std::string(sys::PathText::lastComponent(p.cgroup)), unitName(*unit), {}, nullptr};
     }
-    return {"program:" + std::to_string(root.pid), programName(root, home), {}, &root};
+    return {"program:" + std::to_string(root.pid), {}, {}, &root};
 }
 
-Placement place(const ProcessSnapshot& p, const Owner& owner, const Index& index, const std::string& home) {
+Placement place(const ProcessSnapshot& p, const Owner& owner, const Index& index) {
     if (auto bundle = bundleOf(owner.path)) {
         std::string name = bundleName(*bundle);
         return {"app:" + name, name, std::move(bundle), nullptr};
@@ -164,7 +165,7 @@ Placement place(const ProcessSnapshot& p, const Owner& owner, const Index& index
         std::string name(sys::PathText::lastComponent(owner.path));
         return {name, name, {}, nullptr};
     }
-    return placeOutsideBundles(p, index, home);
+    return placeOutsideBundles(p, index);
 }
 
 // Every process is described at every sample: its arguments are copied only for a "-c" to split.
@@ -222,9 +223,10 @@ std::vector<ProcessGroup> groups(const std::vector<ProcessSnapshot>& processes, 
     std::map<std::string, Accumulator> records;
     for (const ProcessSnapshot& p : processes) {
         const Owner owner = ownerOf(p);
-        Placement placement = place(p, owner, index, home);
+        Placement placement = place(p, owner, index);
         auto [it, isNew] = records.try_emplace(placement.id);
-        if (isNew) it->second.name = std::move(placement.name);
+        // Named once: an interpreter's command line costs more than grouping its many children.
+        if (isNew) it->second.name = placement.root ? programName(*placement.root, home) : std::move(placement.name);
         add(it->second, p, owner, placement, home);
     }
     std::vector<ProcessGroup> out;

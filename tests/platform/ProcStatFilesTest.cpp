@@ -67,6 +67,15 @@ TEST(ProcStatFilesTest, PastTheBudgetReadsTheOrdinaryWay) {
     EXPECT_EQ(files.openCount(), 2u);
 }
 
+// Raised as far as the program raises its limit, the budget holds every process of a busy desktop.
+TEST(ProcStatFilesTest, TheBudgetFollowsTheSoftLimit) {
+    const struct {
+        rlim_t softLimit;
+        std::size_t budget;
+    } cases[] = {{1024, 256}, {8192, 2048}, {524288, 2048}, {RLIM_INFINITY, 2048}, {16, 4}};
+    for (const auto& c : cases) EXPECT_EQ(ProcStatFiles::budgetFor(c.softLimit), c.budget) << c.softLimit;
+}
+
 // A sampler reads every pid's line at every sampling, kernel threads' too, so they keep theirs.
 TEST(ProcStatFilesTest, KernelThreadsKeepADescriptor) {
     TempHome home;

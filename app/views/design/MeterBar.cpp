@@ -39,7 +39,7 @@ qreal MeterBar::fillWidth(double fraction, qreal width) {
 }
 
 MeterBar::MeterBar(double fraction, std::vector<Theme::Tint> colors, QWidget* parent)
-    : CachedPaintWidget(parent), target(fraction), colors(std::move(colors)), spring(new Spring(fillResponse, [this](double p) { step(p); }, this)) {
+    : CachedPaintWidget(parent), target(fraction), colors(std::move(colors)), spring(new Spring(fillResponse, [this](double p) { step(p); }, this, kFramePeriod)) {
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -2,34 +2,44 @@
 
 #include "views/design/Motion.h"
 
-#include <QVariantAnimation>
+#include <QTimer>
 
 namespace tidra {
 
-Spring::Spring(double response, std::function<void(double)> onStep, QObject* parent)
-    : QObject(parent), onStep(std::move(onStep)), animation(new QVariantAnimation(this)) {
-  animation->setStartValue(0.0);
-  animation->setEndValue(1.0);
-  animation->setDuration(static_cast<int>(Motion::settleTime(response).count()));
-  animation->setEasingCurve(Motion::springCurve());
-  connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    if (animation->state() == QAbstractAnimation::Running) this->onStep(value.toDouble());
-  });
-  connect(animation, &QVariantAnimation::finished, this, [this] { this->onStep(1.0); });
+Spring::Spring(double response, std::function<void(double)> onStep, QObject* parent, std::chrono::milliseconds frame)
+    : QObject(parent), onStep(std::move(onStep)), duration(Motion::settleTime(response)), frame(frame),
+      curve(Motion::springCurve()), timer(new QTimer(this)) {
+  timer->setSingleShot(true);
+  timer->setTimerType(Qt::PreciseTimer);
+  connect(timer, &QTimer::timeout, this, &Spring::step);
 }
 
 void Spring::start() {
-  animation->stop();
+  timer->stop();
   if (!Motion::enabled()) return onStep(1.0);
-  animation->start();
+  clock.start();
+  awaitNextFrame();
 }
 
 void Spring::finish() {
   if (!isRunning()) return;
-  animation->stop();
+  timer->stop();
   onStep(1.0);
 }
 
-bool Spring::isRunning() const { return animation->state() == QAbstractAnimation::Running; }
+bool Spring::isRunning() const { return timer->isActive(); }
+
+void Spring::step() {
+  const auto elapsed = std::chrono::milliseconds(clock.elapsed());
+  if (elapsed >= duration) return onStep(1.0);
+  // Waits first: the step may end the move (finish) or start it again.
+  awaitNextFrame();
+  onStep(curve.valueForProgress(double(elapsed.count()) / double(duration.count())));
+}
+
+void Spring::awaitNextFrame() {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+  timer->start(frame - now % frame);
+}
 
 }  // namespace tidra

@@ -30,7 +30,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <functional>
 
 using namespace tidra;
 
@@ -550,6 +553,19 @@ private slots:
     QTRY_VERIFY(!moving.isRunning());
     QVERIFY(std::is_sorted(steps.begin(), steps.end()));
     QCOMPARE(steps.back(), 1.0);
+  }
+
+  // A spring with a frame of its own wakes its owner once a frame, in step with every other.
+  void springStepsOncePerFrameOnOneGrid() {
+    MotionOn motion;
+    constexpr auto frame = std::chrono::milliseconds(33);
+    std::vector<std::int64_t> frames;
+    Spring moving(0.5, [&](double) { frames.push_back(std::chrono::steady_clock::now().time_since_epoch() / frame); },
+                  nullptr, frame);
+    moving.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!moving.isRunning(), 10'000);
+    QVERIFY(frames.size() > 1);
+    QVERIFY(std::adjacent_find(frames.begin(), frames.end(), std::greater_equal<>()) == frames.end());
   }
 
   void gaugesShowTheirNewValueAtOnceWithoutMotion() {
