@@ -82,6 +82,7 @@ for round in $(seq "$rounds"); do
     sleep 0.2
     xdotool mousemove --window "$window" 70 $((44 + 30 * index)) click 1
     wait "$probe"
+    [ "$round.$index" != 1.0 ] || sed -n 's/^probe: /# probe: /p' "$scratch/stalls"
     longest=$(sed -n 's/^longest wait for an answer: \([0-9]*\) ms.*/\1/p' "$scratch/stalls")
     ours=$(sed -n 's/^longest with the GUI thread at work: \([0-9]*\) ms/\1/p' "$scratch/stalls")
     gui=$(awk '/^GUI thread:/ { print $(NF - 5) }' "$scratch/stalls")

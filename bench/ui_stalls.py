@@ -12,7 +12,9 @@ results' arrival until the screen is filled), and the most it ran within any ten
 An answer goes through more threads than the GUI thread: the program's display reader (Qt's
 xcb event thread), the X server given by its PID, and this probe; each stall says how long
 each of them sat ready but waiting for a core, and how long the X server ran, so that a stall
-the machine made is told from one the program made.
+the machine made is told from one the program made. The probe stands in for the window
+manager and its waits for a core are no stall of the window's: where it may (as root), it runs
+at a real-time priority, so that its answers are read as they arrive; it says which it did.
 
   ui_stalls.py WINDOW-ID DURATION [LIMIT-MS] [PID [XSERVER-PID]]
 """
@@ -28,6 +30,14 @@ window_id, duration = int(sys.argv[1], 0), float(sys.argv[2])
 limit = float(sys.argv[3]) / 1000 if len(sys.argv) > 3 else 0.05
 pid = int(sys.argv[4]) if len(sys.argv) > 4 else None
 xserver = int(sys.argv[5]) if len(sys.argv) > 5 else None
+
+try:
+    # The lowest real-time priority is enough to go before every ordinary thread; the probe
+    # sleeps between its looks, so it holds a core only for moments.
+    os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+    print("probe: real-time priority, its own waits for a core left out")
+except PermissionError:
+    print("probe: ordinary priority, its own waits for a core count in the stalls")
 
 
 def times(path):
