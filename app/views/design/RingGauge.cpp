@@ -18,6 +18,13 @@ constexpr double sweepResponse = 0.6;
 
 double sane(double fraction) { return std::isfinite(fraction) ? std::max(0.0, fraction) : 0.0; }
 
+// The square the ring's stroke runs along: the stroke's outer edge touches the widget's
+// largest centred square.
+QRectF circleIn(const QSizeF& size, qreal lineWidth) {
+  const qreal side = std::min(size.width(), size.height()) - lineWidth;
+  return QRectF((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+}
+
 // Colours laid along [start, end] of the ring. A conical gradient runs counter-clockwise from
 // its origin angle and jumps from its last colour back to its first there, so the origin is put
 // in the middle of the part of the ring the arc leaves free: the round caps then spill into
@@ -82,14 +89,28 @@ std::vector<RingGauge::Part> RingGauge::shownParts() const {
   return shown;
 }
 
+const QImage& RingGauge::track(const QSizeF& size, qreal ratio, const QColor& color) {
+  const QSize pixels = (size * ratio).toSize();
+  if (trackImage.size() == pixels && trackImage.devicePixelRatio() == ratio && trackColor == color) return trackImage;
+  trackImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  trackImage.setDevicePixelRatio(ratio);
+  trackImage.fill(Qt::transparent);
+  trackColor = color;
+  QPainter painter(&trackImage);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::FlatCap));
+  painter.drawEllipse(circleIn(size, lineWidth));
+  return trackImage;
+}
+
+// A wide antialiased stroke is the dearest thing drawn here, and a change redraws the ring in
+// every frame of its spring; the track, which never moves, is stroked once.
 void RingGauge::render(QPainter& painter, const QSizeF& size) {
-  const qreal side = std::min(size.width(), size.height()) - lineWidth;
-  if (side <= 0) return;
-  const QRectF circle((size.width() - side) / 2, (size.height() - side) / 2, side, side);
-  QColor track = Theme::color(Theme::Role::quaternaryLabel, this);
-  track.setAlphaF(track.alphaF() * 0.7f);
-  painter.setPen(QPen(track, lineWidth, Qt::SolidLine, Qt::FlatCap));
-  painter.drawEllipse(circle);
+  const QRectF circle = circleIn(size, lineWidth);
+  if (circle.width() <= 0) return;
+  QColor trackTint = Theme::color(Theme::Role::quaternaryLabel, this);
+  trackTint.setAlphaF(trackTint.alphaF() * 0.7f);
+  painter.drawImage(QPointF(0, 0), track(size, painter.device()->devicePixelRatioF(), trackTint));
 
   const std::vector<Part> shown = shownParts();
   const std::vector<Arc> laid = arcs(shown);

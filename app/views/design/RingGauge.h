@@ -4,6 +4,7 @@
 #include "views/design/Theme.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 
 #include <map>
@@ -49,8 +50,12 @@ protected:
 
 private:
   std::vector<Part> shownParts() const;
+  // The track, the same in every frame of a change, drawn once for its size and colour.
+  const QImage& track(const QSizeF& size, qreal ratio, const QColor& color);
 
   qreal lineWidth;
+  QImage trackImage;
+  QColor trackColor;
   std::vector<Part> target;
   std::map<QString, double> from;  // fractions the running change started from, by id
   double progress = 1.0;

@@ -34,6 +34,7 @@
 #include <chrono>
 #include <climits>
 #include <functional>
+#include <memory>
 
 using namespace tidra;
 
@@ -590,6 +591,29 @@ private slots:
     image = ring.grab().toImage();
     const QRgb cap = image.pixel(47 * dpr, 5 * dpr);
     QVERIFY2(qRed(cap) > 200 && qBlue(cap) < 60, qPrintable(QColor(cap).name()));
+  }
+
+  // The ring keeps its track drawn between frames: after a change of appearance or size it
+  // draws exactly as a ring made in its new state.
+  void ringDrawsAfterAChangeAsOneMadeThatWay() {
+    const auto made = [](Theme::Scheme scheme, QSize size) {
+      auto ring = std::make_unique<RingGauge>(10);
+      ring->setPalette(Theme::palette(scheme));
+      ring->resize(size);
+      ring->setParts({{"used", 0.25, {Qt::red}}});
+      return ring;
+    };
+    const struct {
+      Theme::Scheme scheme;
+      QSize size;
+    } states[] = {{Theme::Scheme::light, {100, 100}}, {Theme::Scheme::dark, {100, 100}}, {Theme::Scheme::dark, {120, 90}},
+                  {Theme::Scheme::light, {120, 90}}};
+    const auto changing = made(states[0].scheme, states[0].size);
+    for (const auto& state : states) {
+      changing->setPalette(Theme::palette(state.scheme));
+      changing->resize(state.size);
+      QCOMPARE(changing->grab().toImage(), made(state.scheme, state.size)->grab().toImage());
+    }
   }
 
   void fadeInShowsAtOnceWithoutMotion() {
