@@ -4,9 +4,9 @@ _NET_WM_PING every few milliseconds, as a window manager does to tell a hung pro
 times the answers. Prints each stall over the limit (start and length, from the probe's
 start) and the longest, when DURATION seconds have passed. Given the program's PID, it also
 follows the CPU time of its main (GUI) thread from the scheduler's own figures: how long it ran
-during each stall and how long it sat ready but waiting for a core (a long stall that is mostly
-waiting is the machine's load, not the program's work; one with little of either waited on a
-lock or the X server), when it first and last worked for 30 ms
+during each stall, how long it sat ready but waiting for a core (a long stall that is mostly
+waiting is the machine's load, not the program's work) and how long it slept (one mostly asleep
+waited on a lock, a helper thread or the X server), when it first and last worked for 30 ms
 within a tenth of a second (after a search's light progress updates, the span from the
 results' arrival until the screen is filled), and the most it ran within any tenth of a second.
 An answer goes through more threads than the GUI thread: the program's display reader (Qt's
@@ -122,7 +122,9 @@ for at, wait in stalls:
         theirs = spent(waits[name], at, at + wait)
         # The X server's own work holds every answer as well; a probe or reader at work does not.
         elsewhere += f", {name} {theirs[1]:.0f} ms" + (f" (ran {theirs[0]:.0f} ms)" if name == "X server" else "")
-    busy = f" (GUI thread ran {ran:.0f} ms, waited for a core {waited:.0f} ms; waited for a core: {elsewhere[2:]})" if pid is not None else ""
+    # Neither running nor ready: the GUI thread slept on an event, a lock or a helper thread's work.
+    asleep = max(0.0, wait * 1000 - ran - waited)
+    busy = f" (GUI thread ran {ran:.0f} ms, waited for a core {waited:.0f} ms, slept {asleep:.0f} ms; waited for a core: {elsewhere[2:]})" if pid is not None else ""
     print(f"stall at {at:7.2f} s: {wait * 1000:6.0f} ms{busy}")
     if ran >= wait * 1000 / 2: ours = max(ours, wait)
 print(f"longest wait for an answer: {longest * 1000:.0f} ms; {len(stalls)} over {limit * 1000:.0f} ms in {duration:.0f} s")
