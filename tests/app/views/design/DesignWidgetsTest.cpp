@@ -121,6 +121,16 @@ struct CardScene {
   GlassCard* card = new GlassCard(20, &window);
 };
 
+// A list whose rows are check boxes named by their ids, noting each id a row is made for.
+KeyedRowList* checkBoxRows(QWidget& host, QStringList& made) {
+  return new KeyedRowList(
+      [&](const QString& id) {
+        made.append(id);
+        return new QCheckBox(id, &host);
+      },
+      &host);
+}
+
 }  // namespace
 
 class DesignWidgetsTest : public QObject {
@@ -383,12 +393,7 @@ private slots:
   void keyedRowsSurviveRefreshes() {
     QStringList made;
     QWidget host;
-    auto* list = new KeyedRowList(
-        [&](const QString& id) {
-          made.append(id);
-          return new QCheckBox(id, &host);
-        },
-        &host);
+    auto* list = checkBoxRows(host, made);
     new QVBoxLayout(&host);
     host.layout()->addWidget(list);
     list->setKeys({"a", "b", "c"});
@@ -436,12 +441,7 @@ private slots:
       QWidget host;
       new QVBoxLayout(&host);
       QStringList made;
-      auto* list = new KeyedRowList(
-          [&](const QString& id) {
-            made.append(id);
-            return new QCheckBox(id, &host);
-          },
-          &host);
+      auto* list = checkBoxRows(host, made);
       host.layout()->addWidget(list);
       list->setReuse([&](QWidget* row, const QString& id) {
         if (c.taken) static_cast<QCheckBox*>(row)->setText(id);
