@@ -25,12 +25,19 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIDRA_SANITIZE=ON -
 # pauses, on other processes, on timers), and so does the Release build while it links or
 # finishes its last large file. The sanitizer build and run go alongside, in a session of their
 # own so that they end with this script. A session is a scheduling group of its own too (Linux's
-# autogroups), so the two sides share the cores evenly whatever their nice values. The Release
-# suite runs twice as many tests at once as there are cores, for the idle time above; the
-# sanitizer suite no more than there are cores: its race tests keep every core they get busy,
-# and with twice as many at once they overran their time limit on a loaded machine.
-setsid -w bash -c 'cmake --build build/asan -j "$0" && ctest --test-dir build/asan --output-on-failure -j "$0"' \
-  "$jobs" >build/asan.log 2>&1 &
+# autogroups), and each busy group gets one share of the cores however many tasks it runs: on a
+# loaded machine, once the Release side had finished, the sanitizer suite went on alone with one
+# share instead of two, for the last quarter of the command's time. So the two sides split the sanitizer suite, each taking
+# every other test once the sanitizer build is done, and both stay busy to the end. The Release
+# suite runs twice as many tests at once as there are cores, for the idle time above; each half
+# of the sanitizer suite no more than there are cores: its race tests keep every core they get
+# busy, and with twice as many at once in one group they overran their time limit on a loaded
+# machine.
+sanitizer_tests() { ctest --test-dir build/asan --output-on-failure -j "$jobs" -I "$1,,2"; }
+built=build/asan/built
+rm -f "$built"
+setsid -w bash -c "$(declare -f sanitizer_tests); jobs=$jobs; cmake --build build/asan -j $jobs && touch $built && sanitizer_tests 1" \
+  >build/asan.log 2>&1 &
 sanitized=$!
 trap 'kill -- -$sanitized 2>/dev/null || true' EXIT
 trap 'exit 130' INT
@@ -39,8 +46,14 @@ trap 'exit 143' TERM
 cmake --build build/app -j "$jobs"
 release=0
 ctest --test-dir build/app --output-on-failure -j "$((jobs * 2))" || release=$?
-echo "== The sanitizer build and run (build/asan.log)"
+# The other half waits for the sanitizer build; a failed build ends that side, and this wait.
+while [ ! -e "$built" ] && kill -0 "$sanitized" 2>/dev/null; do sleep 1; done
 sanitizer=0
+if [ -e "$built" ]; then
+  echo "== The sanitizer suite's even-numbered tests"
+  sanitizer_tests 2 || sanitizer=$?
+fi
+echo "== The sanitizer build and its odd-numbered tests (build/asan.log)"
 wait $sanitized || sanitizer=$?
 cat build/asan.log
-[ "$release" -eq 0 ] && [ "$sanitizer" -eq 0 ]
+[ -e "$built" ] && [ "$release" -eq 0 ] && [ "$sanitizer" -eq 0 ]
