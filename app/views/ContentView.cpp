@@ -163,8 +163,9 @@ void ContentView::prepareNext() {
     // Styled now rather than on the click that shows it.
     screen.widget->ensurePolished();
     prepared[section] = screen;
-    // Laid out right after, in a turn of its own.
-    QMetaObject::invokeMethod(this, [this, section] { layOutPrepared(section); }, Qt::QueuedConnection);
+    // Laid out in a turn of its own, half a wait later, so that on a busy machine the window
+    // answers between the two.
+    model.scheduler().after(prepareDelay / 2, this, [this, section] { layOutPrepared(section); });
     prepareSoon();
     return;
   }
