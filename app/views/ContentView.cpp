@@ -3,6 +3,7 @@
 #include "models/AppModel.h"
 #include "platform/FileRevealer.h"
 #include "platform/HomeFolder.h"
+#include "views/HiddenLayout.h"
 #include "views/Sidebar.h"
 #include "views/cleanup/CleanupView.h"
 #include "views/overview/OverviewView.h"
@@ -78,32 +79,32 @@ ContentView::Screen ContentView::makeScreen(Section section) {
     case Section::overview: break;
     case Section::cleanup: {
       auto* view = new CleanupView(model);
-      return {view, refreshing(view)};
+      return {view, refreshing(view), {}};
     }
     case Section::projects: {
       auto* view = new projects::ProjectsView(model.projects(), model, model.scheduler(), revealer);
-      return {view, refreshing(view)};
+      return {view, refreshing(view), {}};
     }
     case Section::largeFiles: {
       auto* view = new LargeFilesView(model, revealer, sys::homeFolder());
-      return {view, refreshing(view)};
+      return {view, refreshing(view), {}};
     }
     case Section::duplicates: {
       auto* view = new duplicates::DuplicatesView(model.duplicates(), model.similarPhotos(), model, revealer,
                                                   model.desktop().thumbnailer);
-      return {view, refreshing(view)};
+      return {view, refreshing(view), {}};
     }
     case Section::applications: {
       auto* view = new applications::ApplicationsView(model.applications(), model, revealer,
                                                       [this] { model.setSection(Section::cleanup); });
-      return {view, refreshing(view)};
+      return {view, refreshing(view), {}};
     }
     case Section::performance: {
       auto* view = new performance::PerformanceView(model, model.scheduler(), revealer, &monitor);
-      return {view, refreshing(view)};
+      return {view, refreshing(view), {}};
     }
   }
-  return {new OverviewView(model), {}};
+  return {new OverviewView(model), {}, {}};
 }
 
 QWidget* ContentView::preparedScreen(Section section) const {
@@ -150,6 +151,10 @@ void ContentView::prepareSoon() {
 
 // One screen per turn, so the window answers between them.
 void ContentView::prepareNext() {
+  if (layOutResized()) {
+    prepareSoon();
+    return;
+  }
   for (const Section section : allSections()) {
     if (!builtAhead(section) || section == shown || prepared.contains(section)) continue;
     const Screen screen = makeScreen(section);
@@ -158,9 +163,32 @@ void ContentView::prepareNext() {
     // Styled now rather than on the click that shows it.
     screen.widget->ensurePolished();
     prepared[section] = screen;
+    // Laid out in a turn of its own, half a wait later, so that on a busy machine the window
+    // answers between the two.
+    model.scheduler().after(prepareDelay / 2, this, [this, section] { layOutPrepared(section); });
     prepareSoon();
     return;
   }
+}
+
+// Laid out for the room it will fill, so the click that shows it need not do that work.
+void ContentView::layOutPrepared(Section section) {
+  const auto found = prepared.find(section);
+  if (found == prepared.end()) return;
+  const QSize room = detail->contentsRect().size();
+  layOutHidden(*found->second.widget, room);
+  found->second.laidOutFor = room;
+}
+
+// One screen laid out for a window since resized, if any.
+bool ContentView::layOutResized() {
+  const QSize room = detail->contentsRect().size();
+  for (const auto& [section, screen] : prepared)
+    if (screen.laidOutFor.isValid() && screen.laidOutFor != room) {
+      layOutPrepared(section);
+      return true;
+    }
+  return false;
 }
 
 bool ContentView::focusNextPrevChild(bool next) { return ReadingOrder::moveFocus(this, next); }

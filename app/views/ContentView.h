@@ -2,6 +2,7 @@
 
 #include "models/Section.h"
 
+#include <QSize>
 #include <QWidget>
 
 #include <chrono>
@@ -23,8 +24,8 @@ class Sidebar;
 // glowing backdrop behind that screen only. Each time a section is selected it gets a screen
 // that was never shown before, so whatever a screen keeps of its own starts afresh; no section
 // shows the overview. So that a click only has to show a screen, the screens of the sections
-// but the overview are built a little after each switch, one at a time and hidden, and brought
-// up to date from the models as they are shown.
+// but the overview are built a little after each switch, one at a time and hidden, then laid
+// out for the room they will fill, and brought up to date from the models as they are shown.
 //
 // It also presents the diagnosis sheet over whichever screen shows, following the
 // diagnosis's "presented" flag (see setDiagnosisPresented).
@@ -63,6 +64,8 @@ private:
   struct Screen {
     QWidget* widget = nullptr;
     std::function<void()> refresh;
+    // The room it was laid out for; none yet while its layout waits for its turn.
+    QSize laidOutFor;
   };
 
   Screen makeScreen(Section section);
@@ -70,6 +73,8 @@ private:
   QWidget* takePrepared(Section section);
   void prepareSoon();
   void prepareNext();
+  void layOutPrepared(Section section);
+  bool layOutResized();
 
   AppModel& model;
   const BackgroundMonitor& monitor;

@@ -112,11 +112,18 @@ void CardShadow::paintEvent(QPaintEvent* event) {
   const bool dark = Theme::schemeOf(this) == Theme::Scheme::dark;
   const qreal ratio = devicePixelRatioF();
   if (paintShared(painter, size(), radius, dark, ratio, event->rect())) return;
-  if (cache.size() != size() * ratio || cache.devicePixelRatio() != ratio || cacheDark != dark) {
-    cache = blurred(size(), radius, dark, ratio);
-    cacheDark = dark;
-  }
-  painter.drawImage(QPointF(0, 0), cache);
+  painter.drawImage(QPointF(0, 0), wholeBlur(size(), radius, dark, ratio));
+}
+
+// Kept for every card of the same size and look, so the small cards of a screen that is built
+// anew each time it shows do not blur again. Few sizes recur; a full cache starts over.
+const QImage& CardShadow::wholeBlur(QSize size, qreal radius, bool dark, qreal ratio) {
+  static std::map<std::tuple<int, int, qreal, bool, qreal>, QImage> kept;
+  constexpr std::size_t most = 64;
+  const std::tuple key{size.width(), size.height(), radius, dark, ratio};
+  if (const auto found = kept.find(key); found != kept.end()) return found->second;
+  if (kept.size() >= most) kept.clear();
+  return kept[key] = blurred(size, radius, dark, ratio);
 }
 
 }  // namespace tidra

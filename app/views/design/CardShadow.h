@@ -38,11 +38,11 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  // The whole blur, only where the shared one does not serve.
+  static const QImage& wholeBlur(QSize size, qreal radius, bool dark, qreal ratio);
+
   QPointer<QWidget> card;
   qreal radius;
-  // The whole blur, only where the shared one does not serve.
-  QImage cache;
-  bool cacheDark = false;
 };
 
 }  // namespace tidra

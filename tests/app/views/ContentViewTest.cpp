@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
 
@@ -183,6 +184,32 @@ private slots:
     QVERIFY(view.preparedScreen(Section::cleanup) != nullptr);
     QVERIFY(view.preparedScreen(Section::cleanup) != ready);
     QTRY_VERIFY(ready.isNull());
+  }
+
+  // Built ahead, a screen is also laid out for the room it will fill, its scrolled content too,
+  // so that its click only has to show it; after the window is resized, laid out again.
+  void screensBuiltAheadAreLaidOutForTheirRoom() {
+    ShownContent content;
+    ContentView& view = content.view;
+    const auto laidOutForRoom = [&view] {
+      const QSize room = view.screen()->size();
+      for (Section section : allSections()) {
+        QWidget* ready = view.preparedScreen(section);
+        if (ready == nullptr) continue;
+        if (ready->size() != room) return false;
+        for (auto* area : ready->findChildren<QScrollArea*>())
+          if (area->isVisibleTo(ready) && area->widgetResizable() && area->widget() != nullptr &&
+              area->widget()->width() != area->viewport()->width())
+            return false;
+      }
+      return true;
+    };
+    content.prepareAll();
+    QVERIFY(laidOutForRoom());
+    view.resize(1200, 800);
+    content.model.setSection(Section::projects);
+    content.prepareAll();
+    QVERIFY(laidOutForRoom());
   }
 
   // What the models changed while a screen waited hidden shows in its very first frame, before
