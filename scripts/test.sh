@@ -27,12 +27,12 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIDRA_SANITIZE=ON -
 # own so that they end with this script. A session is a scheduling group of its own too (Linux's
 # autogroups), and each busy group gets one share of the cores however many tasks it runs: on a
 # loaded machine, once the Release side had finished, the sanitizer suite went on alone with one
-# share instead of two, for the last quarter of the command's time. So the two sides split the sanitizer suite, each taking
-# every other test once the sanitizer build is done, and both stay busy to the end. The Release
-# suite runs twice as many tests at once as there are cores, for the idle time above; each half
-# of the sanitizer suite no more than there are cores: its race tests keep every core they get
-# busy, and with twice as many at once in one group they overran their time limit on a loaded
-# machine.
+# share instead of two, for the last quarter of the command's time. So the two sides split the
+# sanitizer suite, each taking every other test once the sanitizer build is done, and both stay
+# busy to the end. The Release suite runs twice as many tests at once as there are cores, for
+# the idle time above; each half of the sanitizer suite no more than there are cores: its race
+# tests keep every core they get busy, and with twice as many at once in one group they overran
+# their time limit on a loaded machine.
 sanitizer_tests() { ctest --test-dir build/asan --output-on-failure -j "$jobs" -I "$1,,2"; }
 built=build/asan/built
 rm -f "$built"
