@@ -85,9 +85,7 @@ bool CardShadow::paintShared(QPainter& painter, QSize size, qreal radius, bool d
   const QSize core(2 * edge + 1, 2 * edge + 1);
   const QSize card = size - QSize(2 * kMargin, 2 * kMargin);
   if (ratio != std::round(ratio) || card.width() < core.width() || card.height() < core.height()) return false;
-  static std::map<std::tuple<qreal, bool, qreal>, QImage> shared;
-  QImage& patch = shared[{radius, dark, ratio}];
-  if (patch.isNull()) patch = blurred(core + QSize(2 * kMargin, 2 * kMargin), radius, dark, ratio);
+  const QImage& patch = wholeBlur(core + QSize(2 * kMargin, 2 * kMargin), radius, dark, ratio);
   // Cut where the blur is the same along the edge: one point in from the straight part's start.
   const int left = kMargin + edge;
   const int top = kMargin + static_cast<int>(kOffset) + edge;
@@ -115,8 +113,9 @@ void CardShadow::paintEvent(QPaintEvent* event) {
   painter.drawImage(QPointF(0, 0), wholeBlur(size(), radius, dark, ratio));
 }
 
-// Kept for every card of the same size and look, so the small cards of a screen that is built
-// anew each time it shows do not blur again. Few sizes recur; a full cache starts over.
+// Kept for every card of the same size and look: the corner patch all larger cards share, and
+// the small cards of a screen built anew each time it shows. Few sizes recur; a full cache
+// starts over.
 const QImage& CardShadow::wholeBlur(QSize size, qreal radius, bool dark, qreal ratio) {
   static std::map<std::tuple<int, int, qreal, bool, qreal>, QImage> kept;
   constexpr std::size_t most = 64;

@@ -38,7 +38,7 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  // The whole blur, only where the shared one does not serve.
+  // The whole blur of an area of `size`, kept for every card of that size and look.
   static const QImage& wholeBlur(QSize size, qreal radius, bool dark, qreal ratio);
 
   QPointer<QWidget> card;
