@@ -26,29 +26,51 @@ std::size_t ProcStatFiles::budgetFor(rlim_t softLimit) {
 }
 
 ProcStatFiles::ProcStatFiles(const ProcReader& reader, std::optional<std::size_t> budget)
-    : reader_(reader), budget_(budget.value_or(defaultBudget())) {}
+    : reader_(reader), budget_(budget.value_or(defaultBudget())), live_(reader.root() == "/proc") {}
 
 ProcStatFiles::~ProcStatFiles() {
     for (const auto& [pid, fd] : open_) ::close(fd);
 }
 
 std::optional<ProcStat> ProcStatFiles::stat(pid_t pid) {
+    kernelThreads_.erase(pid);
     if (const auto found = open_.find(pid); found != open_.end()) {
-        if (auto stat = readOpen(pid, found->second)) return stat;
+        if (auto stat = readOpen(pid, found->second)) {
+            if (stat->isKernelThread() && watch(pid, found->second)) open_.erase(found);
+            return stat;
+        }
         // The process ended; its pid may belong to another one by now.
         ::close(found->second);
         open_.erase(found);
     }
-    if (open_.size() >= budget_) return reader_.stat(pid);
+    if (openCount() >= budget_) return reader_.stat(pid);
     const int fd = reader_.open(std::to_string(pid) + "/stat");
     if (fd < 0) return std::nullopt;
     auto stat = readOpen(pid, fd);
-    // Kernel threads too: a sampler reads every pid's line again, if only to leave them out.
-    if (stat)
-        open_.emplace(pid, fd);
-    else
+    if (!stat)
         ::close(fd);
+    else if (!stat->isKernelThread() || !watch(pid, fd))
+        open_.emplace(pid, fd);
     return stat;
+}
+
+bool ProcStatFiles::isRunningKernelThread(pid_t pid) {
+    const auto found = kernelThreads_.find(pid);
+    if (found == kernelThreads_.end()) return false;
+    if (!found->second.hasEnded()) return true;
+    kernelThreads_.erase(found);
+    return false;
+}
+
+// The thread's descriptor is taken by pid, so the line is read once more through `fd`: had the
+// thread ended in between, its pid could have gone to another process.
+bool ProcStatFiles::watch(pid_t pid, int fd) {
+    if (!live_) return false;
+    PidFd thread(pid);
+    if (!thread.valid() || !readOpen(pid, fd)) return false;
+    ::close(fd);
+    kernelThreads_.emplace(pid, std::move(thread));
+    return true;
 }
 
 std::optional<ProcStat> ProcStatFiles::readOpen(pid_t pid, int fd) {
@@ -68,6 +90,7 @@ void ProcStatFiles::keepOnly(std::vector<pid_t> listed) {
         ::close(it->second);
         it = open_.erase(it);
     }
+    std::erase_if(kernelThreads_, [&](const auto& entry) { return !std::binary_search(listed.begin(), listed.end(), entry.first); });
 }
 
 } // namespace tidra::sys

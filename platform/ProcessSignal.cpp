@@ -1,5 +1,6 @@
 #include "platform/ProcessSignal.h"
 
+#include "platform/PidFd.h"
 #include "platform/ProcReader.h"
 
 #include <sys/syscall.h>
@@ -9,22 +10,6 @@
 
 namespace tidra::sys::ProcessSignal {
 namespace {
-
-// Closes the pidfd on every way out.
-class PidFd {
-public:
-    explicit PidFd(pid_t pid) : fd_(int(::syscall(SYS_pidfd_open, pid, 0))) {}
-    ~PidFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    PidFd(const PidFd&) = delete;
-    PidFd& operator=(const PidFd&) = delete;
-
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 Outcome outcomeOf(int error) {
     switch (error) {

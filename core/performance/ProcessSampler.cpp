@@ -130,12 +130,14 @@ ProcessSample ProcessSampler::seenThrough(Window& window) const {
 
 // A first sample reads every detail of every process, and is shared among the cores; later ones
 // mostly read one small file a process, through descriptors kept open, cheaper on this thread
-// than waking the pool's workers.
+// than waking the pool's workers. A kernel thread, left out anyway, costs only a look at whether
+// it ended.
 std::vector<std::optional<ProcessSampler::Reading>> ProcessSampler::readAll(const std::vector<pid_t>& pids,
                                                                             std::uint64_t now) {
     std::vector<std::optional<Reading>> readings(pids.size());
     if (!known_.empty()) {
-        for (std::size_t i = 0; i != pids.size(); ++i) readings[i] = read(pids[i], statFiles_->stat(pids[i]), now);
+        for (std::size_t i = 0; i != pids.size(); ++i)
+            if (!statFiles_->isRunningKernelThread(pids[i])) readings[i] = read(pids[i], statFiles_->stat(pids[i]), now);
         return readings;
     }
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pids.size(), 32), [&](const auto& range) {

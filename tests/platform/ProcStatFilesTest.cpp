@@ -90,6 +90,31 @@ TEST(ProcStatFilesTest, KernelThreadsKeepADescriptor) {
     EXPECT_EQ(files.openCount(), 2u);
     proc.add({.pid = 2, .comm = "kthreadd", .flags = 0x00200000, .systemTicks = 9});
     EXPECT_EQ(files.stat(2)->cpuTicks, 9u) << "read through the kept descriptor";
+    EXPECT_FALSE(files.isRunningKernelThread(2)) << "a fixture's threads are no one's to watch";
+}
+
+std::optional<pid_t> someKernelThread(const ProcReader& reader) {
+    for (const pid_t pid : reader.pids())
+        if (const auto stat = reader.stat(pid); stat && stat->isKernelThread()) return pid;
+    return std::nullopt;
+}
+
+// A kernel thread stays one for life: once read, it is only watched for its end, and a process
+// never is.
+TEST(ProcStatFilesLiveTest, KernelThreadsAreReadOnce) {
+    ProcReader reader;
+    const auto thread = someKernelThread(reader);
+    if (!thread) GTEST_SKIP() << "no kernel thread is visible here";
+    ProcStatFiles files(reader);
+    EXPECT_FALSE(files.isRunningKernelThread(*thread)) << "not read yet";
+    ASSERT_TRUE(files.stat(*thread));
+    EXPECT_TRUE(files.isRunningKernelThread(*thread));
+    ASSERT_TRUE(files.stat(::getpid()));
+    EXPECT_FALSE(files.isRunningKernelThread(::getpid()));
+    EXPECT_EQ(files.openCount(), 2u);
+    files.keepOnly({::getpid()});
+    EXPECT_FALSE(files.isRunningKernelThread(*thread)) << "an unlisted pid is forgotten";
+    EXPECT_EQ(files.openCount(), 1u);
 }
 
 // The kernel fails a descriptor of a process that ended, so its pid is looked up anew.
