@@ -2,7 +2,10 @@
 # given, removed at exit together with every process the script put in `pids`, and offers
 # start_display: a private X server on a free display of a high number, away from the usual
 # ones (a numbering left to the server itself lost its socket to other servers starting at the
-# same moment), its number in `display_number` and its process in `display_pid`.
+# same moment), its number in `display_number` and its process in `display_pid`. The server runs
+# in a session of its own, as a display manager starts it: in the program's session it would
+# share the program's scheduling group (an autogroup), and on a loaded machine each would wait
+# for the other's share of a core.
 scratch=$(mktemp -d "$1")
 pids=()
 cleanup() {
@@ -15,7 +18,7 @@ trap cleanup EXIT
 start_display() {
   local number=$((RANDOM % 600 + 200))
   while [ -e "/tmp/.X11-unix/X$number" ]; do number=$((RANDOM % 600 + 200)); done
-  Xvfb ":$number" -screen 0 1440x900x24 -nolisten tcp 2>/dev/null &
+  setsid Xvfb ":$number" -screen 0 1440x900x24 -nolisten tcp 2>/dev/null &
   display_pid=$!
   pids+=($!)
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done

@@ -64,7 +64,8 @@ fi
 
 start_display
 export DISPLAY=":$display_number"
-openbox --sm-disable >/dev/null 2>&1 &
+# The window manager in a session of its own too, as a desktop session starts it before any program.
+setsid openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 app_env=()
 open_window --demo "$demo" --section overview

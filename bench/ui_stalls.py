@@ -12,7 +12,9 @@ results' arrival until the screen is filled), and the most it ran within any ten
 An answer goes through more threads than the GUI thread: the program's display reader (Qt's
 xcb event thread), the X server given by its PID, and this probe; each stall says how long
 each of them sat ready but waiting for a core, and how long the X server ran, so that a stall
-the machine made is told from one the program made. The probe stands in for the window
+the machine made is told from one the program made. It also says how long the program's other
+threads ran in it, to the clock tick: where the X server shares the program's scheduling group,
+their work takes cores from it. The probe stands in for the window
 manager and its waits for a core are no stall of the window's: where it may (as root), it runs
 at a real-time priority, so that its answers are read as they arrive; it says which it did.
 
@@ -64,7 +66,21 @@ if pid is not None:
     if reader: others["display reader"] = reader
     if xserver is not None: others["X server"] = f"/proc/{xserver}/task/{xserver}/schedstat"
     others["probe"] = "/proc/thread-self/schedstat"
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def process_ran(path):
+    """Seconds the whole process has run, every thread's, to the clock tick."""
+    try:
+        with open(path) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
 work = []       # (time, ran, waited) of the GUI thread whenever the figures moved
+whole = []      # (time, ran) of the whole program whenever it moved
 waits = {name: [] for name in others}   # name -> [(time, ran, waited)] whenever it moved
 d = display.Display()
 root = d.screen().root
@@ -91,6 +107,8 @@ while time.monotonic() - start < duration:
         at = time.monotonic() - start
         ran, waited = times(f"/proc/{pid}/task/{pid}/schedstat")
         if not work or (ran, waited) != work[-1][1:]: work.append((at, ran, waited))
+        total = process_ran(f"/proc/{pid}/stat")
+        if not whole or total != whole[-1][1]: whole.append((at, total))
         for name, path in others.items():
             figures = times(path)
             if not waits[name] or figures != waits[name][-1][1:]: waits[name].append((at, *figures))
@@ -122,9 +140,11 @@ for at, wait in stalls:
         theirs = spent(waits[name], at, at + wait)
         # The X server's own work holds every answer as well; a probe or reader at work does not.
         elsewhere += f", {name} {theirs[1]:.0f} ms" + (f" (ran {theirs[0]:.0f} ms)" if name == "X server" else "")
+    # The GUI thread's share of the process's ticks is left out with its own exact figure.
+    helpers = f"; the program's other threads ran {max(0.0, spent(whole, at, at + wait)[0] - ran):.0f} ms" if whole else ""
     # Neither running nor ready: the GUI thread slept on an event, a lock or a helper thread's work.
     asleep = max(0.0, wait * 1000 - ran - waited)
-    busy = f" (GUI thread ran {ran:.0f} ms, waited for a core {waited:.0f} ms, slept {asleep:.0f} ms; waited for a core: {elsewhere[2:]})" if pid is not None else ""
+    busy = f" (GUI thread ran {ran:.0f} ms, waited for a core {waited:.0f} ms, slept {asleep:.0f} ms; waited for a core: {elsewhere[2:]}{helpers})" if pid is not None else ""
     print(f"stall at {at:7.2f} s: {wait * 1000:6.0f} ms{busy}")
     if ran >= wait * 1000 / 2: ours = max(ours, wait)
 print(f"longest wait for an answer: {longest * 1000:.0f} ms; {len(stalls)} over {limit * 1000:.0f} ms in {duration:.0f} s")
