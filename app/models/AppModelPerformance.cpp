@@ -89,7 +89,9 @@ Flow AppModel::refreshLoop(std::shared_ptr<bool> running) {
       auto memory = services_.performance.memory();
       if (!sample_) sample_ = services_.performance.newSampler();
       auto take = [sample = sample_] { return sample(); };
-      ProcessSample sample = co_await runOn(Pool::user, take);
+      // A reading, not a wait of the person's: below the window, which is often being drawn as
+      // the first reading of a screen is taken.
+      ProcessSample sample = co_await runOn(Pool::utility, take);
       if (!*running) co_return;
       // Read first, shown with the processes: the screen draws one reading once, not twice.
       setMemory(std::move(memory));

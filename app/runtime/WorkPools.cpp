@@ -75,8 +75,8 @@ QThreadPool& threadPool(Pool pool) {
 
 void startOn(Pool pool, std::function<void()> job) {
   threadPool(pool).start([pool, job = std::move(job)] {
-    if (pool == Pool::pictures) lowerThisThread();
-    else lowerEngineHelpers();
+    if (pool != Pool::user) lowerThisThread();
+    if (pool != Pool::pictures) lowerEngineHelpers();
     job();
   });
 }

@@ -168,9 +168,10 @@ private slots:
     QTest::newRow("utility") << int(Pool::utility);
   }
 
-  // The helpers of a search's loop never take a core from the window; the pool thread that
-  // started it keeps the window's priority, so the search still moves on a busy machine. The
-  // second round starts on fresh pool threads: one that ends takes its watch with it.
+  // The helpers of a search's loop never take a core from the window; a user thread that
+  // started it keeps the window's priority, so the search still moves on a busy machine, and a
+  // utility thread, background work, runs below the window itself. The second round starts on
+  // fresh pool threads: one that ends takes its watch with it.
   void engineLoopsFanOutBelowTheGuiThread() {
     QFETCH(int, pool);
     if (tbb::this_task_arena::max_concurrency() < 2) QSKIP("one core: a loop has no helpers");
@@ -184,7 +185,8 @@ private slots:
       const auto threads = seen->all();
       QVERIFY2(threads.size() >= 2, "no helper took a part of the loop");
       for (const auto& [thread, nice] : threads) {
-        const int expected = thread == *starter ? gui : std::min(gui + 10, 19);
+        const bool keepsGuiPriority = thread == *starter && Pool(pool) == Pool::user;
+        const int expected = keepsGuiPriority ? gui : std::min(gui + 10, 19);
         QVERIFY2(nice == expected, qPrintable(QStringLiteral("thread %1 ran at nice %2 beside the GUI thread's %3")
                                                   .arg(thread).arg(nice).arg(gui)));
       }
