@@ -3,6 +3,7 @@
 #include "views/design/Badge.h"
 #include "views/design/Brand.h"
 #include "views/design/Button.h"
+#include "views/design/ElidedLabel.h"
 #include "views/design/IconChip.h"
 #include "views/design/StyledLabel.h"
 #include "views/performance/FigureLabel.h"
@@ -45,7 +46,8 @@ ToolRow::ToolRow(Kind kind, std::function<void(const DeveloperTool&)> stop, QWid
   texts->setSpacing(3);
   title = new QHBoxLayout;
   title->setSpacing(6);
-  name = new StyledLabel({}, Theme::TextStyle::body, Role::label, QFont::Medium);
+  // Often a whole command line: it gives way before the figures and the Stop button do.
+  name = new ElidedLabel({}, Theme::TextStyle::body, Role::label, Qt::ElideRight, QFont::Medium);
   title->addWidget(name);
   started = new StyledLabel({}, Theme::TextStyle::caption, Role::tertiaryLabel);
   started->setObjectName(QStringLiteral("toolStarted"));

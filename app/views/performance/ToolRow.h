@@ -12,6 +12,7 @@ class QHBoxLayout;
 
 namespace tidra {
 class Badge;
+class ElidedLabel;
 class StyledLabel;
 }  // namespace tidra
 
@@ -31,7 +32,7 @@ private:
 
   DeveloperTool shown;
   QHBoxLayout* title;
-  StyledLabel* name;
+  ElidedLabel* name;
   Badge* badge = nullptr;
   StyledLabel* started;
   StyledLabel* description;

@@ -446,6 +446,28 @@ private slots:
     QTRY_VERIFY(screen.view->findChild<QWidget*>("noTools")->isVisibleTo(screen.view.get()));
   }
 
+  // A tool named by a long command line gives way within its row: the list never grows wider
+  // than the screen, and the Stop button stays in sight.
+  void aLongToolTitleLeavesTheStopButtonInSight() {
+    PerformanceScreen screen;
+    auto tool = someTool("1", DeveloperTool::Kind::devServer, 0);
+    tool.title = "node -e require(\"http\").createServer((q, r) => r.end(\"x\")).listen(8766)" + std::string(200, 'x');
+    screen.fake.machine->tools = {tool};
+    auto& model = screen.make();
+    model.setPerformanceTab(Tab::developerTools);
+    QTRY_COMPARE(visible<QWidget>(*screen.view, "stop").size(), 1);
+    QCoreApplication::processEvents();
+    auto* stop = visible<QWidget>(*screen.view, "stop").front();
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = stop; up && !scroll; up = up->parentWidget()) scroll = qobject_cast<QScrollArea*>(up);
+    QVERIFY(scroll);
+    QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+    const QRect inViewport(stop->mapTo(scroll->viewport(), QPoint(0, 0)), stop->size());
+    QVERIFY2(scroll->viewport()->rect().contains(inViewport),
+             qPrintable(QStringLiteral("Stop at %1,%2 %3x%4 beyond a viewport %5 wide").arg(inViewport.x()).arg(inViewport.y())
+                            .arg(inViewport.width()).arg(inViewport.height()).arg(scroll->viewport()->width())));
+  }
+
   // A real program quit from the list ends; the same pid with another start time is left alone,
   // asked or forced.
   void liveQuitEndsTheProgramButNotAReusedPid() {
