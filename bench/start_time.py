@@ -28,13 +28,15 @@ from Xlib import X, Xatom, display, error
 
 
 def start_server(scratch):
-    """Xvfb on a free display of a high number, away from the usual ones, and openbox on it."""
+    """Xvfb on a free display of a high number, away from the usual ones, and openbox on it, each
+    in a session of its own as a desktop starts them: in the program's session they would share
+    its scheduling group on a loaded machine."""
     for _ in range(20):
         number = random.randrange(200, 900)
         if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
             continue
         server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1440x900x24", "-nolisten", "tcp"],
-                                  stderr=subprocess.DEVNULL)
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
         for _ in range(100):
             if server.poll() is not None or os.path.exists(f"/tmp/.X11-unix/X{number}"):
                 break
@@ -43,7 +45,7 @@ def start_server(scratch):
             break
     name = f":{number}"
     manager = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=name, HOME=scratch),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     time.sleep(1)
     return name, [manager, server]
 
