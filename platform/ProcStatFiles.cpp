@@ -90,7 +90,8 @@ void ProcStatFiles::keepOnly(std::vector<pid_t> listed) {
         ::close(it->second);
         it = open_.erase(it);
     }
-    std::erase_if(kernelThreads_, [&](const auto& entry) { return !std::binary_search(listed.begin(), listed.end(), entry.first); });
+    std::erase_if(kernelThreads_,
+                  [&](const auto& entry) { return !std::binary_search(listed.begin(), listed.end(), entry.first); });
 }
 
 } // namespace tidra::sys

@@ -464,8 +464,9 @@ private slots:
     QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
     const QRect inViewport(stop->mapTo(scroll->viewport(), QPoint(0, 0)), stop->size());
     QVERIFY2(scroll->viewport()->rect().contains(inViewport),
-             qPrintable(QStringLiteral("Stop at %1,%2 %3x%4 beyond a viewport %5 wide").arg(inViewport.x()).arg(inViewport.y())
-                            .arg(inViewport.width()).arg(inViewport.height()).arg(scroll->viewport()->width())));
+             qPrintable(QStringLiteral("Stop reaches %1 in a viewport %2 wide")
+                            .arg(inViewport.right())
+                            .arg(scroll->viewport()->width())));
   }
 
   // A real program quit from the list ends; the same pid with another start time is left alone,

@@ -63,12 +63,17 @@ struct Screen {
     return QTest::qWaitForWindowExposed(view.get()) &&
            QTest::qWaitFor([&] { return rows(rowsName) && rows(rowsName)->keys().size() == count; });
   }
-  // The next pass of the refresh loop over what the machine holds by then, drawn.
+  // The next pass of the refresh loop over what the machine holds by then, drawn: the first
+  // whose sample is taken after this call. A pass under way may still look up its tools after
+  // the call, over an older sample.
   bool nextPass() {
-    const int before = fake.machine->count("tools");
+    const int samples = fake.machine->count("sample");
+    const bool sampled =
+        QTest::qWaitFor([&] { return fake.machine->count("sample") > samples || (fake.scheduler.advance(3s), false); });
+    // The tools are read on a worker after the sample and reach the model after that; on a busy
+    // machine, well after.
     const bool passed =
-        QTest::qWaitFor([&] { return fake.machine->count("tools") > before || (fake.scheduler.advance(3s), false); });
-    // The tools are read on a worker and reach the model after; on a busy machine, well after.
+        sampled && QTest::qWaitFor([&] { return fake.machine->count("tools") >= fake.machine->count("sample"); });
     const bool landed = passed && QTest::qWaitFor([&] { return model().developerTools() == machineTools(); });
     PaintRecorder::settle();
     return landed;
