@@ -136,8 +136,10 @@ std::vector<std::optional<ProcessSampler::Reading>> ProcessSampler::readAll(cons
                                                                             std::uint64_t now) {
     std::vector<std::optional<Reading>> readings(pids.size());
     if (!known_.empty()) {
-        for (std::size_t i = 0; i != pids.size(); ++i)
-            if (!statFiles_->isRunningKernelThread(pids[i])) readings[i] = read(pids[i], statFiles_->stat(pids[i]), now);
+        for (std::size_t i = 0; i != pids.size(); ++i) {
+            if (statFiles_->isRunningKernelThread(pids[i])) continue;
+            readings[i] = read(pids[i], statFiles_->stat(pids[i]), now);
+        }
         return readings;
     }
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pids.size(), 32), [&](const auto& range) {
