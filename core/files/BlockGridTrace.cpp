@@ -9,7 +9,7 @@
 namespace tidra::BlockGridTrace {
 namespace {
 
-using Periodicity::powerAt;
+using Periodicity::powersAt;
 using Periodicity::taper;
 using Periodicity::unlikeliness;
 
@@ -47,19 +47,20 @@ bool nearOwnGrid(double frequency) {
 }
 
 // The power at the harmonic `h` of the grid of `period`, over the mean power beside it, if
-// there is any beside it.
+// there is any beside it. All its powers are taken in one batch, the harmonic's last.
 std::optional<double> ratioAt(const std::vector<double>& steps, double period, int h) {
     const double frequency = h / period, n = double(steps.size());
-    double power = 0;
-    int beside = 0;
+    std::vector<double> frequencies;
     for (int d = nearest; d <= farthest; ++d)
         for (const double f : {frequency - d / n, frequency + d / n})
-            if (f > 0.01 && f < 0.5) {
-                power += powerAt(steps, f);
-                ++beside;
-            }
+            if (f > 0.01 && f < 0.5) frequencies.push_back(f);
+    const std::size_t beside = frequencies.size();
+    frequencies.push_back(frequency);
+    const auto powers = powersAt(steps, frequencies);
+    double power = 0;
+    for (std::size_t i = 0; i < beside; ++i) power += powers[i];
     if (beside == 0 || power <= 0) return std::nullopt;
-    return powerAt(steps, frequency) / (power / beside);
+    return powers.back() / (power / double(beside));
 }
 
 // The harmonics of the grid along one axis, each with its power over the mean power beside it:

@@ -10,14 +10,48 @@ double taper(std::size_t x, std::size_t n) {
     return 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (double(x) + 0.5) / double(n));
 }
 
-double powerAt(const std::vector<double>& values, double frequency) {
-    const std::complex<double> turn = std::polar(1.0, -2 * std::numbers::pi * frequency);
-    std::complex<double> sum, phase = turn;
-    for (const double v : values) {
-        sum += v * phase;
-        phase *= turn;
+namespace {
+
+using Four = double __attribute__((vector_size(32)));
+
+// The sums of `values` turned by four frequencies at once, each lane the very products and sums
+// one frequency alone gives: the turning phase is a chain of multiplications each waiting on the
+// last, and four chains side by side keep the processor busy. No fused multiply-add, so every
+// machine gives the same powers.
+__attribute__((target_clones("avx2", "default"))) void turnedSums(const double* values, std::size_t count,
+                                                                 const Four& turnRe, const Four& turnIm,
+                                                                 Four& sumRe, Four& sumIm) {
+    Four re = turnRe, im = turnIm, sr{}, si{};
+    for (std::size_t k = 0; k < count; ++k) {
+        const double v = values[k];
+        sr += v * re;
+        si += v * im;
+        const Four nextRe = re * turnRe - im * turnIm;
+        im = re * turnIm + im * turnRe;
+        re = nextRe;
     }
-    return std::norm(sum);
+    sumRe = sr;
+    sumIm = si;
+}
+
+} // namespace
+
+std::vector<double> powersAt(const std::vector<double>& values, const std::vector<double>& frequencies) {
+    std::vector<double> powers;
+    powers.reserve(frequencies.size());
+    for (std::size_t first = 0; first < frequencies.size(); first += 4) {
+        Four turnRe{}, turnIm{};
+        for (std::size_t lane = 0; lane < 4 && first + lane < frequencies.size(); ++lane) {
+            const std::complex<double> turn = std::polar(1.0, -2 * std::numbers::pi * frequencies[first + lane]);
+            turnRe[lane] = turn.real();
+            turnIm[lane] = turn.imag();
+        }
+        Four sumRe, sumIm;
+        turnedSums(values.data(), values.size(), turnRe, turnIm, sumRe, sumIm);
+        for (std::size_t lane = 0; lane < 4 && first + lane < frequencies.size(); ++lane)
+            powers.push_back(std::norm(std::complex<double>(sumRe[lane], sumIm[lane])));
+    }
+    return powers;
 }
 
 double unlikeliness(const std::vector<double>& ratios) {

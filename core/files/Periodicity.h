@@ -11,8 +11,9 @@ namespace tidra::Periodicity {
 // picture spreads over no other frequency.
 double taper(std::size_t x, std::size_t n);
 
-// The power of `values` at `frequency` (cycles a value).
-double powerAt(const std::vector<double>& values, double frequency);
+// The power of `values` at each of `frequencies` (cycles a value), in their order. Asked
+// together, many frequencies cost little more than a few asked alone.
+std::vector<double> powersAt(const std::vector<double>& values, const std::vector<double>& frequencies);
 
 // How unlikely a profile's own fluctuations are to reach these powers, each over the mean power
 // beside it, at once: the chance, in powers of ten below one, that a sum of as many exponential

@@ -9,7 +9,7 @@
 namespace tidra::ResamplingTrace {
 namespace {
 
-using Periodicity::powerAt;
+using Periodicity::powersAt;
 using Periodicity::taper;
 using Periodicity::unlikeliness;
 
@@ -33,21 +33,23 @@ constexpr int farthest = 60;
 constexpr double lowest = 0.03;
 
 // The power at `frequency` over the mean power beside it. The factor told by the photos' sizes
-// is rounded to whole pixels: the peak is looked for half a step either side.
+// is rounded to whole pixels: the peak is looked for half a step either side. All its powers
+// are taken in one batch, the peak's three last.
 double ratioAt(const std::vector<double>& values, double frequency) {
     const double n = double(values.size());
-    double beside = 0;
-    int count = 0;
+    std::vector<double> frequencies;
     for (int d = nearest; d <= farthest; ++d)
         for (const double f : {frequency - d / n, frequency + d / n})
-            if (f > 0.01 && f < 0.5) {
-                beside += powerAt(values, f);
-                ++count;
-            }
+            if (f > 0.01 && f < 0.5) frequencies.push_back(f);
+    const std::size_t count = frequencies.size();
+    for (const double offset : {-0.5, 0.0, 0.5}) frequencies.push_back(frequency + offset / n);
+    const auto powers = powersAt(values, frequencies);
+    double beside = 0;
+    for (std::size_t i = 0; i < count; ++i) beside += powers[i];
     if (count == 0 || beside <= 0) return 0;
     double peak = 0;
-    for (const double offset : {-0.5, 0.0, 0.5}) peak = std::max(peak, powerAt(values, frequency + offset / n));
-    return peak / (beside / count);
+    for (std::size_t i = count; i < powers.size(); ++i) peak = std::max(peak, powers[i]);
+    return peak / (beside / double(count));
 }
 
 // A frequency folded below half a cycle a pixel, as sampling folds it.

@@ -19,14 +19,14 @@ using test::PhotoFixture::Variant;
 
 // When the fixtures' camera took its shots, as their tags say where they carry a capture time,
 // and so when it wrote their files.
-const auto day = *Finder::cameraDate("2024:06:01 10:00:00");
+const auto shotDay = *Finder::cameraDate("2024:06:01 10:00:00");
 
 // The file at `path` as the lister gives it, written `later` than the others of its day.
 Finder::File listedOnOneDay(const std::string& path, std::chrono::hours later = {}) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return {path, std::int64_t(st.st_blocks) * 512, std::int64_t(st.st_size), CloneID::ownIdentity(st.st_dev, st.st_ino),
-            day + later, day + later};
+            shotDay + later, shotDay + later};
 }
 
 // A shot and the copies people make of it: enlarged (by a few percent up to twice, saved at a
