@@ -81,17 +81,37 @@ Four dot(const float* weights, const float* pixels, std::size_t stride, int coun
     return (a + b) + (c + d);
 }
 
+// Floats taken at a time: a count known in advance lets the compiler step through them in
+// vector registers, which it does not risk for a loop of any length.
+constexpr std::size_t lane = 32;
+
 // Wider registers where the processor has them; multiplications and additions stay apart (no
 // fused multiply-add), so every machine gives the same bytes.
-__attribute__((target_clones("avx2", "default"))) void addWeighted(float* into, const float* a, const float* b,
-                                                                   const float* c, const float* d, float wa, float wb,
+__attribute__((target_clones("avx2", "default"))) void addWeighted(float* __restrict into, const float* __restrict a,
+                                                                   const float* __restrict b,
+                                                                   const float* __restrict c,
+                                                                   const float* __restrict d, float wa, float wb,
                                                                    float wc, float wd, std::size_t length) {
-    for (std::size_t k = 0; k < length; ++k) into[k] += wa * a[k] + wb * b[k] + wc * c[k] + wd * d[k];
+    std::size_t k = 0;
+    for (; k + lane <= length; k += lane)
+        for (std::size_t j = k; j < k + lane; ++j) into[j] += wa * a[j] + wb * b[j] + wc * c[j] + wd * d[j];
+    for (; k < length; ++k) into[k] += wa * a[k] + wb * b[k] + wc * c[k] + wd * d[k];
 }
 
-__attribute__((target_clones("avx2", "default"))) void addWeighted(float* into, const float* a, float wa,
-                                                                   std::size_t length) {
-    for (std::size_t k = 0; k < length; ++k) into[k] += wa * a[k];
+__attribute__((target_clones("avx2", "default"))) void addWeighted(float* __restrict into, const float* __restrict a,
+                                                                   float wa, std::size_t length) {
+    std::size_t k = 0;
+    for (; k + lane <= length; k += lane)
+        for (std::size_t j = k; j < k + lane; ++j) into[j] += wa * a[j];
+    for (; k < length; ++k) into[k] += wa * a[k];
+}
+
+__attribute__((target_clones("avx2", "default"))) void widen(const std::uint8_t* __restrict bytes,
+                                                             float* __restrict floats, std::size_t length) {
+    std::size_t k = 0;
+    for (; k + lane <= length; k += lane)
+        for (std::size_t j = k; j < k + lane; ++j) floats[j] = float(bytes[j]);
+    for (; k < length; ++k) floats[k] = float(bytes[k]);
 }
 
 int reducedSide(int side, double factor) {
@@ -113,7 +133,7 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
 void LanczosReducer::add(const std::uint8_t* row) {
     if (added_ == height_) return;
     // Widened once here rather than once for every output row the row is blended into.
-    std::copy(row, row + rowLength_, ring_.begin() + std::ptrdiff_t(std::size_t(added_) % slots_ * rowLength_));
+    widen(row, ring_.data() + std::size_t(added_) % slots_ * rowLength_, rowLength_);
     ++added_;
     // An output row is made once the last row it draws on is in.
     while (done_ < toHeight_ &&
