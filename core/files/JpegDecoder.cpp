@@ -1,10 +1,18 @@
 #include "files/JpegDecoder.h"
 
+#include <jerror.h>
+
 namespace tidra {
 namespace {
 
 // Damaged files are data to us, not news for the terminal.
 void silent(j_common_ptr) {}
+
+constexpr std::size_t readSize = 64 * 1024;
+
+// The end of the picture, for a file cut short: what is missing decodes as grey, as libjpeg
+// fills it, and the decoder is warned.
+const JOCTET endOfPicture[] = {0xFF, JPEG_EOI};
 
 } // namespace
 
@@ -16,8 +24,51 @@ JpegDecoder::JpegDecoder(const std::string& path) : file_(std::fopen(path.c_str(
     errors_.manager.error_exit = jumpBack;
     errors_.manager.output_message = silent;
     jpeg_create_decompress(&info_);
-    if (file_) jpeg_stdio_src(&info_, file_.get());
+    if (!file_) return;
+    buffer_.resize(readSize);
+    source_.file = file_.get();
+    source_.buffer = buffer_.data();
+    source_.size = buffer_.size();
+    source_.manager.init_source = startReading;
+    source_.manager.fill_input_buffer = refill;
+    source_.manager.skip_input_data = skip;
+    source_.manager.resync_to_restart = jpeg_resync_to_restart;
+    source_.manager.term_source = stopReading;
+    info_.src = &source_.manager;
 }
+
+// The source manager is the first member of the source the decompressor points at.
+void JpegDecoder::startReading(j_decompress_ptr) {}
+
+boolean JpegDecoder::refill(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<Source*>(info->src);
+    const std::size_t read = std::fread(source->buffer, 1, source->size, source->file);
+    if (read > 0) {
+        source->manager.next_input_byte = source->buffer;
+        source->manager.bytes_in_buffer = read;
+        return TRUE;
+    }
+    // Nothing at all was read yet: no JPEG to decode.
+    if (std::ftell(source->file) <= 0) ERREXIT(info, JERR_INPUT_EMPTY);
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->manager.next_input_byte = endOfPicture;
+    source->manager.bytes_in_buffer = sizeof endOfPicture;
+    return TRUE;
+}
+
+void JpegDecoder::skip(j_decompress_ptr info, long bytes) {
+    jpeg_source_mgr& source = *info->src;
+    while (bytes > long(source.bytes_in_buffer)) {
+        bytes -= long(source.bytes_in_buffer);
+        source.bytes_in_buffer = 0;
+        refill(info);
+    }
+    if (bytes <= 0) return;
+    source.next_input_byte += bytes;
+    source.bytes_in_buffer -= std::size_t(bytes);
+}
+
+void JpegDecoder::stopReading(j_decompress_ptr) {}
 
 JpegDecoder::~JpegDecoder() { jpeg_destroy_decompress(&info_); }
 

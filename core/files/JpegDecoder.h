@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -34,6 +35,19 @@ private:
     // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back.
     static void jumpBack(j_common_ptr info);
 
+    // libjpeg's own file source reads 4 KiB at a time and decodes the last bytes of each read
+    // the slow way; one read of 64 KiB costs less in calls and leaves the fast way on longer.
+    struct Source {
+        jpeg_source_mgr manager;
+        std::FILE* file;
+        JOCTET* buffer;
+        std::size_t size;
+    };
+    static void startReading(j_decompress_ptr info);
+    static boolean refill(j_decompress_ptr info);
+    static void skip(j_decompress_ptr info, long bytes);
+    static void stopReading(j_decompress_ptr info);
+
     struct CloseFile {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
@@ -41,6 +55,8 @@ private:
     std::unique_ptr<std::FILE, CloseFile> file_;
     jpeg_decompress_struct info_{};
     Errors errors_{};
+    std::vector<JOCTET> buffer_;
+    Source source_{};
 };
 
 } // namespace tidra

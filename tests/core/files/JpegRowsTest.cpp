@@ -117,5 +117,27 @@ TEST(JpegRowsTest, AFileCutShortIsFilledInAsTheLibraryFillsIt) {
     expectSameAsLibrary(*decoded, cut, 2);
 }
 
+// The file is read in large pieces: a segment the decoder passes over may span several, as a
+// colour profile or a maker's notes may, and the pixels after it must be the same.
+TEST(JpegRowsTest, ASegmentLongerThanOneReadIsPassedOver) {
+    test::TempHome home;
+    const auto plain = home.path("plain.jpg");
+    test::PhotoFixture::write(plain, 640, 480, 4);
+    std::ifstream in(plain, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string padded = bytes.substr(0, 2);
+    for (int segment = 0; segment < 4; ++segment) {
+        const std::size_t length = 65'000;  // counts its own two length bytes
+        padded += std::string{'\xFF', '\xE2', char(length >> 8), char(length & 0xFF)};
+        padded += std::string(length - 2, char(segment));
+    }
+    padded += bytes.substr(2);
+    const auto marked = home.path("marked.jpg");
+    std::ofstream(marked, std::ios::binary) << padded;
+    const auto expected = readRows(plain, 1), decoded = readRows(marked, 1);
+    ASSERT_TRUE(expected && decoded);
+    EXPECT_EQ(decoded->pixels, expected->pixels);
+}
+
 } // namespace
 } // namespace tidra
