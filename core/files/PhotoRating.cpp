@@ -11,24 +11,43 @@ namespace {
 struct Luma {
     int width, height;
     std::vector<float> values;
-    float at(int x, int y) const { return values[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
+
+// Pixels taken at a time: a count known in advance lets the compiler step through them in
+// vector registers, which it does not risk for a loop of any length.
+constexpr std::size_t lane = 32;
 
 Luma luma(const Thumbnail& t) {
     Luma result{t.width, t.height, std::vector<float>(std::size_t(t.width) * std::size_t(t.height))};
-    for (std::size_t i = 0; i < result.values.size(); ++i)
-        result.values[i] = 0.299f * t.rgb[3 * i] + 0.587f * t.rgb[3 * i + 1] + 0.114f * t.rgb[3 * i + 2];
+    const auto value = [&](std::size_t i) {
+        return 0.299f * t.rgb[3 * i] + 0.587f * t.rgb[3 * i + 1] + 0.114f * t.rgb[3 * i + 2];
+    };
+    const std::size_t n = result.values.size();
+    std::size_t i = 0;
+    for (; i + lane <= n; i += lane)
+        for (std::size_t k = i; k < i + lane; ++k) result.values[k] = value(k);
+    for (; i < n; ++i) result.values[i] = value(i);
     return result;
 }
 
 // Laplacian responses over the inner pixels.
 std::vector<float> laplacian(const Luma& l) {
-    std::vector<float> responses;
-    if (l.width < 3 || l.height < 3) return responses;
-    responses.reserve(std::size_t(l.width - 2) * std::size_t(l.height - 2));
-    for (int y = 1; y < l.height - 1; ++y)
-        for (int x = 1; x < l.width - 1; ++x)
-            responses.push_back(l.at(x - 1, y) + l.at(x + 1, y) + l.at(x, y - 1) + l.at(x, y + 1) - 4 * l.at(x, y));
+    if (l.width < 3 || l.height < 3) return {};
+    const std::size_t inner = std::size_t(l.width - 2);
+    std::vector<float> responses(inner * std::size_t(l.height - 2));
+    for (int y = 1; y < l.height - 1; ++y) {
+        const float* above = &l.values[std::size_t(y - 1) * std::size_t(l.width) + 1];
+        const float* here = above + l.width;
+        const float* below = here + l.width;
+        float* out = &responses[std::size_t(y - 1) * inner];
+        const auto response = [&](std::size_t x) {
+            return here[x - 1] + here[x + 1] + above[x] + below[x] - 4 * here[x];
+        };
+        std::size_t x = 0;
+        for (; x + lane <= inner; x += lane)
+            for (std::size_t k = x; k < x + lane; ++k) out[k] = response(k);
+        for (; x < inner; ++x) out[x] = response(x);
+    }
     return responses;
 }
 
@@ -43,14 +62,24 @@ double variance(const std::vector<float>& values) {
     return std::max(0.0, squares / double(values.size()) - mean * mean);
 }
 
+// The value `rank` places from the lowest of `values`: counted in whole levels first, then
+// chosen among the values of its level alone.
+float ranked(const std::vector<float>& values, std::size_t rank) {
+    std::array<std::size_t, 257> below{};
+    const auto level = [](float v) { return std::size_t(std::clamp(v, 0.0f, 256.0f)); };
+    for (const float v : values) ++below[level(v)];
+    std::size_t at = 0, passed = 0;
+    while (passed + below[at] <= rank) passed += below[at++];
+    std::vector<float> same;
+    for (const float v : values)
+        if (level(v) == at) same.push_back(v);
+    const auto chosen = same.begin() + std::ptrdiff_t(rank - passed);
+    std::ranges::nth_element(same, chosen);
+    return *chosen;
+}
+
 double middleSpread(const Luma& l) {
-    std::vector<float> values = l.values;
-    const auto high = values.begin() + std::ptrdiff_t(values.size() * 9 / 10);
-    std::ranges::nth_element(values, high);
-    const float top = *high;
-    const auto low = values.begin() + std::ptrdiff_t(values.size() / 10);
-    std::nth_element(values.begin(), low, high);
-    return top - *low;
+    return ranked(l.values, l.values.size() * 9 / 10) - ranked(l.values, l.values.size() / 10);
 }
 
 double clippedShare(const Luma& l) {
@@ -74,14 +103,25 @@ TileSharpness tileSharpness(const std::vector<float>& edges, int w, int h) {
         return of;
     };
     const auto rows = tileOf(h), columns = tileOf(w);
+    // Each tile's stretch of a row is summed in a run, in the order the pixels come.
+    std::vector<std::pair<int, int>> stretches;
+    for (int x = 0; x < w; ++x)
+        if (x == 0 || columns[std::size_t(x)] != columns[std::size_t(x - 1)]) stretches.emplace_back(x, x + 1);
+        else stretches.back().second = x + 1;
     std::array<double, tileCount> sums{}, squares{}, counts{};
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int cell = rows[std::size_t(y)] * sharpnessGrid + columns[std::size_t(x)];
-            const double v = edges[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-            sums[cell] += v;
-            squares[cell] += v * v;
-            counts[cell] += 1;
+        const float* row = &edges[std::size_t(y) * std::size_t(w)];
+        for (const auto& [from, to] : stretches) {
+            const int cell = rows[std::size_t(y)] * sharpnessGrid + columns[std::size_t(from)];
+            double sum = sums[cell], square = squares[cell];
+            for (int x = from; x < to; ++x) {
+                const double v = row[x];
+                sum += v;
+                square += v * v;
+            }
+            sums[cell] = sum;
+            squares[cell] = square;
+            counts[cell] += to - from;
         }
     }
     for (std::size_t i = 0; i < tiles.size(); ++i) {
