@@ -47,6 +47,15 @@ LanczosReducer::Taps LanczosReducer::tapsFor(int from, int to, double factor) {
     return taps;
 }
 
+std::vector<float> LanczosReducer::pairsOf(const Taps& taps, int to) {
+    std::vector<float> pairs;
+    pairs.reserve(std::size_t(to / 2) * std::size_t(taps.count) * 8);
+    for (int x = 0; x + 2 <= to; x += 2)
+        for (int i = 0; i < taps.count; ++i)
+            for (const int o : {x, x + 1}) pairs.insert(pairs.end(), 4, taps.weights[std::size_t(o * taps.count + i)]);
+    return pairs;
+}
+
 namespace {
 
 // As std::lround, clamped to a byte, without a call into libm for every output value: below
@@ -79,6 +88,39 @@ Four dot(const float* weights, const float* pixels, std::size_t stride, int coun
     }
     for (; i < count; ++i) a += weights[i] * pixel(i);
     return (a + b) + (c + d);
+}
+
+using Eight = float __attribute__((vector_size(32)));
+
+// Adds tap `i` of two output pixels to `sum`. Always inlined: made on its own, it would be made
+// for the plain processor alone, and called.
+__attribute__((always_inline)) inline void addTap(Eight& sum, const float* weights, const float* first,
+                                                  const float* second, std::size_t stride, int i) {
+    Eight w;
+    Four low, high;
+    std::memcpy(&w, weights + std::size_t(i) * 8, sizeof w);
+    std::memcpy(&low, first + std::size_t(i) * stride, sizeof low);
+    std::memcpy(&high, second + std::size_t(i) * stride, sizeof high);
+    sum += w * __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The sums of two neighbouring output pixels at once, the first in the low four lanes and the
+// second in the high four, each lane summed as dot() sums it: `weights` holds, tap by tap, the
+// first pixel's weight four times, then the second's. Writes the eight sums to `sums`.
+__attribute__((target_clones("avx2", "default"))) void dotTwo(const float* weights, const float* first,
+                                                              const float* second, std::size_t stride, int count,
+                                                              float* sums) {
+    Eight a{}, b{}, c{}, d{};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        addTap(a, weights, first, second, stride, i);
+        addTap(b, weights, first, second, stride, i + 1);
+        addTap(c, weights, first, second, stride, i + 2);
+        addTap(d, weights, first, second, stride, i + 3);
+    }
+    for (; i < count; ++i) addTap(a, weights, first, second, stride, i);
+    const Eight total = (a + b) + (c + d);
+    std::memcpy(sums, &total, sizeof total);
 }
 
 // Floats taken at a time: a count known in advance lets the compiler step through them in
@@ -128,7 +170,7 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
       slots_(std::size_t(std::min(down_.count, height))), ring_(rowLength_ * slots_),
       // Room for the repeated edges on both sides, and for the last pixel read as four lanes.
       blended_((std::size_t(width) + 2 * std::size_t(across_.count)) * std::size_t(bands) + 4),
-      out_(std::size_t(toWidth_) * std::size_t(toHeight_) * std::size_t(bands)) {}
+      out_(std::size_t(toWidth_) * std::size_t(toHeight_) * std::size_t(bands)), pairWeights_(pairsOf(across_, toWidth_)) {}
 
 void LanczosReducer::add(const std::uint8_t* row) {
     if (added_ == height_) return;
@@ -172,10 +214,22 @@ void LanczosReducer::blendColumns(std::uint8_t* target) {
         std::copy(first, first + bands, row + x * bands);
         std::copy(last, last + bands, last + (x + 1) * bands);
     }
-    for (int x = 0; x < toWidth_; ++x) {
-        const Four sums = dot(across_.weights.data() + std::size_t(x) * pad,
-                              row + (pad + std::size_t(across_.first[std::size_t(x)])) * bands, bands, across_.count);
+    const auto at = [&](int x) { return row + (pad + std::size_t(across_.first[std::size_t(x)])) * bands; };
+    const auto put = [&](int x, const float* sums) {
         for (std::size_t band = 0; band < bands; ++band) target[std::size_t(x) * bands + band] = toByte(sums[band]);
+    };
+    int x = 0;
+    for (; x + 2 <= toWidth_; x += 2) {
+        float sums[8];
+        dotTwo(pairWeights_.data() + std::size_t(x) * pad * 4, at(x), at(x + 1), bands, across_.count, sums);
+        put(x, sums);
+        put(x + 1, sums + 4);
+    }
+    if (x < toWidth_) {
+        const Four sums = dot(across_.weights.data() + std::size_t(x) * pad, at(x), bands, across_.count);
+        float lanes[4];
+        std::memcpy(lanes, &sums, sizeof lanes);
+        put(x, lanes);
     }
 }
 

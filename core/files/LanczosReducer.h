@@ -38,6 +38,9 @@ private:
     };
 
     static Taps tapsFor(int from, int to, double factor);
+    // The weights of each two neighbouring output positions, tap by tap: the first's four
+    // times, then the second's, as the columns are blended two at a time.
+    static std::vector<float> pairsOf(const Taps& taps, int to);
     void blendRows(int y);
     void blendColumns(std::uint8_t* target);
 
@@ -52,6 +55,7 @@ private:
     // The blended row between its repeated edges.
     std::vector<float> blended_;
     std::vector<std::uint8_t> out_;
+    std::vector<float> pairWeights_;
 };
 
 } // namespace tidra
