@@ -91,6 +91,7 @@ Four dot(const float* weights, const float* pixels, std::size_t stride, int coun
 }
 
 using Eight = float __attribute__((vector_size(32)));
+using EightWhole = int __attribute__((vector_size(32)));
 
 // Adds tap `i` of two output pixels to `sum`. Always inlined: made on its own, it would be made
 // for the plain processor alone, and called.
@@ -104,12 +105,13 @@ __attribute__((always_inline)) inline void addTap(Eight& sum, const float* weigh
     sum += w * __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-// The sums of two neighbouring output pixels at once, the first in the low four lanes and the
-// second in the high four, each lane summed as dot() sums it: `weights` holds, tap by tap, the
-// first pixel's weight four times, then the second's. Writes the eight sums to `sums`.
-__attribute__((target_clones("avx2", "default"))) void dotTwo(const float* weights, const float* first,
-                                                              const float* second, std::size_t stride, int count,
-                                                              float* sums) {
+// Two neighbouring output pixels at once, the first in the low four lanes and the second in the
+// high four, each lane summed as dot() sums it and rounded as toByte() rounds it: `weights`
+// holds, tap by tap, the first pixel's weight four times, then the second's. Writes `bands`
+// bytes of each to `target`.
+__attribute__((target_clones("avx2", "default"))) void blendTwo(const float* weights, const float* first,
+                                                                const float* second, std::size_t stride, int count,
+                                                                std::size_t bands, std::uint8_t* target) {
     Eight a{}, b{}, c{}, d{};
     int i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -119,8 +121,15 @@ __attribute__((target_clones("avx2", "default"))) void dotTwo(const float* weigh
         addTap(d, weights, first, second, stride, i + 3);
     }
     for (; i < count; ++i) addTap(a, weights, first, second, stride, i);
-    const Eight total = (a + b) + (c + d);
-    std::memcpy(sums, &total, sizeof total);
+    Eight v = (a + b) + (c + d);
+    v = v < 0.0f ? Eight{} : v;
+    v = v > 255.0f ? Eight{} + 255.0f : v;
+    const auto whole = __builtin_convertvector(v, EightWhole);
+    const auto rounded = whole - (v - __builtin_convertvector(whole, Eight) >= 0.5f);
+    for (std::size_t band = 0; band < bands; ++band) {
+        target[band] = std::uint8_t(rounded[band]);
+        target[bands + band] = std::uint8_t(rounded[4 + band]);
+    }
 }
 
 // Floats taken at a time: a count known in advance lets the compiler step through them in
@@ -170,7 +179,8 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
       slots_(std::size_t(std::min(down_.count, height))), ring_(rowLength_ * slots_),
       // Room for the repeated edges on both sides, and for the last pixel read as four lanes.
       blended_((std::size_t(width) + 2 * std::size_t(across_.count)) * std::size_t(bands) + 4),
-      out_(std::size_t(toWidth_) * std::size_t(toHeight_) * std::size_t(bands)), pairWeights_(pairsOf(across_, toWidth_)) {}
+      out_(std::size_t(toWidth_) * std::size_t(toHeight_) * std::size_t(bands)),
+      pairWeights_(pairsOf(across_, toWidth_)) {}
 
 void LanczosReducer::add(const std::uint8_t* row) {
     if (added_ == height_) return;
@@ -215,21 +225,13 @@ void LanczosReducer::blendColumns(std::uint8_t* target) {
         std::copy(last, last + bands, last + (x + 1) * bands);
     }
     const auto at = [&](int x) { return row + (pad + std::size_t(across_.first[std::size_t(x)])) * bands; };
-    const auto put = [&](int x, const float* sums) {
-        for (std::size_t band = 0; band < bands; ++band) target[std::size_t(x) * bands + band] = toByte(sums[band]);
-    };
     int x = 0;
-    for (; x + 2 <= toWidth_; x += 2) {
-        float sums[8];
-        dotTwo(pairWeights_.data() + std::size_t(x) * pad * 4, at(x), at(x + 1), bands, across_.count, sums);
-        put(x, sums);
-        put(x + 1, sums + 4);
-    }
+    for (; x + 2 <= toWidth_; x += 2)
+        blendTwo(pairWeights_.data() + std::size_t(x) * pad * 4, at(x), at(x + 1), bands, across_.count, bands,
+                 target + std::size_t(x) * bands);
     if (x < toWidth_) {
         const Four sums = dot(across_.weights.data() + std::size_t(x) * pad, at(x), bands, across_.count);
-        float lanes[4];
-        std::memcpy(lanes, &sums, sizeof lanes);
-        put(x, lanes);
+        for (std::size_t band = 0; band < bands; ++band) target[std::size_t(x) * bands + band] = toByte(sums[band]);
     }
 }
 

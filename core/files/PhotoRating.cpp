@@ -62,24 +62,37 @@ double variance(const std::vector<float>& values) {
     return std::max(0.0, squares / double(values.size()) - mean * mean);
 }
 
-// The value `rank` places from the lowest of `values`: counted in whole levels first, then
-// chosen among the values of its level alone.
-float ranked(const std::vector<float>& values, std::size_t rank) {
-    std::array<std::size_t, 257> below{};
-    const auto level = [](float v) { return std::size_t(std::clamp(v, 0.0f, 256.0f)); };
-    for (const float v : values) ++below[level(v)];
-    std::size_t at = 0, passed = 0;
-    while (passed + below[at] <= rank) passed += below[at++];
-    std::vector<float> same;
-    for (const float v : values)
-        if (level(v) == at) same.push_back(v);
-    const auto chosen = same.begin() + std::ptrdiff_t(rank - passed);
-    std::ranges::nth_element(same, chosen);
-    return *chosen;
+// The values `low` and `high` places from the lowest of `values`, which lie between 0 and 256:
+// counted in whole levels first, then each chosen among the values of its level alone.
+std::pair<float, float> ranked(const std::vector<float>& values, std::size_t low, std::size_t high) {
+    const auto level = [](float v) { return std::min(int(v), 255); };
+    std::array<std::size_t, 256> counts{};
+    for (const float v : values) ++counts[std::size_t(level(v))];
+    // The level holding each rank, and how many values lie below that level.
+    const auto find = [&](std::size_t rank) {
+        std::size_t at = 0, below = 0;
+        while (below + counts[at] <= rank) below += counts[at++];
+        return std::pair(int(at), rank - below);
+    };
+    const auto [lowLevel, lowPlace] = find(low);
+    const auto [highLevel, highPlace] = find(high);
+    std::vector<float> lows, highs;
+    for (const float v : values) {
+        const int l = level(v);
+        if (l == lowLevel) lows.push_back(v);
+        if (l == highLevel) highs.push_back(v);
+    }
+    const auto pick = [](std::vector<float>& among, std::size_t place) {
+        const auto chosen = among.begin() + std::ptrdiff_t(place);
+        std::ranges::nth_element(among, chosen);
+        return *chosen;
+    };
+    return {pick(lows, lowPlace), pick(highs, highPlace)};
 }
 
 double middleSpread(const Luma& l) {
-    return ranked(l.values, l.values.size() * 9 / 10) - ranked(l.values, l.values.size() / 10);
+    const auto [low, high] = ranked(l.values, l.values.size() / 10, l.values.size() * 9 / 10);
+    return high - low;
 }
 
 double clippedShare(const Luma& l) {
