@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <numbers>
 
 namespace tidra {
@@ -20,6 +21,22 @@ double lanczos(double x) {
 } // namespace
 
 LanczosReducer::Taps LanczosReducer::tapsFor(int from, int to, double factor) {
+    // The photos of one search mostly come in a few sizes, and working the weights out again
+    // for each costs two sines a tap: each thread keeps those it made last.
+    struct Made {
+        int from, to;
+        double factor;
+        Taps taps;
+    };
+    thread_local std::deque<Made> made;
+    for (const auto& m : made)
+        if (m.from == from && m.to == to && m.factor == factor) return m.taps;
+    if (made.size() == 8) made.pop_front();
+    made.push_back({from, to, factor, weightsFor(from, to, factor)});
+    return made.back().taps;
+}
+
+LanczosReducer::Taps LanczosReducer::weightsFor(int from, int to, double factor) {
     Taps taps;
     if (factor <= 1) {
         for (int o = 0; o < to; ++o) {

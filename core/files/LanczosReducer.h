@@ -37,7 +37,9 @@ private:
         std::vector<float> weights;
     };
 
+    // The taps of one side, worked out anew or as this thread last worked them out.
     static Taps tapsFor(int from, int to, double factor);
+    static Taps weightsFor(int from, int to, double factor);
     // The weights of each two neighbouring output positions, tap by tap: the first's four
     // times, then the second's, as the columns are blended two at a time.
     static std::vector<float> pairsOf(const Taps& taps, int to);

@@ -26,12 +26,15 @@ std::vector<float> lookOf(const Thumbnail& t) {
         for (int x = 0; x < lookSide; ++x) {
             const int x0 = x * t.width / lookSide, x1 = std::max(x0 + 1, (x + 1) * t.width / lookSide);
             const int y0 = y * t.height / lookSide, y1 = std::max(y0 + 1, (y + 1) * t.height / lookSide);
-            double sums[3] = {0, 0, 0};
-            for (int v = y0; v < y1; ++v)
-                for (int u = x0; u < x1; ++u)
-                    for (int c = 0; c < 3; ++c) sums[c] += t.rgb[(std::size_t(v) * t.width + u) * 3 + c];
+            // Whole numbers: summed as such, to the sums a double would hold, at less cost.
+            std::int64_t sums[3] = {0, 0, 0};
+            for (int v = y0; v < y1; ++v) {
+                const std::uint8_t* row = &t.rgb[(std::size_t(v) * std::size_t(t.width) + std::size_t(x0)) * 3];
+                for (int k = 0; k < (x1 - x0) * 3; k += 3)
+                    for (int c = 0; c < 3; ++c) sums[c] += row[k + c];
+            }
             const double n = double(x1 - x0) * (y1 - y0);
-            for (int c = 0; c < 3; ++c) look[(y * lookSide + x) * 3 + c] = float(sums[c] / n);
+            for (int c = 0; c < 3; ++c) look[(y * lookSide + x) * 3 + c] = float(double(sums[c]) / n);
         }
     return look;
 }
