@@ -82,7 +82,7 @@ std::vector<std::pair<int, double>> powers(const std::vector<double>& raw, doubl
 
 } // namespace
 
-std::optional<Steps> stepsOf(const std::string& path) { return PhotoTraces::of(path).steps; }
+std::optional<Steps> stepsOf(const std::string& path) { return PhotoTraces::of(path, false).steps; }
 
 namespace {
 

@@ -105,7 +105,7 @@ void addLine(Buffers& b, int y, int width, bool bent) {
 
 // Brightness as stored: colour upsampled from half size would step at twice the block side.
 // Nothing on any fatal error; whether the picture is large enough for bends.
-std::optional<bool> decode(JpegDecoder& d, Buffers& b) {
+std::optional<bool> decode(JpegDecoder& d, Buffers& b, bool bends) {
     if (setjmp(d.fatal())) return std::nullopt;
     jpeg_decompress_struct& info = d.info();
     jpeg_read_header(&info, TRUE);
@@ -114,7 +114,7 @@ std::optional<bool> decode(JpegDecoder& d, Buffers& b) {
     jpeg_start_decompress(&info);
     const int width = int(info.output_width), height = int(info.output_height);
     if (width < 2 || height < 2 || info.output_components != 1) return std::nullopt;
-    const bool bent = width >= 3 && height >= 3;
+    const bool bent = bends && width >= 3 && height >= 3;
     prepare(b, width, height, bent);
     for (int y = 0; y < height; ++y) {
         JSAMPROW into = b.lines[y % 3].data();
@@ -128,11 +128,11 @@ std::optional<bool> decode(JpegDecoder& d, Buffers& b) {
 
 } // namespace
 
-Traces of(const std::string& path) {
+Traces of(const std::string& path, bool bends) {
     JpegDecoder decoder(path);
     if (!decoder.opened()) return {};
     Buffers buffers;
-    const auto bent = decode(decoder, buffers);
+    const auto bent = decode(decoder, buffers, bends);
     if (!bent) return {};
     Traces traces;
     traces.steps = std::move(buffers.steps);

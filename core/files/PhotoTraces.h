@@ -16,8 +16,9 @@ struct Traces {
 };
 
 // Both traces of the stored picture of a JPEG (no orientation applied), read from its
-// brightness alone. Neither for a file that is no JPEG or cannot be decoded whole; no bends of
-// a picture under 3 pixels wide or high, no steps under 2. Safe from many threads.
-Traces of(const std::string& path);
+// brightness alone, or its steps alone without `bends`: the bends cost more than the steps.
+// Neither for a file that is no JPEG or cannot be decoded whole; no bends of a picture under 3
+// pixels wide or high, no steps under 2. Safe from many threads.
+Traces of(const std::string& path, bool bends = true);
 
 } // namespace tidra::PhotoTraces

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tidra::ResamplingTrace {
 namespace {
@@ -98,6 +99,12 @@ void addRatios(const std::vector<double>& raw, double factor, std::vector<double
 } // namespace
 
 std::optional<Bends> bendsOf(const std::string& path) { return PhotoTraces::of(path).bends; }
+
+bool mayShow(double across, double down) {
+    // The block grid hides the least at the greatest length.
+    constexpr double endless = std::numeric_limits<double>::infinity();
+    return !frequenciesOf(across, endless).empty() || !frequenciesOf(down, endless).empty();
+}
 
 std::optional<double> strength(const Bends& bends, double across, double down) {
     std::vector<double> ratios;

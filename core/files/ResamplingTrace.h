@@ -30,6 +30,10 @@ std::optional<Bends> bendsOf(const std::string& path);
 // picture's shapes (factors under 1.03).
 std::optional<double> strength(const Bends& bends, double across, double down);
 
+// Whether bends can show an enlargement `across` times the width and `down` times the height
+// at all: false where strength() has nothing for a photo of any size.
+bool mayShow(double across, double down);
+
 // The strength from which a photo is shown to be an enlargement. Copies enlarged by 1.25 to 1.67
 // from wallpapers made into camera originals mostly reach tens to thousands, soft ones by 1.25
 // at least 5; photographs never enlarged stayed under 5 at each of hundreds of factors asked,

@@ -411,12 +411,25 @@ void shareAmongEqualSizes(const std::vector<SimilarPhoto>& photos, Details& foun
 }
 
 // The traces of a larger photo, read in one decode however many smaller photos it is asked
-// about and whichever trace they ask for; never where none is asked.
-using LazyTraces = std::optional<PhotoTraces::Traces>;
+// about and whichever trace they ask for; never where none is asked. Its bends are left out
+// where no smaller photo's size could show in them.
+struct LazyTraces {
+    bool bends = true;
+    std::optional<PhotoTraces::Traces> read;
+};
 
 const PhotoTraces::Traces& tracesOf(const SimilarPhoto& larger, LazyTraces& traces) {
-    if (!traces) traces = PhotoTraces::of(larger.path);
-    return *traces;
+    if (!traces.read) traces.read = PhotoTraces::of(larger.path, traces.bends);
+    return *traces.read;
+}
+
+// Whether the bends of `larger` could show it enlarged from any smaller photo of its frame.
+bool bendsMayShow(std::size_t larger, const std::vector<SimilarPhoto>& photos) {
+    return std::ranges::any_of(photos, [&](const SimilarPhoto& smaller) {
+        return smaller.pixelWidth < photos[larger].pixelWidth && sameFrame(smaller, photos[larger]) &&
+               ResamplingTrace::mayShow(factorOf(photos[larger], smaller),
+                                        double(photos[larger].pixelHeight) / smaller.pixelHeight);
+    });
 }
 
 // How clearly `larger` bears the interpolation of an enlargement of `smaller`, where its bends
@@ -528,7 +541,7 @@ std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<Si
                                         const std::vector<Judged>& judged, const TileMask& left,
                                         const Details& found, std::map<std::size_t, Base>& bases) {
     const auto sources = sourcesOf(larger, photos, judged, found);
-    LazyTraces traces;
+    LazyTraces traces{bendsMayShow(larger, photos), std::nullopt};
     if (!sources.empty())
         if (const auto source = detailShows(larger, sources, photos, judged, left, bases, traces)) return source;
     if (const auto source = gridShows(larger, photos, judged, found, traces)) return source;

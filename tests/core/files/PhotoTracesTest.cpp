@@ -68,6 +68,12 @@ void expectPlainTraces(const std::string& path) {
     EXPECT_EQ(traces.bends->rows, profile(height - 2, width, width, [&](int y, int x) {
                   return bend(grey[y][x], grey[y + 1][x], grey[y + 2][x]);
               })) << path;
+    // Asked for the steps alone, the same steps, and no bends.
+    const auto steps = PhotoTraces::of(path, false);
+    EXPECT_FALSE(steps.bends) << path;
+    ASSERT_TRUE(steps.steps) << path;
+    EXPECT_EQ(steps.steps->columns, traces.steps->columns) << path;
+    EXPECT_EQ(steps.steps->rows, traces.steps->rows) << path;
 }
 
 // One decode gives both traces value for value as each is defined, through the three lines it

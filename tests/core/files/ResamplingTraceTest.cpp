@@ -57,5 +57,29 @@ TEST(ResamplingTraceTest, AnEnlargementShowsItsFactorWhereAnOriginalAndItsExport
     }
 }
 
+// The search leaves a photo's bends unread where no smaller photo's factor could show in them:
+// that must be only where the trace tells nothing at any size, small or large.
+TEST(ResamplingTraceTest, NoFactorThatMayNotShowEverShows) {
+    test::TempHome home;
+    std::vector<ResamplingTrace::Bends> profiles;
+    for (const auto& [width, height] : {std::pair(640, 480), std::pair(1200, 800), std::pair(3000, 2000)}) {
+        const auto path = home.path("photo" + std::to_string(width) + ".jpg");
+        test::PhotoFixture::write(path, width, height, 7, test::PhotoFixture::camera(), {}, Content::scene);
+        profiles.push_back(*ResamplingTrace::bendsOf(path));
+    }
+    const double factors[] = {1.01, 1.02, 1.1, 1.2, 1.25, 1.33, 1.333, 1.5, 1.6, 1.67, 2.0, 2.5, 3.0, 4.0};
+    for (const double across : factors)
+        for (const double down : factors) {
+            if (ResamplingTrace::mayShow(across, down)) continue;
+            for (const auto& bends : profiles)
+                EXPECT_FALSE(ResamplingTrace::strength(bends, across, down))
+                    << across << " by " << down << " over " << bends.columns.size() << " columns";
+        }
+    EXPECT_FALSE(ResamplingTrace::mayShow(2.0, 2.0));
+    EXPECT_FALSE(ResamplingTrace::mayShow(1.01, 1.01));
+    EXPECT_TRUE(ResamplingTrace::mayShow(1.5, 1.5));
+    EXPECT_TRUE(ResamplingTrace::mayShow(2.0, 1.5));
+}
+
 } // namespace
 } // namespace tidra
