@@ -137,8 +137,10 @@ std::pair<int, int> storedAt(int x, int y, int width, int height, int orientatio
 }
 
 // The reduced picture as a thumbnail: turned upright and grey spread over three bands in one
-// pass, the copy it needs anyway.
-Thumbnail upright(const std::vector<std::uint8_t>& pixels, int width, int height, int bands, int orientation) {
+// pass, the copy either needs.
+Thumbnail upright(std::vector<std::uint8_t> pixels, int width, int height, int bands, int orientation) {
+    // Colour already upright, as most photos are, is the thumbnail itself.
+    if (bands == 3 && orientation == 1) return {width, height, std::move(pixels)};
     const bool turned = orientation >= 5;
     Thumbnail t{turned ? height : width, turned ? width : height, {}};
     t.rgb.resize(std::size_t(t.width) * std::size_t(t.height) * 3);
