@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <numbers>
 
 namespace tidra {
@@ -22,18 +23,24 @@ double lanczos(double x) {
 
 LanczosReducer::Taps LanczosReducer::tapsFor(int from, int to, double factor) {
     // The photos of one search mostly come in a few sizes, and working the weights out again
-    // for each costs two sines a tap: each thread keeps those it made last.
+    // for each costs two sines a tap: the last few made are kept, for every thread at once.
     struct Made {
         int from, to;
         double factor;
         Taps taps;
     };
-    thread_local std::deque<Made> made;
-    for (const auto& m : made)
-        if (m.from == from && m.to == to && m.factor == factor) return m.taps;
+    static std::mutex guard;
+    static std::deque<Made> made;
+    {
+        const std::lock_guard lock(guard);
+        for (const auto& m : made)
+            if (m.from == from && m.to == to && m.factor == factor) return m.taps;
+    }
+    Taps taps = weightsFor(from, to, factor);
+    const std::lock_guard lock(guard);
     if (made.size() == 8) made.pop_front();
-    made.push_back({from, to, factor, weightsFor(from, to, factor)});
-    return made.back().taps;
+    made.push_back({from, to, factor, taps});
+    return taps;
 }
 
 LanczosReducer::Taps LanczosReducer::weightsFor(int from, int to, double factor) {

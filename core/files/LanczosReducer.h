@@ -37,7 +37,8 @@ private:
         std::vector<float> weights;
     };
 
-    // The taps of one side, worked out anew or as this thread last worked them out.
+    // The taps of one side, worked out anew or as they were last worked out. Safe from many
+    // threads.
     static Taps tapsFor(int from, int to, double factor);
     static Taps weightsFor(int from, int to, double factor);
     // The weights of each two neighbouring output positions, tap by tap: the first's four
