@@ -1,5 +1,7 @@
 #include "files/LanczosReducer.h"
 
+#include "files/VectorRuns.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -156,10 +158,6 @@ __attribute__((target_clones("avx2", "default"))) void blendTwo(const float* wei
     }
 }
 
-// Floats taken at a time: a count known in advance lets the compiler step through them in
-// vector registers, which it does not risk for a loop of any length.
-constexpr std::size_t lane = 32;
-
 // Wider registers where the processor has them; multiplications and additions stay apart (no
 // fused multiply-add), so every machine gives the same bytes.
 __attribute__((target_clones("avx2", "default"))) void addWeighted(float* __restrict into, const float* __restrict a,
@@ -167,26 +165,17 @@ __attribute__((target_clones("avx2", "default"))) void addWeighted(float* __rest
                                                                    const float* __restrict c,
                                                                    const float* __restrict d, float wa, float wb,
                                                                    float wc, float wd, std::size_t length) {
-    std::size_t k = 0;
-    for (; k + lane <= length; k += lane)
-        for (std::size_t j = k; j < k + lane; ++j) into[j] += wa * a[j] + wb * b[j] + wc * c[j] + wd * d[j];
-    for (; k < length; ++k) into[k] += wa * a[k] + wb * b[k] + wc * c[k] + wd * d[k];
+    inRuns(length, [&](std::size_t k) { into[k] += wa * a[k] + wb * b[k] + wc * c[k] + wd * d[k]; });
 }
 
 __attribute__((target_clones("avx2", "default"))) void addWeighted(float* __restrict into, const float* __restrict a,
                                                                    float wa, std::size_t length) {
-    std::size_t k = 0;
-    for (; k + lane <= length; k += lane)
-        for (std::size_t j = k; j < k + lane; ++j) into[j] += wa * a[j];
-    for (; k < length; ++k) into[k] += wa * a[k];
+    inRuns(length, [&](std::size_t k) { into[k] += wa * a[k]; });
 }
 
 __attribute__((target_clones("avx2", "default"))) void widen(const std::uint8_t* __restrict bytes,
                                                              float* __restrict floats, std::size_t length) {
-    std::size_t k = 0;
-    for (; k + lane <= length; k += lane)
-        for (std::size_t j = k; j < k + lane; ++j) floats[j] = float(bytes[j]);
-    for (; k < length; ++k) floats[k] = float(bytes[k]);
+    inRuns(length, [&](std::size_t k) { floats[k] = float(bytes[k]); });
 }
 
 int reducedSide(int side, double factor) {

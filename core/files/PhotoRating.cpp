@@ -1,4 +1,5 @@
 #include "files/SimilarPhotoFinder.h"
+#include "files/VectorRuns.h"
 
 #include <algorithm>
 #include <array>
@@ -13,20 +14,11 @@ struct Luma {
     std::vector<float> values;
 };
 
-// Pixels taken at a time: a count known in advance lets the compiler step through them in
-// vector registers, which it does not risk for a loop of any length.
-constexpr std::size_t lane = 32;
-
 Luma luma(const Thumbnail& t) {
     Luma result{t.width, t.height, std::vector<float>(std::size_t(t.width) * std::size_t(t.height))};
-    const auto value = [&](std::size_t i) {
-        return 0.299f * t.rgb[3 * i] + 0.587f * t.rgb[3 * i + 1] + 0.114f * t.rgb[3 * i + 2];
-    };
-    const std::size_t n = result.values.size();
-    std::size_t i = 0;
-    for (; i + lane <= n; i += lane)
-        for (std::size_t k = i; k < i + lane; ++k) result.values[k] = value(k);
-    for (; i < n; ++i) result.values[i] = value(i);
+    inRuns(result.values.size(), [&](std::size_t i) {
+        result.values[i] = 0.299f * t.rgb[3 * i] + 0.587f * t.rgb[3 * i + 1] + 0.114f * t.rgb[3 * i + 2];
+    });
     return result;
 }
 
@@ -40,13 +32,7 @@ std::vector<float> laplacian(const Luma& l) {
         const float* here = above + l.width;
         const float* below = here + l.width;
         float* out = &responses[std::size_t(y - 1) * inner];
-        const auto response = [&](std::size_t x) {
-            return here[x - 1] + here[x + 1] + above[x] + below[x] - 4 * here[x];
-        };
-        std::size_t x = 0;
-        for (; x + lane <= inner; x += lane)
-            for (std::size_t k = x; k < x + lane; ++k) out[k] = response(k);
-        for (; x < inner; ++x) out[x] = response(x);
+        inRuns(inner, [&](std::size_t x) { out[x] = here[x - 1] + here[x + 1] + above[x] + below[x] - 4 * here[x]; });
     }
     return responses;
 }
