@@ -9,6 +9,7 @@
 namespace tidra::BlockGridTrace {
 namespace {
 
+using Periodicity::besideOf;
 using Periodicity::powersAt;
 using Periodicity::taper;
 using Periodicity::unlikeliness;
@@ -34,10 +35,6 @@ std::vector<double> prepared(const std::vector<double>& steps) {
 // How near the own blocks' frequency (in eighths of a cycle a pixel) a harmonic of the grid may
 // lie before it cannot be told from them.
 constexpr double ownGridSlack = 0.03;
-// The frequencies beside a harmonic that show the steps' own fluctuations: from `nearest` to
-// `farthest` steps of one cycle over the whole length away, either side.
-constexpr int nearest = 5;
-constexpr int farthest = 60;
 
 // Whether a harmonic at `frequency` (cycles a pixel) lies too near the own blocks' to be told
 // from them.
@@ -49,11 +46,8 @@ bool nearOwnGrid(double frequency) {
 // The power at the harmonic `h` of the grid of `period`, over the mean power beside it, if
 // there is any beside it. All its powers are taken in one batch, the harmonic's last.
 std::optional<double> ratioAt(const std::vector<double>& steps, double period, int h) {
-    const double frequency = h / period, n = double(steps.size());
-    std::vector<double> frequencies;
-    for (int d = nearest; d <= farthest; ++d)
-        for (const double f : {frequency - d / n, frequency + d / n})
-            if (f > 0.01 && f < 0.5) frequencies.push_back(f);
+    const double frequency = h / period;
+    auto frequencies = besideOf(frequency, steps.size());
     const std::size_t beside = frequencies.size();
     frequencies.push_back(frequency);
     const auto powers = powersAt(steps, frequencies);
@@ -68,7 +62,7 @@ std::optional<double> ratioAt(const std::vector<double>& steps, double period, i
 // stands clear of the own blocks' harmonics.
 std::vector<std::pair<int, double>> powers(const std::vector<double>& raw, double period, bool wide) {
     std::vector<std::pair<int, double>> ratios;
-    if (raw.size() < std::size_t(4 * farthest)) return ratios;
+    if (raw.size() < Periodicity::leastLength) return ratios;
     const auto steps = prepared(raw);
     for (int h = 1; h / period < (wide ? 0.5 : 1.0 / blockSide); ++h) {
         if (nearOwnGrid(h / period)) {

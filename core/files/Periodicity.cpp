@@ -10,6 +10,17 @@ double taper(std::size_t x, std::size_t n) {
     return 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (double(x) + 0.5) / double(n));
 }
 
+std::vector<double> besideOf(double frequency, std::size_t length) {
+    constexpr int nearest = 5, farthest = 60;
+    static_assert(leastLength == 4 * farthest);
+    const double n = double(length);
+    std::vector<double> beside;
+    for (int d = nearest; d <= farthest; ++d)
+        for (const double f : {frequency - d / n, frequency + d / n})
+            if (f > 0.01 && f < 0.5) beside.push_back(f);
+    return beside;
+}
+
 namespace {
 
 using Four = double __attribute__((vector_size(32)));

@@ -10,6 +10,7 @@
 namespace tidra::ResamplingTrace {
 namespace {
 
+using Periodicity::besideOf;
 using Periodicity::powersAt;
 using Periodicity::taper;
 using Periodicity::unlikeliness;
@@ -26,10 +27,6 @@ std::vector<double> prepared(const std::vector<double>& bends) {
     return result;
 }
 
-// The frequencies beside one that show the bends' own fluctuations: from `nearest` to
-// `farthest` steps of one cycle over the whole length away, either side.
-constexpr int nearest = 5;
-constexpr int farthest = 60;
 // Frequencies under this many cycles a pixel are the picture's shapes more than its pixels.
 constexpr double lowest = 0.03;
 
@@ -38,10 +35,7 @@ constexpr double lowest = 0.03;
 // are taken in one batch, the peak's three last.
 double ratioAt(const std::vector<double>& values, double frequency) {
     const double n = double(values.size());
-    std::vector<double> frequencies;
-    for (int d = nearest; d <= farthest; ++d)
-        for (const double f : {frequency - d / n, frequency + d / n})
-            if (f > 0.01 && f < 0.5) frequencies.push_back(f);
+    auto frequencies = besideOf(frequency, values.size());
     const std::size_t count = frequencies.size();
     for (const double offset : {-0.5, 0.0, 0.5}) frequencies.push_back(frequency + offset / n);
     const auto powers = powersAt(values, frequencies);
@@ -89,7 +83,7 @@ std::vector<double> frequenciesOf(double factor, double n) {
 
 // The ratios of one axis at the frequencies of `factor`.
 void addRatios(const std::vector<double>& raw, double factor, std::vector<double>& ratios) {
-    if (raw.size() < std::size_t(4 * farthest)) return;
+    if (raw.size() < Periodicity::leastLength) return;
     const auto frequencies = frequenciesOf(factor, double(raw.size()));
     if (frequencies.empty()) return;
     const auto values = prepared(raw);
