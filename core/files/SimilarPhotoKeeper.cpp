@@ -355,6 +355,11 @@ double factorOf(const SimilarPhoto& larger, const SimilarPhoto& smaller) {
     return double(larger.pixelWidth) / smaller.pixelWidth;
 }
 
+// How many times as high as `smaller` `larger` is.
+double heightFactorOf(const SimilarPhoto& larger, const SimilarPhoto& smaller) {
+    return double(larger.pixelHeight) / smaller.pixelHeight;
+}
+
 // The window of a smaller photo, where it lies, and its detail at its own scale, read once
 // however many larger photos are compared with it.
 struct Base {
@@ -423,12 +428,11 @@ const PhotoTraces::Traces& tracesOf(const SimilarPhoto& larger, LazyTraces& trac
     return *traces.read;
 }
 
-// Whether the bends of `larger` could show it enlarged from any smaller photo of its frame.
+// Whether the bends of `larger` could show it enlarged from any smaller photo of its frame,
+// whether found enlarged itself or not.
 bool bendsMayShow(std::size_t larger, const std::vector<SimilarPhoto>& photos) {
-    return std::ranges::any_of(photos, [&](const SimilarPhoto& smaller) {
-        return smaller.pixelWidth < photos[larger].pixelWidth && sameFrame(smaller, photos[larger]) &&
-               ResamplingTrace::mayShow(factorOf(photos[larger], smaller),
-                                        double(photos[larger].pixelHeight) / smaller.pixelHeight);
+    return std::ranges::any_of(smallerOf(larger, photos, {}), [&](std::size_t j) {
+        return ResamplingTrace::mayShow(factorOf(photos[larger], photos[j]), heightFactorOf(photos[larger], photos[j]));
     });
 }
 
@@ -438,8 +442,7 @@ bool bendsMayShow(std::size_t larger, const std::vector<SimilarPhoto>& photos) {
 std::optional<double> traceBetween(const SimilarPhoto& larger, const SimilarPhoto& smaller, LazyTraces& traces) {
     const auto& read = tracesOf(larger, traces).bends;
     if (!read) return std::nullopt;
-    return ResamplingTrace::strength(*read, factorOf(larger, smaller),
-                                     double(larger.pixelHeight) / smaller.pixelHeight);
+    return ResamplingTrace::strength(*read, factorOf(larger, smaller), heightFactorOf(larger, smaller));
 }
 
 // A soft original holds hardly more detail than its export enlarged back: where its bends keep
