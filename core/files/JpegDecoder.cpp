@@ -26,33 +26,32 @@ JpegDecoder::JpegDecoder(const std::string& path) : file_(std::fopen(path.c_str(
     jpeg_create_decompress(&info_);
     if (!file_) return;
     buffer_.resize(readSize);
-    source_.file = file_.get();
-    source_.buffer = buffer_.data();
-    source_.size = buffer_.size();
-    source_.manager.init_source = startReading;
+    source_.decoder = this;
+    source_.manager.init_source = nothingToDo;
     source_.manager.fill_input_buffer = refill;
     source_.manager.skip_input_data = skip;
     source_.manager.resync_to_restart = jpeg_resync_to_restart;
-    source_.manager.term_source = stopReading;
+    source_.manager.term_source = nothingToDo;
     info_.src = &source_.manager;
 }
 
-// The source manager is the first member of the source the decompressor points at.
-void JpegDecoder::startReading(j_decompress_ptr) {}
+void JpegDecoder::nothingToDo(j_decompress_ptr) {}
 
+// The source manager is the first member of the source the decompressor points at.
 boolean JpegDecoder::refill(j_decompress_ptr info) {
-    auto* source = reinterpret_cast<Source*>(info->src);
-    const std::size_t read = std::fread(source->buffer, 1, source->size, source->file);
+    jpeg_source_mgr& source = *info->src;
+    JpegDecoder& decoder = *reinterpret_cast<Source*>(info->src)->decoder;
+    const std::size_t read = std::fread(decoder.buffer_.data(), 1, decoder.buffer_.size(), decoder.file_.get());
     if (read > 0) {
-        source->manager.next_input_byte = source->buffer;
-        source->manager.bytes_in_buffer = read;
+        source.next_input_byte = decoder.buffer_.data();
+        source.bytes_in_buffer = read;
         return TRUE;
     }
     // Nothing at all was read yet: no JPEG to decode.
-    if (std::ftell(source->file) <= 0) ERREXIT(info, JERR_INPUT_EMPTY);
+    if (std::ftell(decoder.file_.get()) <= 0) ERREXIT(info, JERR_INPUT_EMPTY);
     WARNMS(info, JWRN_JPEG_EOF);
-    source->manager.next_input_byte = endOfPicture;
-    source->manager.bytes_in_buffer = sizeof endOfPicture;
+    source.next_input_byte = endOfPicture;
+    source.bytes_in_buffer = sizeof endOfPicture;
     return TRUE;
 }
 
@@ -67,8 +66,6 @@ void JpegDecoder::skip(j_decompress_ptr info, long bytes) {
     source.next_input_byte += bytes;
     source.bytes_in_buffer -= std::size_t(bytes);
 }
-
-void JpegDecoder::stopReading(j_decompress_ptr) {}
 
 JpegDecoder::~JpegDecoder() { jpeg_destroy_decompress(&info_); }
 

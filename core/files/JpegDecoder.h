@@ -39,14 +39,11 @@ private:
     // the slow way; one read of 64 KiB costs less in calls and leaves the fast way on longer.
     struct Source {
         jpeg_source_mgr manager;
-        std::FILE* file;
-        JOCTET* buffer;
-        std::size_t size;
+        JpegDecoder* decoder;
     };
-    static void startReading(j_decompress_ptr info);
+    static void nothingToDo(j_decompress_ptr info);
     static boolean refill(j_decompress_ptr info);
     static void skip(j_decompress_ptr info, long bytes);
-    static void stopReading(j_decompress_ptr info);
 
     struct CloseFile {
         void operator()(std::FILE* file) const { std::fclose(file); }
