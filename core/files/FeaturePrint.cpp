@@ -3,24 +3,43 @@
 #include "files/SimilarPhotoFinder.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tidra::SimilarPhotoFinder {
 
-std::optional<Print> print(const File& file) {
-    // The cheap tests on the metadata first: no pixel is decoded for a file that fails them.
+namespace {
+
+// The cheap tests on the metadata first: no pixel is decoded for a file that fails them.
+struct Candidate {
     std::optional<PhotoProperties> properties;
-    const auto candidate = [&](const PhotoProperties& read) {
+    bool operator()(const PhotoProperties& read) {
         properties = read;
         return isCameraPhoto(read) && std::min(read.width, read.height) >= shortestSide;
-    };
-    const auto thumbnail =
-        PhotoThumbnail::make(file.path, FeatureVector::thumbnailSide, PhotoThumbnail::Reduction::quick, candidate);
-    if (!thumbnail) return std::nullopt;
+    }
+};
 
+Print printOf(const File& file, const PhotoProperties& properties, const Thumbnail& thumbnail) {
     std::optional<Date> date;
-    if (properties->dateTimeOriginal) date = cameraDate(*properties->dateTimeOriginal);
-    return Print{file, FeatureVector::of(*thumbnail), properties->width, properties->height,
-                 date.value_or(file.modified)};
+    if (properties.dateTimeOriginal) date = cameraDate(*properties.dateTimeOriginal);
+    return Print{file, FeatureVector::of(thumbnail), properties.width, properties.height, date.value_or(file.modified)};
+}
+
+} // namespace
+
+std::optional<Print> print(const File& file) {
+    Candidate candidate;
+    const auto thumbnail = PhotoThumbnail::make(file.path, FeatureVector::thumbnailSide, PhotoThumbnail::Reduction::quick,
+                                                std::ref(candidate));
+    if (!thumbnail) return std::nullopt;
+    return printOf(file, *candidate.properties, *thumbnail);
+}
+
+std::optional<Printed> printAndThumbnail(const File& file) {
+    Candidate candidate;
+    auto both = PhotoThumbnail::makePair(file.path, FeatureVector::thumbnailSide, PhotoThumbnail::maximumSide,
+                                         std::ref(candidate));
+    if (!both) return std::nullopt;
+    return Printed{printOf(file, *candidate.properties, both->quick), std::move(both->careful)};
 }
 
 } // namespace tidra::SimilarPhotoFinder

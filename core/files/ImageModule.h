@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/PhotoThumbnail.h"
+#include "files/ShotStamp.h"
 #include "files/SimilarPhotoFinder.h"
 #include "files/SimilarPhotoKeeper.h"
 
@@ -17,6 +18,8 @@ namespace tidra::ImageModule {
 struct Entries {
     decltype(&PhotoThumbnail::make) thumbnail;
     decltype(&SimilarPhotoFinder::print) print;
+    decltype(&SimilarPhotoFinder::printAndThumbnail) printAndThumbnail;
+    decltype(&ShotStamp::ofJpegHeader) shot;
     decltype(&SimilarPhotoKeeper::judge) judge;
     decltype(&SimilarPhotoKeeper::weigh) weigh;
 };

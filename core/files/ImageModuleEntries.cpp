@@ -4,6 +4,8 @@
 extern "C" const tidra::ImageModule::Entries tidra_image_entries{
     &tidra::PhotoThumbnail::make,
     &tidra::SimilarPhotoFinder::print,
+    &tidra::SimilarPhotoFinder::printAndThumbnail,
+    &tidra::ShotStamp::ofJpegHeader,
     &tidra::SimilarPhotoKeeper::judge,
     &tidra::SimilarPhotoKeeper::weigh,
 };

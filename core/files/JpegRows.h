@@ -39,4 +39,17 @@ using Row = std::function<void(const std::uint8_t* pixels)>;
 // 1, 2, 4 or 8, or when `scale` or `start` refused. Safe from many threads.
 bool read(const std::string& path, const Scale& scale, const Start& start, const Row& row);
 
+// A second, smaller scale of one decoding.
+struct Smaller {
+    // Told the header after the other scale was chosen; answers the smaller scale, or nothing.
+    Scale scale;
+    Start start;
+    Row take;
+};
+// As `read`, and the rows a decode at the scale `smaller` chose gives, from the same decoding:
+// beside the others when both scales are one, else after the last of them, where the file
+// allows (see JpegSmallerScale). `smallerRead` tells whether `smaller` had all its rows.
+bool read(const std::string& path, const Scale& scale, const Start& start, const Row& row, const Smaller* smaller,
+          bool& smallerRead);
+
 } // namespace tidra::JpegRows

@@ -156,8 +156,42 @@ Thumbnail upright(std::vector<std::uint8_t> pixels, int width, int height, int b
     return t;
 }
 
+// A thumbnail reduced from the rows of a JPEG as they are decoded.
+class Reduced {
+public:
+    Reduced(int side, Reduction reduction) : side_(side), reduction_(reduction) {}
+
+    int shrinkFor(const JpegRows::Header& header) {
+        storedWidth_ = header.width;
+        storedHeight_ = header.height;
+        return shrink_ = PhotoThumbnail::shrinkFor(std::max(storedWidth_, storedHeight_), side_, reduction_);
+    }
+    bool start(const JpegRows::Size& size) {
+        // libjpeg rounds a scaled side up, libvips down: the last, partial pixel is left out.
+        const int width = std::min(size.width, storedWidth_ / shrink_);
+        const int height = std::min(size.height, storedHeight_ / shrink_);
+        if (width < 1 || height < 1) return false;
+        const double factor = double(std::max(width, height)) / side_;
+        bands_ = size.bands;
+        reducer_.emplace(width, height, size.bands, factor, factor);
+        return true;
+    }
+    void add(const std::uint8_t* row) { reducer_->add(row); }
+    Thumbnail take(int orientation) {
+        return upright(reducer_->take(), reducer_->reducedWidth(), reducer_->reducedHeight(), bands_, orientation);
+    }
+
+private:
+    int side_;
+    Reduction reduction_;
+    int storedWidth_ = 0, storedHeight_ = 0, shrink_ = 1, bands_ = 0;
+    std::optional<LanczosReducer> reducer_;
+};
+
 struct FromJpeg {
     std::optional<Thumbnail> thumbnail;
+    // Reduced carefully from the same decoding, where it was asked for.
+    std::optional<Thumbnail> careful;
     // The photo's properties were read and refused: no other decoder is to try it.
     bool refused = false;
 };
@@ -167,38 +201,38 @@ struct FromJpeg {
 // vector path, see ImageLibraries) cost three times the decoding, and its whole decoded picture
 // as much again in page faults and copies; its header and EXIF are read from the same opening.
 // No thumbnail for what libjpeg does not turn into RGB or grey (CMYK), which the library then
-// reduces.
-FromJpeg reducedJpeg(const std::string& path, int side, Reduction reduction, const Wanted& wanted) {
+// reduces. Where `carefulSide` is given, the decoding is at the careful thumbnail's scale, and
+// the other thumbnail is made from the same decoding where the file allows it, else from a
+// decoding of its own.
+FromJpeg reducedJpeg(const std::string& path, int side, Reduction reduction, const Wanted& wanted,
+                     std::optional<int> carefulSide = std::nullopt) {
     FromJpeg result;
-    int storedWidth = 0, storedHeight = 0, shrink = 1, orientation = 1, bands = 0;
-    std::optional<LanczosReducer> reducer;
+    int orientation = 1;
+    Reduced asked(side, reduction), careful(carefulSide.value_or(side), Reduction::careful);
+    Reduced& decoded = carefulSide ? careful : asked;
+    const JpegRows::Scale scale = [&](const JpegRows::Header& header) -> std::optional<int> {
+        const auto properties = PhotoProperties::ofJpeg(header.width, header.height, header.exif);
+        if (wanted && (!properties || !wanted(*properties))) {
+            result.refused = true;
+            return std::nullopt;
+        }
+        if (properties) orientation = properties->orientation;
+        return decoded.shrinkFor(header);
+    };
+    const JpegRows::Smaller beside{[&](const JpegRows::Header& header) -> std::optional<int> { return asked.shrinkFor(header); },
+                                   [&](const JpegRows::Size& size) { return asked.start(size); },
+                                   [&](const std::uint8_t* row) { asked.add(row); }};
+    bool besideRead = false;
     const bool read = JpegRows::read(
-        path,
-        [&](const JpegRows::Header& header) -> std::optional<int> {
-            const auto properties = PhotoProperties::ofJpeg(header.width, header.height, header.exif);
-            if (wanted && (!properties || !wanted(*properties))) {
-                result.refused = true;
-                return std::nullopt;
-            }
-            if (properties) orientation = properties->orientation;
-            storedWidth = header.width;
-            storedHeight = header.height;
-            shrink = shrinkFor(std::max(storedWidth, storedHeight), side, reduction);
-            return shrink;
-        },
-        [&](const JpegRows::Size& size) {
-            // libjpeg rounds a scaled side up, libvips down: the last, partial pixel is left out.
-            const int width = std::min(size.width, storedWidth / shrink);
-            const int height = std::min(size.height, storedHeight / shrink);
-            if (width < 1 || height < 1) return false;
-            const double factor = double(std::max(width, height)) / side;
-            bands = size.bands;
-            reducer.emplace(width, height, size.bands, factor, factor);
-            return true;
-        },
-        [&](const std::uint8_t* row) { reducer->add(row); });
-    if (read)
-        result.thumbnail = upright(reducer->take(), reducer->reducedWidth(), reducer->reducedHeight(), bands, orientation);
+        path, scale, [&](const JpegRows::Size& size) { return decoded.start(size); },
+        [&](const std::uint8_t* row) { decoded.add(row); }, carefulSide ? &beside : nullptr, besideRead);
+    if (!read) return result;
+    if (!carefulSide) {
+        result.thumbnail = asked.take(orientation);
+        return result;
+    }
+    result.careful = careful.take(orientation);
+    result.thumbnail = besideRead ? asked.take(orientation) : reducedJpeg(path, side, reduction, {}).thumbnail;
     return result;
 }
 
@@ -232,6 +266,21 @@ std::optional<Thumbnail> make(const std::string& path, int side, Reduction reduc
         if (!properties || !wanted(*properties)) return std::nullopt;
     }
     return fromLibrary(path, side);
+}
+
+std::optional<Pair> makePair(const std::string& path, int side, int carefulSide, const Wanted& wanted) {
+    ImageLibraries::start();
+    side = std::clamp(side, 1, maximumSide);
+    carefulSide = std::clamp(carefulSide, 1, maximumSide);
+    if (!isRawName(path)) {
+        auto jpeg = reducedJpeg(path, side, Reduction::quick, wanted, carefulSide);
+        if (jpeg.refused) return std::nullopt;
+        if (jpeg.thumbnail) return Pair{std::move(*jpeg.thumbnail), std::move(jpeg.careful)};
+        if (jpeg.careful) return std::nullopt;
+    }
+    auto quick = make(path, side, Reduction::quick, wanted);
+    if (!quick) return std::nullopt;
+    return Pair{std::move(*quick), std::nullopt};
 }
 
 } // namespace tidra::PhotoThumbnail

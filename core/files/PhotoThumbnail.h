@@ -48,6 +48,17 @@ using Wanted = std::function<bool(const PhotoProperties&)>;
 std::optional<Thumbnail> make(const std::string& path, int side = maximumSide, Reduction reduction = Reduction::careful,
                               const Wanted& wanted = {});
 
+// Two thumbnails of one photo: one reduced quickly to `side`, and one reduced carefully to
+// `carefulSide` from the same decoding, where a JPEG's layout lets libjpeg's decoding at the
+// careful scale give the quick one's rows too (JpegRows); they are those `make` gives. The
+// careful one is nothing where the photo is no JPEG or could not be read at its scale; the
+// quick one is then made as `make` makes it. Nothing when the quick one cannot be made.
+struct Pair {
+    Thumbnail quick;
+    std::optional<Thumbnail> careful;
+};
+std::optional<Pair> makePair(const std::string& path, int side, int carefulSide, const Wanted& wanted = {});
+
 // Whether the name's extension (compared lower-cased) is one of the raw camera formats.
 bool isRawName(const std::string& name);
 

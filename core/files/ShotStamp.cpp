@@ -1,6 +1,7 @@
 #include "files/ShotStamp.h"
 
 #include "files/ImageLibraries.h"
+#include "files/JpegRows.h"
 #include "files/SimilarPhotoFinder.h"
 
 #include <exiv2/exiv2.hpp>
@@ -47,6 +48,26 @@ std::optional<std::string> of(const std::string& path) {
         // A file exiv2 cannot parse tells no shot.
         return std::nullopt;
     }
+}
+
+std::optional<std::string> ofJpegHeader(const std::string& path) {
+    ImageLibraries::start();
+    std::optional<std::string> stamp;
+    JpegRows::read(
+        path,
+        [&](const JpegRows::Header& header) -> std::optional<int> {
+            if (header.exif.empty()) return std::nullopt;
+            try {
+                Exiv2::ExifData exif;
+                Exiv2::ExifParser::decode(exif, header.exif.data(), std::uint32_t(header.exif.size()));
+                stamp = stampOf(exif);
+            } catch (...) {
+            }
+            // Not a pixel is wanted.
+            return std::nullopt;
+        },
+        [](const JpegRows::Size&) { return false; }, [](const std::uint8_t*) {});
+    return stamp;
 }
 
 } // namespace tidra::ShotStamp

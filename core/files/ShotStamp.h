@@ -13,6 +13,9 @@ namespace tidra::ShotStamp {
 // camera wrote one, as one text. Nothing for a file without a capture time, without both make
 // and model, or that exiv2 cannot read. Safe from many threads.
 std::optional<std::string> of(const std::string& path);
+// As `of`, from a JPEG's first EXIF block alone, read with its header and not a byte further:
+// cheap enough to ask of every photo before any is decoded. Nothing for any other file.
+std::optional<std::string> ofJpegHeader(const std::string& path);
 
 // The capture time a stamp of `of` holds, to the second, read as the local wall-clock time the
 // camera wrote; nothing where it does not parse as one.

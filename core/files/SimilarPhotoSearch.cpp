@@ -40,40 +40,74 @@ void forEachIndex(std::size_t count, const Body& body) {
 
 using Images = ImageModule::Entries;
 
-std::vector<Print> readPrints(const Images& images, const std::vector<File>& files, const Progress& progress,
-                              const Cancelled& isCancelled) {
+using Judged = SimilarPhotoKeeper::Judged;
+using JudgedByPath = std::map<std::string, Judged>;
+
+// Which files carry the stamp of one shot (ShotStamp) that another listed file carries too:
+// copies of one shot, which mostly end up in one group.
+std::vector<bool> sharingAShot(const Images& images, const std::vector<File>& files, const Cancelled& isCancelled) {
+    std::vector<std::optional<std::string>> shots(files.size());
+    forEachIndex(files.size(), [&](std::size_t i) {
+        if (!isCancelled()) shots[i] = images.shot(files[i].path);
+    });
+    std::map<std::string, int> counted;
+    for (const auto& shot : shots)
+        if (shot) ++counted[*shot];
+    std::vector<bool> sharing(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) sharing[i] = shots[i] && counted[*shots[i]] > 1;
+    return sharing;
+}
+
+struct Read {
+    std::vector<Print> prints;
+    // Photos judged from the decoding that made their prints.
+    JudgedByPath judged;
+};
+
+// A photo's print; one that shares its shot with another is judged from the same decoding, as
+// it will most likely be judged in its group, and a second decoding is spared.
+Read readPrints(const Images& images, const std::vector<File>& files, const Progress& progress,
+                const Cancelled& isCancelled) {
+    const auto sharing = sharingAShot(images, files, isCancelled);
     Collected<Print> prints;
+    Collected<std::pair<std::string, Judged>> judged;
     std::atomic<int> handled{0};
     const int total = static_cast<int>(files.size());
     forEachIndex(files.size(), [&](std::size_t i) {
         if (isCancelled()) return;
-        if (auto made = images.print(files[i])) prints.append(std::move(*made));
+        if (!sharing[i]) {
+            if (auto made = images.print(files[i])) prints.append(std::move(*made));
+        } else if (auto made = images.printAndThumbnail(files[i])) {
+            if (made->thumbnail) judged.append({files[i].path, images.judge(files[i].path, *made->thumbnail)});
+            prints.append(std::move(made->print));
+        }
         const int done = ++handled;
         if (done % 8 == 0 || done == total) progress(Stage{Stage::Reading{done, total}});
     });
-    auto all = prints.take();
+    Read read{prints.take(), {}};
     // Workers finish in any order; the clusters must not depend on it.
-    std::ranges::sort(all, [](const Print& a, const Print& b) {
+    std::ranges::sort(read.prints, [](const Print& a, const Print& b) {
         return a.date != b.date ? a.date < b.date : a.file.path < b.file.path;
     });
-    return all;
+    for (auto& [path, j] : judged.take()) read.judged.emplace(std::move(path), std::move(j));
+    return read;
 }
 
-using Judged = SimilarPhotoKeeper::Judged;
-
-std::map<std::string, Judged> judgeClustered(const Images& images, const std::vector<std::vector<Print>>& clusters) {
+// The clustered photos judged, those judged as they were read as they were.
+JudgedByPath judgeClustered(const Images& images, const std::vector<std::vector<Print>>& clusters,
+                            JudgedByPath alreadyJudged) {
     std::vector<const Print*> clustered;
     for (const auto& cluster : clusters)
-        for (const auto& p : cluster) clustered.push_back(&p);
+        for (const auto& p : cluster)
+            if (!alreadyJudged.contains(p.file.path)) clustered.push_back(&p);
     Collected<std::pair<std::string, Judged>> rated;
     forEachIndex(clustered.size(), [&](std::size_t i) {
         const auto& path = clustered[i]->file.path;
         if (const auto thumbnail = images.thumbnail(path, PhotoThumbnail::maximumSide, PhotoThumbnail::Reduction::careful, {}))
             rated.append({path, images.judge(path, *thumbnail)});
     });
-    std::map<std::string, Judged> judged;
-    for (auto& [path, j] : rated.take()) judged.emplace(std::move(path), std::move(j));
-    return judged;
+    for (auto& [path, j] : rated.take()) alreadyJudged.emplace(std::move(path), std::move(j));
+    return alreadyJudged;
 }
 
 // The cluster's rated photos that are no utility pictures, best first.
@@ -120,12 +154,12 @@ std::vector<SimilarPhotoGroup> findAmong(const std::vector<File>& files, float t
     const Cancelled isCancelled = askedCancelled ? askedCancelled : [] { return false; };
     const Images* images = ImageModule::load().entries;
     if (files.size() < 2 || images == nullptr || isCancelled()) return {};
-    auto prints = readPrints(*images, files, progress, isCancelled);
+    auto read = readPrints(*images, files, progress, isCancelled);
     if (isCancelled()) return {};
     progress(Stage{Stage::Grouping{}});
 
-    const auto clusters = group(prints, threshold);
-    const auto judged = judgeClustered(*images, clusters);
+    const auto clusters = group(read.prints, threshold);
+    const auto judged = judgeClustered(*images, clusters, std::move(read.judged));
     std::vector<std::vector<SimilarPhoto>> kept(clusters.size());
     forEachIndex(clusters.size(), [&](std::size_t i) { kept[i] = keptPhotos(*images, clusters[i], judged, cloneKeys); });
     std::vector<SimilarPhotoGroup> groups;

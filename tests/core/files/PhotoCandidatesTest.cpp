@@ -265,5 +265,41 @@ TEST(PhotoCandidatesTest, ACarefulJpegThumbnailShowsWhatTheLibrarysThumbnailShow
     }
 }
 
+// A photo likely to be grouped is decoded once for its print and its rating: both thumbnails are
+// those made apart, byte for byte, at every scale pair, grey and turned; a file no JPEG has no
+// careful one from the print's decoding, and a refused photo gives neither.
+TEST(PhotoCandidatesTest, APairIsTheTwoThumbnailsMadeApart) {
+    using enum PhotoThumbnail::Reduction;
+    test::TempHome home;
+    // Decoded at 1/4 and 1/8, 1/2 and 1/8, 1/1 and 1/4, 1/1 and 1/2, and both at 1/8.
+    const std::tuple<const char*, int, int, bool, int> cases[] = {
+        {"quarter.jpg", 4200, 2800, false, 1}, {"half.jpg", 2400, 1601, false, 6}, {"whole.jpg", 1500, 1000, true, 1},
+        {"small.jpg", 1000, 700, false, 3},    {"huge.jpg", 8200, 600, false, 1},  {"other.png", 1500, 1000, false, 1},
+    };
+    for (const auto& [name, w, h, grey, orientation] : cases) {
+        SCOPED_TRACE(name);
+        Exif exif = test::PhotoFixture::camera();
+        exif.orientation = orientation;
+        const auto path = home.path(name);
+        test::PhotoFixture::write(path, w, h, 11, exif, test::PhotoFixture::Variant{.greyscale = grey});
+        const auto pair = PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide);
+        ASSERT_TRUE(pair);
+        const auto quickAlone = PhotoThumbnail::make(path, 256, quick);
+        ASSERT_TRUE(quickAlone);
+        EXPECT_EQ(pair->quick.width, quickAlone->width);
+        EXPECT_EQ(pair->quick.height, quickAlone->height);
+        EXPECT_TRUE(pair->quick.rgb == quickAlone->rgb);
+        const bool jpeg = std::string(name).ends_with(".jpg");
+        ASSERT_EQ(pair->careful.has_value(), jpeg);
+        if (!jpeg) continue;
+        const auto carefulAlone = PhotoThumbnail::make(path, PhotoThumbnail::maximumSide, careful);
+        ASSERT_TRUE(carefulAlone);
+        EXPECT_EQ(pair->careful->width, carefulAlone->width);
+        EXPECT_EQ(pair->careful->height, carefulAlone->height);
+        EXPECT_TRUE(pair->careful->rgb == carefulAlone->rgb);
+        EXPECT_FALSE(PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide, [](const PhotoProperties&) { return false; }));
+    }
+}
+
 } // namespace
 } // namespace tidra

@@ -37,7 +37,11 @@ TEST(ShotStampTest, AShotIsTheCameraAndTheCaptureTime) {
     for (const auto& c : cases) {
         test::PhotoFixture::write(home.path(c.name), 480, 360, 3, c.exif);
         EXPECT_EQ(ShotStamp::of(home.path(c.name)).has_value(), c.stamped) << c.name;
+        // Read from the JPEG's header alone, the same stamp.
+        EXPECT_EQ(ShotStamp::ofJpegHeader(home.path(c.name)), ShotStamp::of(home.path(c.name))) << c.name;
     }
+    test::PhotoFixture::write(home.path("shot.png"), 480, 360, 3, taken("2024:06:01 10:00:00"));
+    EXPECT_FALSE(ShotStamp::ofJpegHeader(home.path("shot.png"))) << "no JPEG";
     test::PhotoFixture::resave(home.path("shot.jpg"), home.path("copy.jpg"), 0.5);
     EXPECT_EQ(ShotStamp::of(home.path("copy.jpg")), ShotStamp::of(home.path("shot.jpg")));
     EXPECT_NE(ShotStamp::of(home.path("next.jpg")), ShotStamp::of(home.path("shot.jpg")));
@@ -49,7 +53,10 @@ TEST(ShotStampTest, AShotIsTheCameraAndTheCaptureTime) {
 TEST(ShotStampTest, NothingIsReadOfAFileThatIsNoPicture) {
     test::TempHome home;
     std::ofstream(home.path("text.jpg")) << "not a picture";
-    for (const char* name : {"text.jpg", "missing.jpg"}) EXPECT_FALSE(ShotStamp::of(home.path(name))) << name;
+    for (const char* name : {"text.jpg", "missing.jpg"}) {
+        EXPECT_FALSE(ShotStamp::of(home.path(name))) << name;
+        EXPECT_FALSE(ShotStamp::ofJpegHeader(home.path(name))) << name;
+    }
 }
 
 } // namespace

@@ -111,34 +111,47 @@ TEST(SimilarPhotoSearchTest, CancelledWhileReadingReturnsNoGroups) {
     for (const auto& s : recorder.stages()) EXPECT_FALSE(std::holds_alternative<Finder::Stage::Grouping>(s.value));
 }
 
+// Each photo alone, and each carrying its scene's shot (camera and capture time), as copies of
+// one shot do: those are judged from the decoding that made their prints, the others decoded
+// again once grouped, and both give the same groups, order and scores.
 TEST(SimilarPhotoSearchTest, GroupsSimilarShotsBestFirstLargestSavingFirst) {
-    test::TempHome home;
-    Finder::Date day = std::chrono::system_clock::from_time_t(1'700'000'000);
-    std::vector<Finder::File> files;
-    const auto add = [&](const std::string& name, int w, int h, int seed, const Variant& v, Content content) {
-        const auto path = home.path(name);
-        test::PhotoFixture::write(path, w, h, seed, test::PhotoFixture::camera(), v, content);
-        auto file = listedAsItIs(path);
-        file.modified = day;
-        files.push_back(file);
-    };
-    add("lake-big.jpg", 1600, 1200, 40, {}, Content::scene);
-    add("lake-small.jpg", 800, 600, 40, {}, Content::scene);
-    add("lake-dark.jpg", 800, 600, 40, Variant{.exposure = 0.85}, Content::scene);
-    add("hill-a.jpg", 640, 480, 41, {}, Content::scene);
-    add("hill-b.jpg", 640, 480, 41, Variant{.quality = 70}, Content::scene);
-    add("alone.jpg", 640, 480, 42, {}, Content::scene);
-    add("page-a.jpg", 640, 480, 1, {}, Content::page);
-    add("page-b.jpg", 640, 480, 1, Variant{.quality = 70}, Content::page);
+    std::vector<std::vector<std::pair<std::string, float>>> found;
+    for (const bool stamped : {false, true}) {
+        SCOPED_TRACE(stamped ? "stamped" : "alone");
+        test::TempHome home;
+        Finder::Date day = std::chrono::system_clock::from_time_t(1'700'000'000);
+        std::vector<Finder::File> files;
+        const auto add = [&](const std::string& name, int w, int h, int seed, const Variant& v, Content content) {
+            const auto path = home.path(name);
+            auto exif = test::PhotoFixture::camera();
+            if (stamped) exif.dateTimeOriginal = "2023:11:14 22:13:" + std::to_string(10 + seed % 50);
+            test::PhotoFixture::write(path, w, h, seed, exif, v, content);
+            auto file = listedAsItIs(path);
+            file.modified = day;
+            files.push_back(file);
+        };
+        add("lake-big.jpg", 1600, 1200, 40, {}, Content::scene);
+        add("lake-small.jpg", 800, 600, 40, {}, Content::scene);
+        add("lake-dark.jpg", 800, 600, 40, Variant{.exposure = 0.85}, Content::scene);
+        add("hill-a.jpg", 640, 480, 41, {}, Content::scene);
+        add("hill-b.jpg", 640, 480, 41, Variant{.quality = 70}, Content::scene);
+        add("alone.jpg", 640, 480, 42, {}, Content::scene);
+        add("page-a.jpg", 640, 480, 1, {}, Content::page);
+        add("page-b.jpg", 640, 480, 1, Variant{.quality = 70}, Content::page);
 
-    const auto groups = Finder::findAmong(files, Finder::threshold, [](const auto&) {}, never);
-    ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(groups[0].id(), home.path("lake-big.jpg"));
-    EXPECT_EQ(groups[0].photos.size(), 3u);
-    EXPECT_EQ(groups[0].photos[0].pixelWidth, 1600);
-    EXPECT_EQ(groups[1].photos.size(), 2u);
-    EXPECT_EQ(groups[1].photos[0].name().substr(0, 4), "hill");
-    EXPECT_GE(groups[0].reclaimable(), groups[1].reclaimable());
+        const auto groups = Finder::findAmong(files, Finder::threshold, [](const auto&) {}, never);
+        ASSERT_EQ(groups.size(), 2u);
+        EXPECT_EQ(groups[0].id(), home.path("lake-big.jpg"));
+        EXPECT_EQ(groups[0].photos.size(), 3u);
+        EXPECT_EQ(groups[0].photos[0].pixelWidth, 1600);
+        EXPECT_EQ(groups[1].photos.size(), 2u);
+        EXPECT_EQ(groups[1].photos[0].name().substr(0, 4), "hill");
+        EXPECT_GE(groups[0].reclaimable(), groups[1].reclaimable());
+        found.emplace_back();
+        for (const auto& group : groups)
+            for (const auto& photo : group.photos) found.back().emplace_back(photo.name(), photo.score);
+    }
+    EXPECT_EQ(found[0], found[1]);
 }
 
 std::set<std::string> pathsOf(const SimilarPhotoGroup& group) {
