@@ -21,14 +21,28 @@ std::span<const std::uint8_t> exifOf(const jpeg_decompress_struct& info) {
 
 bool validScale(int shrink) { return shrink == 1 || shrink == 2 || shrink == 4 || shrink == 8; }
 
-// The rows of the smaller scale when it is the decoding's own: handed over beside them.
-struct Beside {
-    const Row* take = nullptr;
+// The second, smaller scale asked of a decoding, and how it is read.
+struct Second {
+    const Smaller* asked = nullptr;
+    // Where it is the decoding's own scale: its rows handed over beside the others.
+    const Row* beside = nullptr;
+    // Else made from the decoding's blocks.
+    JpegSmallerScale watcher;
 };
 
+// Sets the second scale going once the decoding has started at its own.
+void startSecond(jpeg_decompress_struct& info, const std::string& path, int shrink, std::optional<int> smaller,
+                 const Size& size, Second& second) {
+    if (smaller == shrink) {
+        if (second.asked->start(size)) second.beside = &second.asked->take;
+    } else if (smaller && validScale(*smaller)) {
+        second.watcher.watch(info, path, *smaller);
+    }
+}
+
 // False on any fatal error.
-bool decode(JpegDecoder& d, const std::string& path, const Scale& scale, const Start& start, const Row& take, const Smaller* smaller,
-            JpegSmallerScale& watcher, Beside& beside, std::vector<JSAMPLE>& row) {
+bool decode(JpegDecoder& d, const std::string& path, const Scale& scale, const Start& start, const Row& take,
+            Second& second, std::vector<JSAMPLE>& row) {
     if (setjmp(d.fatal())) return false;
     jpeg_decompress_struct& info = d.info();
     jpeg_save_markers(&info, exifMarker, 0xffff);
@@ -37,24 +51,20 @@ bool decode(JpegDecoder& d, const std::string& path, const Scale& scale, const S
     const Header header{int(info.image_width), int(info.image_height), exifOf(info)};
     const auto shrink = scale(header);
     if (!shrink || !validScale(*shrink)) return false;
-    const auto smallerShrink = smaller ? smaller->scale(header) : std::nullopt;
+    const auto smaller = second.asked ? second.asked->scale(header) : std::nullopt;
     info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     info.scale_num = 1;
     info.scale_denom = unsigned(*shrink);
     jpeg_start_decompress(&info);
     const Size size{int(info.output_width), int(info.output_height), info.output_components};
     if (!start(size)) return false;
-    if (smallerShrink == shrink) {
-        if (smaller->start(size)) beside.take = &smaller->take;
-    } else if (smallerShrink && validScale(*smallerShrink)) {
-        watcher.watch(info, path, *smallerShrink);
-    }
+    startSecond(info, path, *shrink, smaller, size, second);
     row.resize(std::size_t(size.width) * std::size_t(size.bands));
     for (int y = 0; y < size.height; ++y) {
         JSAMPROW into = row.data();
         if (jpeg_read_scanlines(&info, &into, 1) != 1) return false;
         take(row.data());
-        if (beside.take) (*beside.take)(row.data());
+        if (second.beside) (*second.beside)(row.data());
     }
     return true;
 }
@@ -71,13 +81,11 @@ bool read(const std::string& path, const Scale& scale, const Start& start, const
     smallerRead = false;
     JpegDecoder decoder(path);
     if (!decoder.opened()) return false;
-    JpegSmallerScale watcher;
-    Beside beside;
+    Second second;
+    second.asked = smaller;
     std::vector<JSAMPLE> row;
-    if (!decode(decoder, path, scale, start, take, smaller, watcher, beside, row)) return false;
-    smallerRead = beside.take != nullptr ||
-                  watcher.rows([&](const JpegSmallerScale::Size& size) { return smaller->start({size.width, size.height, size.bands}); },
-                               smaller ? smaller->take : Row{});
+    if (!decode(decoder, path, scale, start, take, second, row)) return false;
+    smallerRead = second.beside != nullptr || (smaller && second.watcher.rows(smaller->start, smaller->take));
     return true;
 }
 

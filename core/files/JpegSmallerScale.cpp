@@ -114,10 +114,10 @@ void JpegSmallerScale::keep(const jpeg_component_info& component, JCOEFPTR block
                                                       JDIMENSION(across * p.block));
 }
 
-bool JpegSmallerScale::rows(const std::function<bool(const Size&)>& start, const Row& take) const {
+bool JpegSmallerScale::rows(const JpegRows::Start& start, const JpegRows::Row& take) const {
     if (!watching_ || outside_) return false;
     jpeg_decompress_struct& info = smaller_->info();
-    const Size size{int(info.output_width), int(info.output_height), info.output_components};
+    const JpegRows::Size size{int(info.output_width), int(info.output_height), info.output_components};
     if (!start(size)) return false;
     const std::size_t count = std::size_t(info.num_components);
     std::vector<std::vector<JSAMPLE>> widened(count);

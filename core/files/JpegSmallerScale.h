@@ -1,9 +1,9 @@
 #pragma once
 
 #include "files/JpegDecoder.h"
+#include "files/JpegRows.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,15 +27,9 @@ public:
     // it at that scale. The decoding's own rows are left as they are.
     bool watch(jpeg_decompress_struct& decoding, const std::string& path, int shrink);
 
-    struct Size {
-        int width = 0;
-        int height = 0;
-        int bands = 0;
-    };
-    using Row = std::function<void(const std::uint8_t* pixels)>;
     // After the decoding's last row, the picture at the smaller scale, top to bottom. False when
     // nothing was watched, or `start` refused.
-    bool rows(const std::function<bool(const Size&)>& start, const Row& take) const;
+    bool rows(const JpegRows::Start& start, const JpegRows::Row& take) const;
 
 private:
     struct Plane {
