@@ -134,7 +134,9 @@ std::vector<SimilarPhotoGroup> find(const std::vector<std::string>& roots, float
                                     const Progress& progress, const Cancelled& isCancelled,
                                     const CloneKeyProvider& cloneKeys = sharedDataKey);
 // Reads the listed files in parallel, clusters their prints, rates the clustered photos and
-// returns the groups, best photo first, the groups that free most first. Photos of a group
+// returns the groups, best photo first, the groups that free most first. Photos that share a
+// shot (ShotStamp) with another listed file are rated from the decoding that made their prints;
+// which photos are, changes nothing found. Photos of a group
 // carry their own identity as clone id unless `cloneKeys` (asked only for grouped photos)
 // names shared copy-on-write data. `progress` and `isCancelled` are called from worker
 // threads too and must be safe for that; empty ones report nothing and never cancel.
