@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -172,6 +173,17 @@ TEST(JpegSmallerScaleTest, AProgressiveFileGivesTheLargerScaleAlone) {
     expectSame(both.larger, alone(path, 2));
     EXPECT_FALSE(both.smaller.read);
     EXPECT_TRUE(both.smaller.pixels.empty());
+}
+
+// A file cut short decodes as libjpeg fills it in, at either scale.
+TEST(JpegSmallerScaleTest, AFileCutShortGivesWhatEachScaleFillsIn) {
+    test::TempHome home;
+    const auto path = home.path("p.jpg");
+    writeJpeg(path, {640, 480, layouts[3]}, 11);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    const auto both = together(path, 2, 8);
+    expectSame(both.larger, alone(path, 2));
+    expectSame(both.smaller, alone(path, 8));
 }
 
 } // namespace
