@@ -71,6 +71,9 @@ bool JpegSmallerScale::watch(jpeg_decompress_struct& decoding, const std::string
         const jpeg_component_info& c = info.comp_info[ci];
         Plane& p = planes_[std::size_t(ci)];
         p.block = c.DCT_scaled_size;
+        const auto e = expandOf(info, c);
+        p.across = e.across;
+        p.down = e.down;
         p.stride = int(c.width_in_blocks) * p.block + slack;
         p.rows = int(c.height_in_blocks) * p.block;
         p.samples.assign(std::size_t(p.stride) * std::size_t(p.rows), 0);
@@ -78,7 +81,6 @@ bool JpegSmallerScale::watch(jpeg_decompress_struct& decoding, const std::string
         decoding.idct->inverse_DCT[ci] = transform;
     }
     decoding.client_data = this;
-    watching_ = true;
     return true;
 }
 
@@ -114,31 +116,28 @@ void JpegSmallerScale::keep(const jpeg_component_info& component, JCOEFPTR block
                                                       JDIMENSION(across * p.block));
 }
 
+JSAMPROW JpegSmallerScale::rowOf(const Plane& plane, int y, int width, std::vector<JSAMPLE>& widened) {
+    JSAMPLE* from = const_cast<JSAMPLE*>(plane.samples.data()) + std::size_t(y / plane.down) * std::size_t(plane.stride);
+    if (plane.across == 1) return from;
+    widened.resize(std::size_t(width) + slack);
+    for (int x = 0; x < width; ++x) widened[std::size_t(x)] = from[x / plane.across];
+    return widened.data();
+}
+
 bool JpegSmallerScale::rows(const JpegRows::Start& start, const JpegRows::Row& take) const {
-    if (!watching_ || outside_) return false;
+    if (!smaller_ || outside_) return false;
     jpeg_decompress_struct& info = smaller_->info();
     const JpegRows::Size size{int(info.output_width), int(info.output_height), info.output_components};
     if (!start(size)) return false;
-    const std::size_t count = std::size_t(info.num_components);
+    const std::size_t count = planes_.size();
     std::vector<std::vector<JSAMPLE>> widened(count);
     std::vector<JSAMPROW> inRow(count);
     std::vector<JSAMPARRAY> in(count);
+    for (std::size_t ci = 0; ci < count; ++ci) in[ci] = &inRow[ci];
     std::vector<JSAMPLE> out(std::size_t(size.width) * std::size_t(size.bands) + slack);
     JSAMPROW outRow = out.data();
     for (int y = 0; y < size.height; ++y) {
-        for (std::size_t ci = 0; ci < count; ++ci) {
-            const Plane& p = planes_[ci];
-            const auto e = expandOf(info, info.comp_info[ci]);
-            const JSAMPLE* from = p.samples.data() + std::size_t(y / e.down) * std::size_t(p.stride);
-            if (e.across == 1) {
-                inRow[ci] = const_cast<JSAMPROW>(from);
-            } else {
-                widened[ci].resize(std::size_t(size.width) + slack);
-                for (int x = 0; x < size.width; ++x) widened[ci][std::size_t(x)] = from[x / e.across];
-                inRow[ci] = widened[ci].data();
-            }
-            in[ci] = &inRow[ci];
-        }
+        for (std::size_t ci = 0; ci < count; ++ci) inRow[ci] = rowOf(planes_[ci], y, size.width, widened[ci]);
         info.cconvert->color_convert(&info, in.data(), 0, &outRow, 1);
         take(out.data());
     }

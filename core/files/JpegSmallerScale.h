@@ -3,7 +3,6 @@
 #include "files/JpegDecoder.h"
 #include "files/JpegRows.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +36,9 @@ private:
         int rows = 0;
         // Samples of the smaller scale a block of coefficients gives, across and down.
         int block = 0;
+        // How many times libjpeg repeats each sample across and down at that scale.
+        int across = 1;
+        int down = 1;
         // Where the decoding's current row of blocks began, to tell each block's row.
         JDIMENSION blockRowsAt = ~JDIMENSION(0);
         JSAMPARRAY firstRow = nullptr;
@@ -46,13 +48,15 @@ private:
                           JSAMPARRAY output, JDIMENSION column);
     void keep(const jpeg_component_info& component, JCOEFPTR block, JSAMPARRAY output, JDIMENSION column,
               JDIMENSION blockRows);
+    // Row `y` of the plane as the smaller picture's colour converter reads it, `width` samples
+    // wide: in the plane itself, or repeated into `widened`.
+    static JSAMPROW rowOf(const Plane& plane, int y, int width, std::vector<JSAMPLE>& widened);
 
+    // The decompressor started at the smaller scale; none while nothing is watched.
     std::unique_ptr<JpegDecoder> smaller_;
     std::vector<Plane> planes_;
     using Transform = void (*)(j_decompress_ptr, jpeg_component_info*, JCOEFPTR, JSAMPARRAY, JDIMENSION);
     std::vector<Transform> own_;
-    int decodedBlock_ = 0;
-    bool watching_ = false;
     bool outside_ = false;
 };
 

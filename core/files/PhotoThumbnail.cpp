@@ -276,7 +276,6 @@ std::optional<Pair> makePair(const std::string& path, int side, int carefulSide,
         auto jpeg = reducedJpeg(path, side, Reduction::quick, wanted, carefulSide);
         if (jpeg.refused) return std::nullopt;
         if (jpeg.thumbnail) return Pair{std::move(*jpeg.thumbnail), std::move(jpeg.careful)};
-        if (jpeg.careful) return std::nullopt;
     }
     auto quick = make(path, side, Reduction::quick, wanted);
     if (!quick) return std::nullopt;

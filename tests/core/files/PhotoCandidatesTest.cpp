@@ -265,6 +265,13 @@ TEST(PhotoCandidatesTest, ACarefulJpegThumbnailShowsWhatTheLibrarysThumbnailShow
     }
 }
 
+void expectSameThumbnail(const Thumbnail& ours, const std::optional<Thumbnail>& alone) {
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(ours.width, alone->width);
+    EXPECT_EQ(ours.height, alone->height);
+    EXPECT_TRUE(ours.rgb == alone->rgb);
+}
+
 // A photo likely to be grouped is decoded once for its print and its rating: both thumbnails are
 // those made apart, byte for byte, at every scale pair, grey and turned; a file no JPEG has no
 // careful one from the print's decoding, and a refused photo gives neither.
@@ -284,19 +291,11 @@ TEST(PhotoCandidatesTest, APairIsTheTwoThumbnailsMadeApart) {
         test::PhotoFixture::write(path, w, h, 11, exif, test::PhotoFixture::Variant{.greyscale = grey});
         const auto pair = PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide);
         ASSERT_TRUE(pair);
-        const auto quickAlone = PhotoThumbnail::make(path, 256, quick);
-        ASSERT_TRUE(quickAlone);
-        EXPECT_EQ(pair->quick.width, quickAlone->width);
-        EXPECT_EQ(pair->quick.height, quickAlone->height);
-        EXPECT_TRUE(pair->quick.rgb == quickAlone->rgb);
+        expectSameThumbnail(pair->quick, PhotoThumbnail::make(path, 256, quick));
         const bool jpeg = std::string(name).ends_with(".jpg");
         ASSERT_EQ(pair->careful.has_value(), jpeg);
         if (!jpeg) continue;
-        const auto carefulAlone = PhotoThumbnail::make(path, PhotoThumbnail::maximumSide, careful);
-        ASSERT_TRUE(carefulAlone);
-        EXPECT_EQ(pair->careful->width, carefulAlone->width);
-        EXPECT_EQ(pair->careful->height, carefulAlone->height);
-        EXPECT_TRUE(pair->careful->rgb == carefulAlone->rgb);
+        expectSameThumbnail(*pair->careful, PhotoThumbnail::make(path, PhotoThumbnail::maximumSide, careful));
         EXPECT_FALSE(PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide, [](const PhotoProperties&) { return false; }));
     }
 }
