@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -57,6 +58,9 @@ struct InstalledApp {
     // (ProgramFolder).
     std::string remains = {};
     std::string whyRemains = {};
+    // How much of the program stays in `remains` with the person's files (ProgramFolder's
+    // programBytes); 0 where that is not known.
+    std::int64_t remainingBytes = 0;
 
     const std::string& id() const { return path; }
     // What leaves first and whole: the program's folder where there is one, else `path`.

@@ -136,6 +136,7 @@ void placeProgram(InstalledApp& app, const std::string& home) {
     app.folder = place.whole;
     app.remains = place.stays;
     app.whyRemains = place.why;
+    app.remainingBytes = place.programBytes;
 }
 
 // A folder that holds another listed app, or this program, is not one app's to move.

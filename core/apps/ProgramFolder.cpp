@@ -6,6 +6,8 @@
 #include "platform/PathText.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <cctype>
 #include <optional>
 #include <set>
@@ -103,14 +105,15 @@ std::optional<Marked> markedOnTheWay(const std::string& program, const std::stri
     return found;
 }
 
-// A regular file of the folder other than the program: where it lies in the folder, and when
-// it last changed.
+// An entry of the folder other than the program and its folders (a file or a link): where it
+// lies in the folder, when it last changed, and the space it takes.
 struct Dated {
     std::string relative;
     std::int64_t modified;
+    std::int64_t bytes;
 };
 
-// What a walk of the folder finds: its files with their times, or why it stays at once (a
+// What a walk of the folder finds: its entries with their times, or why it stays at once (a
 // repository anywhere in it, a part that cannot be read).
 struct Contents {
     std::vector<Dated> files;
@@ -119,6 +122,7 @@ struct Contents {
 
 Contents contentsOf(const std::string& program, const std::string& folder) {
     Contents found;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> linked; // hard links take their space once
     BulkWalker::walk(
         folder,
         [&](BulkFolder& in) {
@@ -126,41 +130,70 @@ Contents contentsOf(const std::string& program, const std::string& folder) {
                 const std::string path = in.pathOf(entry);
                 if (isRepository(entry.nameView()))
                     found.why = "it holds " + path.substr(folder.size() + 1) + ", a mark of your own work";
-                else if (entry.kind == BulkEntry::Kind::file && path != program)
-                    found.files.push_back({path.substr(folder.size() + 1), entry.modified});
+                else if (entry.kind != BulkEntry::Kind::directory && path != program) {
+                    const bool counted = entry.linkCount > 1 && !linked.insert({entry.device, entry.fileID}).second;
+                    found.files.push_back({path.substr(folder.size() + 1), entry.modified, counted ? 0 : entry.allocatedBytes});
+                }
                 if (found.why) return false;
             }
             return true;
         },
-        [&](const std::string&) { found.why = "part of it cannot be read"; }, BulkWalker::Field::modified);
+        [&](const std::string&) { found.why = "part of it cannot be read"; }, BulkWalker::Field::allFiles);
     return found;
 }
 
-// When most of what was unpacked with the program last changed: the lower median of the other
-// files' times, so that a few of the person's own cannot move it.
-std::int64_t bulkTime(std::vector<Dated> files) {
-    const auto middle = files.begin() + std::ptrdiff_t((files.size() - 1) / 2);
-    std::nth_element(files.begin(), middle, files.end(),
-                     [](const Dated& a, const Dated& b) { return a.modified < b.modified; });
-    return middle->modified;
+// The person's own files among the folder's, newest first: those written more than the margin
+// after the program's own file. Its modification time is the program's date: an unpacked
+// release keeps its build date there, an AppImage or a program built in place the moment it was
+// written, and a file of the person's is written after it whatever share of the folder such
+// files are. Times that tell nothing else (the status change a copy or an unpacking stamps) are
+// left out: a home copied whole to a new disk carries one for every file.
+std::vector<Dated> newerThan(const std::vector<Dated>& files, std::int64_t programTime) {
+    std::vector<Dated> newer;
+    std::copy_if(files.begin(), files.end(), std::back_inserter(newer),
+                 [&](const Dated& file) { return file.modified > programTime + ProgramFolder::margin; });
+    std::sort(newer.begin(), newer.end(), [](const Dated& a, const Dated& b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.relative < b.relative;
+    });
+    return newer;
 }
 
-// A repository anywhere in the folder, a part that cannot be read, files mostly much older than
-// the program (it was put into a folder of the person's), or a file much newer than both the
-// program and the bulk of its folder: why the folder stays.
-std::optional<std::string> personsFilesInside(const std::string& program, const std::string& folder) {
+std::string newerWhy(const std::vector<Dated>& newer) {
+    const std::string more = newer.size() == 1 ? std::string()
+                             : newer.size() == 2 ? " and 1 more file"
+                                                 : " and " + std::to_string(newer.size() - 1) + " more files";
+    return "it holds " + newer.front().relative + more + " newer than the program, which may be yours";
+}
+
+// Why the folder stays, and how much of the program stays in it where that is known.
+struct Kept {
+    std::string why;
+    std::int64_t programBytes = 0;
+};
+
+// A repository anywhere in the folder, a part that cannot be read, a program whose date cannot
+// be told, files mostly much older than the program (it was put into a folder of the person's),
+// or a file much newer than the program: why the folder stays.
+std::optional<Kept> personsFilesInside(const std::string& program, const std::string& folder) {
     auto contents = contentsOf(program, folder);
-    if (contents.why || contents.files.empty()) return contents.why;
-    const std::int64_t programTime = sys::FileStatus::of(program).value_or(sys::FileStatus{}).modified;
+    if (contents.why) return Kept{*contents.why};
+    const auto status = sys::FileStatus::of(program);
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count();
+    if (!status || status->modified > now + ProgramFolder::margin)
+        return Kept{"the program's date cannot be told, so what in it is yours cannot be either"};
+    if (contents.files.empty()) return std::nullopt;
     const auto older = std::count_if(contents.files.begin(), contents.files.end(), [&](const Dated& file) {
-        return file.modified < programTime - ProgramFolder::margin;
+        return file.modified < status->modified - ProgramFolder::margin;
     });
     if (2 * std::size_t(older) > contents.files.size())
-        return "most of its files are much older than the program, which was put there later";
-    const std::int64_t latest = std::max(programTime, bulkTime(contents.files)) + ProgramFolder::margin;
+        return Kept{"most of its files are much older than the program, which was put there later"};
+    const auto newer = newerThan(contents.files, status->modified);
+    if (newer.empty()) return std::nullopt;
+    std::int64_t programBytes = 0;
     for (const auto& file : contents.files)
-        if (file.modified > latest) return "it holds " + file.relative + ", newer than the program, which may be yours";
-    return std::nullopt;
+        if (file.modified <= status->modified + ProgramFolder::margin) programBytes += file.bytes;
+    return Kept{newerWhy(newer), programBytes};
 }
 
 } // namespace
@@ -187,7 +220,7 @@ ProgramFolder ProgramFolder::of(const std::string& program, const std::string& h
     // A folder at the top of the home is the home's own shape, never moved whole.
     if (start == 0) return {{}, folder, "it is a folder of your home's own, which may hold more than the program"};
     if (!isNamedFor(parts[start], parts.back())) return {{}, folder, "its name is not the program's"};
-    if (auto why = personsFilesInside(program, folder)) return {{}, folder, *why};
+    if (auto kept = personsFilesInside(program, folder)) return {{}, folder, kept->why, kept->programBytes};
     return {folder, {}, {}};
 }
 

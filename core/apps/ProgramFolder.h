@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tidra {
@@ -15,6 +16,10 @@ struct ProgramFolder {
     // which marks your own work"); both empty when the program is one file of its own.
     std::string stays;
     std::string why;
+    // Allocated bytes of the program's own files that stay in `stays` (everything but the
+    // program's file and the person's newer files, hard links once) when the folder stays only
+    // for files of the person's beside the program; 0 where it is not the program's to tell.
+    std::int64_t programBytes = 0;
 
     // For the program file at the absolute `program` inside `home`: the first folder below the
     // home, or below one of its shelves (~/opt, ~/Tools, ~/Applications, ...), that holds it;
@@ -22,12 +27,13 @@ struct ProgramFolder {
     // when no folder from the program's up to the home's top holds a repository or project
     // marker (".git", ".hg", ".svn", "Cargo.toml", "package.json", "CMakeLists.txt",
     // "Makefile", "go.mod", "pyproject.toml"; for a folder at the top of the home, the highest
-    // marked folder below it is the one said to stay), it is not at the top of the home, its name names the program as a
-    // word (isNamedFor), no repository lies anywhere in it, most of its other files are not
-    // older than the program's by more than `margin` seconds (the program was put into a
-    // folder of the person's), and none is newer than both the program and the median of the
-    // other files by more than `margin` (a file of the person's beside what was unpacked). A
-    // part of it that cannot be read makes it stay too.
+    // marked folder below it is the one said to stay), it is not at the top of the home, its
+    // name names the program as a word (isNamedFor), no repository lies anywhere in it, every
+    // part of it can be read, and, against the program's date (its file's modification time,
+    // readable and not in the future): most of its other files and links are not older by more
+    // than `margin` seconds (the program was put into a folder of the person's), and none is
+    // newer by more than `margin` (a file of the person's beside what was unpacked), whatever
+    // share of the folder such files are.
     static ProgramFolder of(const std::string& program, const std::string& home);
 
     // The folder's name holds the program's name (its file name up to the first ".", at least

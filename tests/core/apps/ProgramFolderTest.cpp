@@ -1,8 +1,10 @@
 #include "apps/ProgramFolder.h"
 
+#include "platform/FileStatus.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <vector>
@@ -96,10 +98,12 @@ TEST(ProgramFolderTest, MarksOfThePersonsWorkAndTheNameDecide) {
     EXPECT_EQ(ProgramFolder::of("/elsewhere/tool/bin/tool", "/home/x"), ProgramFolder{});
 }
 
-// Files that are the person's, told by their times against the program and the bulk of what
-// was unpacked with it: a note written beside an old program, or one folder deeper, keeps the
-// folder; so does a folder of the person's old files a new program was dropped into. Files
-// newer than the program alone, as the rest of a release often is, are the program's.
+// Files that are the person's, told by their times against the program's own file: a note
+// written beside an old program, or one folder deeper, keeps the folder whatever share of the
+// folder such files are; so does a folder of the person's old files a new program was dropped
+// into, and a program whose date cannot be told. A release unpacked whole, with its build dates
+// or a spread of older ones, leaves whole; one whose files are newer than its launcher cannot be
+// told from a launcher beside the person's files, and stays.
 TEST(ProgramFolderTest, ThePersonsFilesAreToldByTheirTimes) {
     const auto now = Clock::now();
     const auto daysAgo = [&](int days) { return now - std::chrono::hours(24 * days); };
@@ -113,19 +117,40 @@ TEST(ProgramFolderTest, ThePersonsFilesAreToldByTheirTimes) {
     } cases[] = {
         {"a note beside an old program", "Programs/quux/quux", 365,
          {{"Programs/quux/lib/libquux.so", 365}, {"Programs/quux/README", 366}, {"Programs/quux/notes.txt", 0}},
-         {"", "Programs/quux", "it holds notes.txt, newer than the program, which may be yours"}},
+         {"", "Programs/quux", "it holds notes.txt newer than the program, which may be yours"}},
         {"a note one folder deeper", "Programs/quux/quux", 365,
          {{"Programs/quux/lib/libquux.so", 365}, {"Programs/quux/README", 366}, {"Programs/quux/lib/notes.txt", 0}},
-         {"", "Programs/quux", "it holds lib/notes.txt, newer than the program, which may be yours"}},
+         {"", "Programs/quux", "it holds lib/notes.txt newer than the program, which may be yours"}},
+        {"the program's only companion is the person's note", "Tools/mytool/bin/mytool", 30,
+         {{"Tools/mytool/notes.txt", 0}},
+         {"", "Tools/mytool", "it holds notes.txt newer than the program, which may be yours"}},
+        {"the person's scripts and clips outnumber what was unpacked", "Tools/clipper-2.0/clipper", 200,
+         {{"Tools/clipper-2.0/libclip.so", 200},
+          {"Tools/clipper-2.0/cut.sh", 3},
+          {"Tools/clipper-2.0/join.sh", 2},
+          {"Tools/clipper-2.0/clips/a.mp4", 1},
+          {"Tools/clipper-2.0/clips/b.mp4", 1}},
+         {"", "Tools/clipper-2.0", "it holds clips/a.mp4 and 3 more files newer than the program, which may be yours"}},
+        {"two files of the person's", "Tools/clipper-2.0/clipper", 200,
+         {{"Tools/clipper-2.0/libclip.so", 200}, {"Tools/clipper-2.0/cut.sh", 20}, {"Tools/clipper-2.0/b.mp4", 20}},
+         {"", "Tools/clipper-2.0", "it holds b.mp4 and 1 more file newer than the program, which may be yours"}},
         {"a program dropped into the person's old folder", "Tools/notes/notes", 0,
          {{"Tools/notes/2023.txt", 400}, {"Tools/notes/ideas/a.md", 380}, {"Tools/notes/todo.txt", 1}},
          {"", "Tools/notes", "most of its files are much older than the program, which was put there later"}},
+        {"a program dated in the future", "opt/tool/bin/tool", -30, {{"opt/tool/lib/a.so", 0}},
+         {"", "opt/tool", "the program's date cannot be told, so what in it is yours cannot be either"}},
         {"a launcher older than the rest of its release", "opt/tool/bin/tool", 300,
          {{"opt/tool/lib/a.jar", 30}, {"opt/tool/lib/b.jar", 30}, {"opt/tool/lib/c.jar", 31}},
-         {"opt/tool", "", ""}},
+         {"", "opt/tool", "it holds lib/a.jar and 2 more files newer than the program, which may be yours"}},
         {"a release unpacked whole", "opt/tool/bin/tool", 40,
          {{"opt/tool/lib/a.so", 40}, {"opt/tool/share/doc", 41}, {"opt/tool/LICENSE", 39}},
          {"opt/tool", "", ""}},
+        {"a release with some files kept from long before", "opt/tool/bin/tool", 40,
+         {{"opt/tool/lib/a.so", 40}, {"opt/tool/lib/b.so", 41}, {"opt/tool/LICENSE", 2000}},
+         {"opt/tool", "", ""}},
+        {"a program built in place, its build outputs older than it", "Programs/builder/out/builder", 1,
+         {{"Programs/builder/out/builder.o", 1}, {"Programs/builder/main.c", 2}},
+         {"Programs/builder", "", ""}},
     };
     for (const auto& c : cases) {
         test::TempHome temp;
@@ -136,8 +161,31 @@ TEST(ProgramFolderTest, ThePersonsFilesAreToldByTheirTimes) {
             temp.text(std::string("home/") + file, "x");
             temp.setModified(std::string("home/") + file, daysAgo(age));
         }
-        EXPECT_EQ(ProgramFolder::of(home + "/" + c.program, home), expected(c.result, home)) << c.title;
+        auto found = ProgramFolder::of(home + "/" + c.program, home);
+        found.programBytes = 0;
+        EXPECT_EQ(found, expected(c.result, home)) << c.title;
     }
+}
+
+// Where the folder stays only for the person's files, the sheet can say how much of the
+// program stays with them: everything but the program's file and those files, a hard link once.
+TEST(ProgramFolderTest, CountsWhatOfTheProgramStaysBesideThePersonsFiles) {
+    test::TempHome temp;
+    const std::string home = temp.dir("home");
+    const auto monthAgo = Clock::now() - std::chrono::hours(24 * 30);
+    for (const char* file : {"home/Tools/mytool-1.2/bin/mytool", "home/Tools/mytool-1.2/lib/libmytool.so"}) {
+        temp.file(file, 1 << 20);
+        temp.setModified(file, monthAgo);
+    }
+    ASSERT_EQ(::link((home + "/Tools/mytool-1.2/lib/libmytool.so").c_str(), (home + "/Tools/mytool-1.2/lib/libmytool.so.1").c_str()), 0);
+    temp.file("home/Tools/mytool-1.2/notes.txt", 300 << 10);
+    const auto stays = ProgramFolder::of(home + "/Tools/mytool-1.2/bin/mytool", home);
+    EXPECT_EQ(stays.stays, home + "/Tools/mytool-1.2");
+    EXPECT_EQ(stays.programBytes, sys::FileStatus::of(home + "/Tools/mytool-1.2/lib/libmytool.so")->allocatedBytes);
+    EXPECT_GE(stays.programBytes, 1 << 20);
+    // A folder kept for a mark of the person's work tells nothing of the program's share.
+    temp.dir("home/Tools/mytool-1.2/.git");
+    EXPECT_EQ(ProgramFolder::of(home + "/Tools/mytool-1.2/bin/mytool", home).programBytes, 0);
 }
 
 } // namespace
