@@ -6,6 +6,8 @@
 #include "platform/NoFollow.h"
 #include "platform/SafeRemove.h"
 
+#include <vector>
+
 namespace tidra::AppPins {
 namespace {
 
@@ -36,6 +38,36 @@ sys::Outcome check(const std::string& home, const std::string& judged, const Pin
     // A file on a reused inode, or one rewritten since, has a newer status than the reading.
     const bool unchanged = status->type == sys::FileStatus::Type::directory || pin.pinnedAt == 0 || status->changed < pin.pinnedAt;
     return entry == pin.entry && unchanged ? sys::Outcome::done() : sys::Outcome::failed("has changed since the scan");
+}
+
+std::optional<std::string> changedInside(const std::string& home, const std::string& judged, const Pin& pin,
+                                         bool withinOnly) {
+    if (pin.pinnedAt == 0) return std::string();
+    const auto since = [&](const std::optional<sys::FileStatus>& status) { return !status || status->changed >= pin.pinnedAt; };
+    const sys::SafeRemove::Folder root(home, judged);
+    const auto own = root.status();
+    if (!own) return std::string();
+    // A folder changes with what comes into it or leaves it: the file that came is the one to
+    // name, the folder only when nothing below it tells more (an entry taken away).
+    std::optional<std::string> changedFolder;
+    if (!withinOnly && since(own)) changedFolder = "";
+    std::vector<std::string> pending{""};
+    while (!pending.empty()) {
+        const std::string relative = std::move(pending.back());
+        pending.pop_back();
+        const sys::SafeRemove::Folder folder(root, relative);
+        const auto listing = folder.list();
+        if (!folder.ok() || !listing.ok()) return relative;
+        for (const auto& name : listing.names) {
+            const std::string below = relative.empty() ? name : relative + "/" + name;
+            const auto status = folder.statusOf(name);
+            const bool isFolder = status && status->type == sys::FileStatus::Type::directory;
+            if (since(status) && !isFolder) return below;
+            if (since(status) && !changedFolder) changedFolder = below;
+            if (isFolder && status->device == own->device) pending.push_back(below);
+        }
+    }
+    return changedFolder;
 }
 
 bool holds(const std::string& path, const Pin& pin) {

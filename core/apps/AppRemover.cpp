@@ -77,13 +77,17 @@ bool AppRemover::isPermissionError(const sys::Outcome& outcome) {
            (outcome.reason == sys::Outcome::errorText(EACCES) || outcome.reason == sys::Outcome::errorText(EPERM));
 }
 
-sys::Outcome AppRemover::movePinned(const std::string& judged, const AppPins::Pin& pin) const {
+sys::Outcome AppRemover::movePinned(const std::string& judged, const AppPins::Pin& pin, const Landed& changed) const {
     if (auto now = AppPins::check(guardian_.home(), judged, pin); now.status != sys::Outcome::Status::done) return now;
     std::string trashed;
     auto outcome = trash_(judged, trashed);
-    if (outcome.status != sys::Outcome::Status::done || trashed.empty() || AppPins::holds(trashed, pin)) return outcome;
+    if (outcome.status != sys::Outcome::Status::done || trashed.empty()) return outcome;
     // Another entry took the pinned one's place between the look and the move.
-    return sys::Outcome::failed(putBack(trashed, judged));
+    if (!AppPins::holds(trashed, pin)) return sys::Outcome::failed(putBack(trashed, judged));
+    const auto why = changed ? changed(trashed) : std::nullopt;
+    if (!why) return outcome;
+    return sys::Outcome::failed(putBack(trashed, judged) == "has changed since the scan" ? *why
+                                                                                          : *why + "; it is in the Trash");
 }
 
 sys::Outcome AppRemover::trashLeftover(const std::string& path, const AppPins::Pin& pin) const {
@@ -163,7 +167,21 @@ std::optional<std::string> AppRemover::removeFolder(const std::string& path, con
     const std::string judged = PathGuard::normalize(path);
     if (!sys::isDirectoryNoFollow(judged)) return "not a folder, or a symbolic link";
     if (PathGuard::runningExecutable().starts_with(judged + "/")) return "Tidra itself";
-    return failureOf(movePinned(judged, pin));
+    // The sheet showed the folder as the program's alone: anything written into it since may be
+    // the person's, so then all of it stays, the program with it. Looked at once more where it
+    // landed, for what came while it was looked through.
+    const std::string home = guardian_.home();
+    const auto staysFor = [&](const std::optional<std::string>& changed) -> std::optional<std::string> {
+        if (!changed) return std::nullopt;
+        const std::string folder = judged.starts_with(home + "/") ? "~" + judged.substr(home.size()) : judged;
+        return folder + " stays with the program: " +
+               (changed->empty() ? "it changed since the sheet" : *changed + " in it changed since the sheet");
+    };
+    if (auto now = AppPins::check(home, judged, pin); now.status != sys::Outcome::Status::done) return failureOf(now);
+    if (auto why = staysFor(AppPins::changedInside(home, judged, pin))) return why;
+    return failureOf(movePinned(judged, pin, [&](const std::string& trashed) {
+        return staysFor(AppPins::changedInside(home, trashed, pin, true));
+    }));
 }
 
 std::optional<std::string> AppRemover::removeFlatpak(const std::string& path) const {

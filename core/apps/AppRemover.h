@@ -48,7 +48,9 @@ public:
     // (their failures come last). An AppImage or a program goes to the Trash when the guard's
     // trash rule allows its path and it is one regular file, not a link and not this program;
     // a program with a folder goes as that whole folder, when it is a real folder (not a link)
-    // that does not hold this program.
+    // that does not hold this program and nothing in it changed since its pin was read (then
+    // all of it stays: "~/Tools/mytool stays with the program: notes.txt in it changed since
+    // the sheet").
     // A user's Flatpak goes through `flatpak` when its path is a Flatpak folder of a per-user
     // installation inside the home folder, and counts as removed only once that folder is
     // gone. The system's apps (packages, system-wide Flatpaks, Snaps) are never touched: each
@@ -80,8 +82,10 @@ private:
     AdminMove finder_;
     FlatpakRemove flatpak_;
 
-    // The judged path moved as pinned.
-    sys::Outcome movePinned(const std::string& judged, const AppPins::Pin& pin) const;
+    // Why what landed in the Trash at the given path must go back; nothing when it may stay.
+    using Landed = std::function<std::optional<std::string>(const std::string& trashed)>;
+    // The judged path moved as pinned, and put back when `changed` finds a reason where it landed.
+    sys::Outcome movePinned(const std::string& judged, const AppPins::Pin& pin, const Landed& changed = {}) const;
     std::optional<std::string> removeFile(const std::string& path, const AppPins::Pin& pin) const;
     std::optional<std::string> removeFolder(const std::string& path, const AppPins::Pin& pin) const;
     std::optional<std::string> removeFlatpak(const std::string& path) const;

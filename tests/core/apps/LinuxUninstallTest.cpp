@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 
 namespace tidra {
@@ -228,6 +230,81 @@ TEST_F(LinuxUninstallTest, AnEntryTheTrashTookInAPinnedOnesPlaceGoesBack) {
     EXPECT_TRUE(fs::is_empty(at(".local/share/Trash/info")));
 }
 
+// The sheet showed a program's folder as the program's alone; whatever is written into it
+// after that may be the person's, so the folder stays whole, the program with it, and the
+// failure says what changed. So does an AppImage updated in place since the sheet. A folder
+// nobody touched still leaves whole.
+TEST_F(LinuxUninstallTest, WhatIsWrittenIntoAnAppSinceTheSheetStaysWithIt) {
+    const std::string tool = at("Tools/mytool");
+    const std::string image = at("Applications/Cursor-1.2.3-x86_64.AppImage");
+    const struct {
+        const char* title;
+        std::function<void()> change;
+        bool appImage;
+        const char* failure; // nothing when it leaves
+    } cases[] = {
+        {"nothing changed", [] {}, false, nullptr},
+        {"the person's note beside the program", [&] { fixture.temp.text("home/Tools/mytool/notes.txt", "mine"); }, false,
+         "~/Tools/mytool stays with the program: notes.txt in it changed since the sheet"},
+        {"a note one folder deeper", [&] { fixture.temp.text("home/Tools/mytool/lib/notes.txt", "mine"); }, false,
+         "~/Tools/mytool stays with the program: lib/notes.txt in it changed since the sheet"},
+        {"a part of it rewritten", [&] { fixture.temp.text("home/Tools/mytool/lib/libmytool.so", "rebuilt"); }, false,
+         "~/Tools/mytool stays with the program: lib/libmytool.so in it changed since the sheet"},
+        {"a part of it taken away", [&] { fs::remove(at("Tools/mytool/lib/libmytool.so")); }, false,
+         "~/Tools/mytool stays with the program: lib in it changed since the sheet"},
+        {"a file moved in from elsewhere", [&] { fs::rename(at("Documents/moved.txt"), at("Tools/mytool/moved.txt")); }, false,
+         "~/Tools/mytool stays with the program: moved.txt in it changed since the sheet"},
+        {"an AppImage updated in place", [&] { fixture.temp.text("home/Applications/Cursor-1.2.3-x86_64.AppImage", test::appImageHead() + "1.2.4"); },
+         true, "has changed since the scan"},
+        {"an AppImage replaced by its update", [&] {
+             fixture.temp.text("home/Applications/.update", test::appImageHead() + "1.2.4");
+             fs::rename(at("Applications/.update"), image);
+         },
+         true, "has changed since the scan"},
+    };
+    for (const auto& c : cases) {
+        fixture.temp.text("home/Tools/mytool/bin/mytool", "#!/bin/sh\n");
+        fixture.temp.text("home/Tools/mytool/lib/libmytool.so", "lib");
+        fixture.temp.text("home/Documents/moved.txt", "mine");
+        const PathGuard guardian(home, home + "/Applications", "");
+        InstalledApp app{tool + "/bin/mytool", "MyTool", "mytool", {}, {}, false, AppKind::program, {}, {}, tool};
+        if (c.appImage) app = {image, "Cursor", "cursor", {}, {}, false, AppKind::appImage};
+        const auto pins = pinned({app});
+        c.change();
+        const auto report = AppRemover(guardian).uninstall({app}, pins);
+        if (!c.failure) {
+            EXPECT_EQ(report, (CleanReport{1, {}})) << c.title;
+            EXPECT_FALSE(test::exists(tool)) << c.title;
+        } else {
+            EXPECT_EQ(report, (CleanReport{0, {{app.path, c.failure}}})) << c.title;
+            EXPECT_TRUE(test::exists(app.mainPath())) << c.title;
+            EXPECT_FALSE(test::exists(at(".local/share/Trash/files/mytool"))) << c.title;
+        }
+        fs::remove_all(at(".local/share/Trash"));
+        fs::remove_all(tool);
+    }
+}
+
+// A note written in the very moment the folder moves is found where it landed, and the folder
+// goes back where it stood, note and all, without its record in the Trash.
+TEST_F(LinuxUninstallTest, ANoteWrittenAsTheFolderMovesBringsItBack) {
+    const std::string tool = at("Tools/mytool");
+    fixture.temp.text("home/Tools/mytool/bin/mytool", "#!/bin/sh\n");
+    fixture.temp.text("home/Tools/mytool/share/doc", "doc");
+    const PathGuard guardian(home, home + "/Applications", "");
+    InstalledApp app{tool + "/bin/mytool", "MyTool", "mytool", {}, {}, false, AppKind::program, {}, {}, tool};
+    const auto pins = pinned({app});
+    const AppRemover remover(guardian, [&](const std::string& path, std::string& trashed) {
+        fixture.temp.text("home/Tools/mytool/share/notes.txt", "mine");
+        return sys::Trash::move(path, guardian.home(), trashed);
+    });
+    EXPECT_EQ(remover.uninstall({app}, pins),
+              (CleanReport{0, {{app.path, "~/Tools/mytool stays with the program: share/notes.txt in it changed since the sheet"}}}));
+    EXPECT_EQ(test::readFile(tool + "/share/notes.txt"), "mine");
+    EXPECT_TRUE(fs::is_empty(at(".local/share/Trash/files")));
+    EXPECT_TRUE(fs::is_empty(at(".local/share/Trash/info")));
+}
+
 // Every entry below `root` (links not followed): its kind, mode and content or target.
 std::map<std::string, std::string> tree(const std::string& root) {
     std::map<std::string, std::string> entries;
@@ -370,6 +447,129 @@ TEST_F(LinuxUninstallTest, ALiveUninstallTakesAllOfEachAppAndNothingElse) {
     std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(h + ".local/share/Trash"); });
     EXPECT_EQ(after, expected);
     EXPECT_TRUE(test::exists(at(".local/share/Trash/files/mytool/lib/libmytool.so")));
+}
+
+// As a person would, in a developer's home, as an unprivileged user: every program is listed,
+// shown on the sheet with its parts pinned, and uninstalled with the sheet's ticks. Programs
+// unpacked with few files beside the person's newer notes, scripts and clips go as their file
+// alone and their folders stay; a release unpacked whole goes whole; a tool built in its
+// checkout leaves the checkout; a folder written into and an AppImage updated after the sheet
+// stay whole. Everything that is not the programs' own is byte for byte what it was.
+TEST_F(LinuxUninstallTest, AnUninstallInADevelopersHomeTakesOnlyWhatIsThePrograms) {
+    const auto now = std::chrono::system_clock::now();
+    const auto daysAgo = [&](int days) { return now - std::chrono::hours(24 * days); };
+    const auto program = [&](const std::string& relative, const std::string& name, int age) {
+        fixture.temp.text("home/" + relative, "#!/bin/sh\n");
+        fixture.temp.chmod("home/" + relative, 0755);
+        fixture.temp.setModified("home/" + relative, daysAgo(age));
+        fixture.temp.text("home/.local/share/applications/" + name + ".desktop",
+                          "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + at(relative) + "\n");
+    };
+    const auto file = [&](const std::string& relative, std::int64_t bytes, int age) {
+        fixture.temp.file("home/" + relative, bytes);
+        fixture.temp.setModified("home/" + relative, daysAgo(age));
+    };
+    // A tool unpacked a month ago with the person's notes beside it.
+    program("Tools/mytool-1.2/bin/mytool", "mytool", 30);
+    file("Tools/mytool-1.2/lib/libmytool.so", 2 << 20, 30);
+    file("Tools/mytool-1.2/notes.txt", 2000, 0);
+    // A program of two files, outnumbered by the person's scripts and clips of this week.
+    program("Tools/clipper-2.0/clipper", "clipper", 200);
+    file("Tools/clipper-2.0/libclip.so", 100 << 10, 200);
+    file("Tools/clipper-2.0/cut.sh", 300, 3);
+    file("Tools/clipper-2.0/join.sh", 300, 2);
+    file("Tools/clipper-2.0/clips/a.mp4", 300 << 10, 1);
+    file("Tools/clipper-2.0/clips/b.mp4", 300 << 10, 1);
+    // A release unpacked whole, its files at their build dates and one kept from long before.
+    program("opt/release-9/bin/release", "release", 40);
+    file("opt/release-9/lib/librelease.so", 1 << 20, 40);
+    file("opt/release-9/LICENSE", 1000, 2000);
+    // A release nobody wrote into before the sheet, but someone did after it.
+    program("opt/other-3/bin/other", "other", 40);
+    file("opt/other-3/lib/libother.so", 1 << 20, 40);
+    // A tool built in its checkout.
+    program("src/builder/build/builder", "builder", 0);
+    fixture.temp.text("home/src/builder/Makefile", "all:\n");
+    fixture.temp.dir("home/src/builder/.git");
+    // The person's own work and settings all around.
+    fixture.temp.text("home/Documents/report.md", "mine");
+    fixture.temp.text("home/projects/web/package.json", "{}");
+    fixture.temp.file("home/projects/web/node_modules/x/index.js", 100);
+    fixture.temp.text("home/.config/mytool/settings.json", "{}");
+    fixture.temp.file("home/.cache/clipper/thumbs", 100);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(home))
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+    const auto places = fixture.places();
+    const Strings commands{at(".local/bin"), at("bin")};
+    const auto before = tree(fixture.root());
+
+    const std::string answer = test::runAsNobody([&] {
+        const auto listed = LinuxApps::list(places);
+        std::vector<InstalledApp> chosen;
+        for (const auto& app : listed)
+            if (app.kind == AppKind::program || app.name == "Cursor") chosen.push_back(app);
+        const PathGuard guardian(home, home + "/Applications", "");
+        auto pins = pinned(chosen);
+        std::vector<Strings> ticked(chosen.size());
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            for (const auto& path : AppParts::of(chosen[i], listed, home, true, commands))
+                if (!AppFootprint::isSettingsFoundByName(path, chosen[i].bundleID, home)) {
+                    ticked[i].push_back(path);
+                    pins[path] = AppPins::read(guardian.home(), path);
+                }
+        // After the sheet: a note in a folder shown as the program's, an AppImage updated.
+        std::ofstream(at("opt/other-3/notes.txt")) << "mine";
+        std::ofstream(at("Applications/Cursor-1.2.3-x86_64.AppImage"), std::ios::app) << "1.2.4";
+        const AppRemover remover(guardian);
+        const auto report = remover.uninstall(chosen, pins);
+        std::string out;
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            const auto& app = chosen[i];
+            out += app.name + ": " + (app.folder.empty() ? "file" : "whole");
+            if (!app.remains.empty()) out += ", " + app.remains.substr(home.size() + 1) + " stays (" + app.whyRemains + ")";
+            const auto failed = std::find_if(report.failures.begin(), report.failures.end(),
+                                             [&](const Failure& failure) { return failure.path == app.path; });
+            if (failed != report.failures.end()) {
+                out += ", stayed: " + failed->reason + "\n";
+                continue;
+            }
+            for (const auto& path : ticked[i])
+                if (remover.trashLeftover(path, pins.at(path)).status == sys::Outcome::Status::failed) out += ", " + path + " stayed";
+            out += "\n";
+        }
+        return out;
+    });
+    EXPECT_EQ(answer,
+              "builder: file, src/builder stays (it holds .git, a mark of your own work)\n"
+              "clipper: file, Tools/clipper-2.0 stays (it holds clips/a.mp4 and 3 more files newer than the program, "
+              "which may be yours)\n"
+              "Cursor: file, stayed: has changed since the scan\n"
+              "mytool: file, Tools/mytool-1.2 stays (it holds notes.txt newer than the program, which may be yours)\n"
+              "other: whole, stayed: ~/opt/other-3 stays with the program: notes.txt in it changed since the sheet\n"
+              "release: whole\n"
+              "Toolbox: whole\n");
+
+    auto expected = before;
+    const std::string h = "/home/";
+    for (const char* gone : {"Tools/mytool-1.2/bin/mytool", ".local/share/applications/mytool.desktop",
+                             "Tools/clipper-2.0/clipper", ".local/share/applications/clipper.desktop", ".cache/clipper",
+                             "opt/release-9", ".local/share/applications/release.desktop", "src/builder/build/builder",
+                             ".local/share/applications/builder.desktop", "opt/toolbox",
+                             ".local/share/applications/toolbox.desktop"})
+        std::erase_if(expected, [&](const auto& entry) {
+            return entry.first == h + gone || entry.first.starts_with(h + gone + "/");
+        });
+    auto after = tree(fixture.root());
+    std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(h + ".local/share/Trash"); });
+    // What was written after the sheet is the person's, and stays as they wrote it.
+    for (const char* written : {"opt/other-3/notes.txt", "Applications/Cursor-1.2.3-x86_64.AppImage"}) {
+        EXPECT_TRUE(after.contains(h + written)) << written;
+        expected[h + written] = after[h + written];
+    }
+    EXPECT_EQ(after, expected);
 }
 
 } // namespace
