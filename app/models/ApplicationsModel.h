@@ -39,6 +39,16 @@ struct AppPart {
   bool operator==(const AppPart&) const = default;
 };
 
+// The folder of a removed program that stayed, as the sheet said it would (InstalledApp::remains).
+struct StayedFolder {
+  std::string folder;
+  std::string why;
+  // How much of the program stays in it; 0 where that is not known.
+  std::int64_t programBytes = 0;
+
+  bool operator==(const StayedFolder&) const = default;
+};
+
 // The result of one uninstall run.
 struct UninstallSummary {
   // Names of the removed apps, in removal order.
@@ -49,6 +59,8 @@ struct UninstallSummary {
   std::vector<CleanReport::Failure> failures;
   // How the moved bundles and leftovers lie in the Trash.
   std::vector<TrashedFile> trashedFiles{};
+  // The removed programs' folders that stayed, in removal order.
+  std::vector<StayedFolder> stayed{};
 
   bool operator==(const UninstallSummary&) const = default;
 };
@@ -146,6 +158,8 @@ private:
   // The parts that leave with the app: its main path always, the others unless kept.
   std::vector<AppPart> leaving(const InstalledApp& app, const std::set<std::string>& kept) const;
   void forgetApp(const InstalledApp& app);
+  // A removed program whose folder stayed: the banner says so, and how much of it stays.
+  static void noteStayedFolder(const InstalledApp& app, UninstallSummary& summary);
   // The pins of every part of the apps, by path.
   AppPins::Pins pinsOf(const std::vector<InstalledApp>& apps) const;
 

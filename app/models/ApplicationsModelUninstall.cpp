@@ -96,11 +96,16 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
     if (const auto main = pins.find(app.mainPath()); main != pins.end() && movesToTrash(app.kind))
       summary.trashedFiles.push_back({main->second.entry.device, main->second.entry.inode});
     summary.trashedFiles.insert(summary.trashedFiles.end(), outcome.movedFiles.begin(), outcome.movedFiles.end());
+    noteStayedFolder(app, summary);
     summary.apps.push_back(app.name);
     forgetApp(app);
   }
   summary.failures = std::move(failures);
   finish(std::move(summary));
+}
+
+void ApplicationsModel::noteStayedFolder(const InstalledApp& app, UninstallSummary& summary) {
+  if (!app.remains.empty()) summary.stayed.push_back({app.remains, app.whyRemains, app.remainingBytes});
 }
 
 AppPins::Pins ApplicationsModel::pinsOf(const std::vector<InstalledApp>& apps) const {
@@ -117,6 +122,7 @@ Flow ApplicationsModel::uninstallDemo(std::vector<InstalledApp> apps, std::set<s
     setRemovingName(QString::fromStdString(app.name));
     co_await sleepFor(scheduler, demoPause);
     for (const auto& part : leaving(app, kept)) summary.trashed += part.bytes;
+    noteStayedFolder(app, summary);
     summary.apps.push_back(app.name);
     forgetApp(app);
   }

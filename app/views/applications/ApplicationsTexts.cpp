@@ -75,13 +75,22 @@ std::optional<QString> systemNote(const QStringList& names) {
       .arg(QLocale().createSeparatedList(names));
 }
 
+QString stayedFolder(const StayedFolder& stayed, const std::string& home) {
+  auto line = QStringLiteral("%1 stays: %2").arg(Formats::tildePath(stayed.folder, home), text(stayed.why));
+  if (stayed.programBytes > 0)
+    line += QStringLiteral(" (%1 of the program stay with it)").arg(Formats::bytes(stayed.programBytes));
+  return line + QLatin1Char('.');
+}
+
 std::optional<QString> remainsNote(const std::vector<InstalledApp>& selected, const std::string& home) {
   QStringList lines;
   for (const auto& app : selected)
     if (!app.remains.empty())
-      lines << QStringLiteral("%1 goes, %2 stays: %3.")
-                   .arg(Formats::tildePath(app.path, home), Formats::tildePath(app.remains, home),
-                        text(app.whyRemains.empty() ? "it may hold more than " + app.name : app.whyRemains));
+      lines << QStringLiteral("%1 goes, %2")
+                   .arg(Formats::tildePath(app.path, home),
+                        stayedFolder({app.remains, app.whyRemains.empty() ? "it may hold more than " + app.name : app.whyRemains,
+                                      app.remainingBytes},
+                                     home));
   if (lines.isEmpty()) return std::nullopt;
   return lines.join(QLatin1Char('\n'));
 }
@@ -111,10 +120,13 @@ QString bannerTitle(const UninstallSummary& summary) {
   return QStringLiteral("Moved %1 apps to the Trash").arg(summary.apps.size());
 }
 
-std::optional<QString> bannerDetail(const UninstallSummary& summary, const std::optional<std::string>& unrecorded) {
+std::optional<QString> bannerDetail(const UninstallSummary& summary, const std::string& home,
+                                    const std::optional<std::string>& unrecorded) {
+  QStringList lines;
+  if (summary.trashed > 0) lines << Formats::bytes(summary.trashed) + QStringLiteral(" comes back when you empty the Trash.");
+  for (const auto& stayed : summary.stayed) lines << stayedFolder(stayed, home);
   std::optional<QString> detail;
-  if (summary.trashed > 0)
-    detail = Formats::bytes(summary.trashed) + QStringLiteral(" comes back when you empty the Trash.");
+  if (!lines.isEmpty()) detail = lines.join(QLatin1Char('\n'));
   return HistoryTexts::withUnrecorded(detail, unrecorded);
 }
 

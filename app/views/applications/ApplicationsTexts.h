@@ -37,9 +37,13 @@ std::optional<QString> passwordNote(const QStringList& names);
 // Nothing when no selected app is the system's; else that those stay, and why.
 std::optional<QString> systemNote(const QStringList& names);
 
+// A program's folder that stays, why, and how much of the program stays in it where that is
+// known: "~/Tools/mytool-1.2 stays: it holds notes.txt newer than the program, which may be
+// yours (45 MB of the program stay with it)."
+QString stayedFolder(const StayedFolder& stayed, const std::string& home);
 // Nothing when every selected program leaves whole; else, one line per app, the program's file
-// that goes and the folder that holds it and stays, with why ("~/mytool/bin/mytool goes,
-// ~/mytool stays: it is a folder of your home's own, which may hold more than the program.").
+// that goes and its folder that stays (stayedFolder): "~/mytool/bin/mytool goes, ~/mytool
+// stays: it is a folder of your home's own, which may hold more than the program."
 std::optional<QString> remainsNote(const std::vector<InstalledApp>& selected, const std::string& home);
 
 // A part of an app: the bundle's file name (and the name of an app outside the home); inside
@@ -47,10 +51,11 @@ std::optional<QString> remainsNote(const std::vector<InstalledApp>& selected, co
 QString partText(const std::string& path, bool isApp, const std::string& home);
 QString partHelp(const std::string& path, bool isApp, const std::string& home);
 
-// The result banner. Its detail ends, when `unrecorded` names why the history could not take
-// the uninstall, with the news that it is unrecorded.
+// The result banner. Its detail says what comes back from the Trash, then, a line each, the
+// programs' folders that stayed (stayedFolder); it ends, when `unrecorded` names why the
+// history could not take the uninstall, with the news that it is unrecorded.
 QString bannerTitle(const UninstallSummary& summary);
-std::optional<QString> bannerDetail(const UninstallSummary& summary,
+std::optional<QString> bannerDetail(const UninstallSummary& summary, const std::string& home,
                                     const std::optional<std::string>& unrecorded = std::nullopt);
 QString stayedLabel(int failures);
 QString failureLine(const CleanReport::Failure& failure, const std::string& home);

@@ -21,7 +21,7 @@ UninstallBanner::UninstallBanner(ApplicationsModel& model, const UninstallSummar
   column->setSpacing(8);
   auto* banner = new Banner(warns ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"),
                             warns ? Theme::Role::orange : Theme::Role::green, ApplicationsTexts::bannerTitle(summary),
-                            ApplicationsTexts::bannerDetail(summary, shownProblem), this);
+                            ApplicationsTexts::bannerDetail(summary, model.home(), shownProblem), this);
   auto* dismiss = new Button(Button::Look::link, QStringLiteral("Dismiss"), banner);
   dismiss->setObjectName(QStringLiteral("dismissUninstallBanner"));
   connect(dismiss, &QPushButton::clicked, this, [&model] { model.setSummary(std::nullopt); });

@@ -31,6 +31,9 @@ struct FakeApp {
   std::int64_t bundleBytes = 0;
   std::vector<AppPart> leftovers;
   std::optional<std::chrono::system_clock::time_point> lastOpened;
+  // A program's folder that stays while the program goes (InstalledApp::remains).
+  std::string remains = {};
+  std::int64_t remainingBytes = 0;
 
   std::string path() const { return "/apps/" + name + ".app"; }
   std::string bundleID() const { return "org.example." + name; }
@@ -57,7 +60,12 @@ ApplicationServices fakeServices(const std::vector<FakeApp>& apps, std::shared_p
   services.hasFullDiskAccess = [](const std::string&) { return true; };
   services.listApps = [apps](const std::string&, const std::vector<std::string>&, const std::set<std::string>&) {
     std::vector<InstalledApp> listed;
-    for (const auto& app : apps) listed.push_back({app.path(), app.name, app.bundleID(), {}, app.lastOpened, false});
+    for (const auto& app : apps) {
+      listed.push_back({app.path(), app.name, app.bundleID(), {}, app.lastOpened, false});
+      listed.back().remains = app.remains;
+      listed.back().whyRemains = app.remains.empty() ? "" : "it holds notes.txt newer than the program, which may be yours";
+      listed.back().remainingBytes = app.remainingBytes;
+    }
     return listed;
   };
   std::map<std::string, std::int64_t> sizes;
@@ -500,6 +508,24 @@ private slots:
     QCOMPARE(fixture.model.summary()->trashed, std::int64_t{120});
     QCOMPARE(fixture.records.at(0).freedBytes, std::int64_t{120});
     QVERIFY(fixture.model.keptParts().empty());
+  }
+
+  // A program that went while its folder stayed is named in the summary with the folder, why,
+  // and how much of the program stays there; one whose folder was refused is not.
+  void aProgramsFolderThatStayedIsInTheSummary() {
+    auto mytool = app("mytool", 7);
+    mytool.remains = "/home/u/Tools/mytool-1.2";
+    mytool.remainingBytes = 45'000'000;
+    auto refused = app("refused", 1);
+    refused.remains = "/home/u/Tools/refused";
+    ApplicationsFixture fixture({mytool, refused, app("whole", 3)});
+    fixture.scan();
+    fixture.removals->refusedBundles.insert(refused.path());
+    fixture.select({mytool.path(), refused.path(), "/apps/whole.app"});
+    fixture.uninstall();
+    QCOMPARE(fixture.model.summary()->stayed,
+             (std::vector<StayedFolder>{
+                 {"/home/u/Tools/mytool-1.2", "it holds notes.txt newer than the program, which may be yours", 45'000'000}}));
   }
 
   void anAppWithoutLeftoversStillGetsItsTrashStep() {

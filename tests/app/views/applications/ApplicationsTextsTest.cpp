@@ -75,12 +75,33 @@ private slots:
     tool.remains = "/home/u/mytool";
     tool.whyRemains = "it is a folder of your home's own, which may hold more than the program";
     other.remains = "/home/u/Tools/fmt";
-    other.whyRemains = "it holds notes.txt, newer than the program, which may be yours";
+    other.whyRemains = "it holds notes.txt newer than the program, which may be yours";
+    other.remainingBytes = 45'000'000;
     QCOMPARE(ApplicationsTexts::remainsNote({tool, other}, "/home/u").value_or(QString()),
              "~/mytool/bin/mytool goes, ~/mytool stays: it is a folder of your home's own, which may hold more "
              "than the program.\n"
-             "~/Tools/fmt/bin/fmt goes, ~/Tools/fmt stays: it holds notes.txt, newer than the program, which may be "
-             "yours.");
+             "~/Tools/fmt/bin/fmt goes, ~/Tools/fmt stays: it holds notes.txt newer than the program, which may be "
+             "yours (45 MB of the program stay with it).");
+  }
+
+  // After the uninstall the banner says it again: which folders stayed, why, and how much of
+  // the program stays in them, whether or not anything came back from the Trash.
+  void theBannerSaysWhatOfAProgramStayed() {
+    UninstallSummary summary;
+    summary.apps = {"mytool", "fmt"};
+    summary.trashed = 12'000;
+    summary.stayed = {{"/home/u/Tools/mytool-1.2", "it holds notes.txt newer than the program, which may be yours", 45'000'000},
+                      {"/home/u/fmt", "it is a folder of your home's own, which may hold more than the program", 0}};
+    QCOMPARE(ApplicationsTexts::bannerDetail(summary, "/home/u").value_or(QString()),
+             "12 KB comes back when you empty the Trash.\n"
+             "~/Tools/mytool-1.2 stays: it holds notes.txt newer than the program, which may be yours (45 MB of the "
+             "program stay with it).\n"
+             "~/fmt stays: it is a folder of your home's own, which may hold more than the program.");
+    summary.trashed = 0;
+    summary.stayed.pop_back();
+    QCOMPARE(ApplicationsTexts::bannerDetail(summary, "/home/u").value_or(QString()),
+             "~/Tools/mytool-1.2 stays: it holds notes.txt newer than the program, which may be yours (45 MB of the "
+             "program stay with it).");
   }
 
   void partText_data() {
@@ -145,7 +166,7 @@ private slots:
     summary.trashed = trashed;
     QCOMPARE(ApplicationsTexts::bannerTitle(summary), title);
     const auto problem = unrecorded.isNull() ? std::nullopt : std::optional(unrecorded.toStdString());
-    QCOMPARE(ApplicationsTexts::bannerDetail(summary, problem).value_or(QString()), detail);
+    QCOMPARE(ApplicationsTexts::bannerDetail(summary, "/home/a", problem).value_or(QString()), detail);
   }
 
   void failures() {
