@@ -175,7 +175,7 @@ std::optional<std::string> AppRemover::removeFolder(const std::string& path, con
         if (!changed) return std::nullopt;
         const std::string folder = judged.starts_with(home + "/") ? "~" + judged.substr(home.size()) : judged;
         return folder + " stays with the program: " +
-               (changed->empty() ? "it changed since the sheet" : *changed + " in it changed since the sheet");
+               (changed->empty() ? "it changed since the scan" : *changed + " in it changed since the scan");
     };
     if (auto now = AppPins::check(home, judged, pin); now.status != sys::Outcome::Status::done) return failureOf(now);
     if (auto why = staysFor(AppPins::changedInside(home, judged, pin))) return why;

@@ -245,15 +245,15 @@ TEST_F(LinuxUninstallTest, WhatIsWrittenIntoAnAppSinceTheSheetStaysWithIt) {
     } cases[] = {
         {"nothing changed", [] {}, false, nullptr},
         {"the person's note beside the program", [&] { fixture.temp.text("home/Tools/mytool/notes.txt", "mine"); }, false,
-         "~/Tools/mytool stays with the program: notes.txt in it changed since the sheet"},
+         "~/Tools/mytool stays with the program: notes.txt in it changed since the scan"},
         {"a note one folder deeper", [&] { fixture.temp.text("home/Tools/mytool/lib/notes.txt", "mine"); }, false,
-         "~/Tools/mytool stays with the program: lib/notes.txt in it changed since the sheet"},
+         "~/Tools/mytool stays with the program: lib/notes.txt in it changed since the scan"},
         {"a part of it rewritten", [&] { fixture.temp.text("home/Tools/mytool/lib/libmytool.so", "rebuilt"); }, false,
-         "~/Tools/mytool stays with the program: lib/libmytool.so in it changed since the sheet"},
+         "~/Tools/mytool stays with the program: lib/libmytool.so in it changed since the scan"},
         {"a part of it taken away", [&] { fs::remove(at("Tools/mytool/lib/libmytool.so")); }, false,
-         "~/Tools/mytool stays with the program: lib in it changed since the sheet"},
+         "~/Tools/mytool stays with the program: lib in it changed since the scan"},
         {"a file moved in from elsewhere", [&] { fs::rename(at("Documents/moved.txt"), at("Tools/mytool/moved.txt")); }, false,
-         "~/Tools/mytool stays with the program: moved.txt in it changed since the sheet"},
+         "~/Tools/mytool stays with the program: moved.txt in it changed since the scan"},
         {"an AppImage updated in place", [&] { fixture.temp.text("home/Applications/Cursor-1.2.3-x86_64.AppImage", test::appImageHead() + "1.2.4"); },
          true, "has changed since the scan"},
         {"an AppImage replaced by its update", [&] {
@@ -299,7 +299,7 @@ TEST_F(LinuxUninstallTest, ANoteWrittenAsTheFolderMovesBringsItBack) {
         return sys::Trash::move(path, guardian.home(), trashed);
     });
     EXPECT_EQ(remover.uninstall({app}, pins),
-              (CleanReport{0, {{app.path, "~/Tools/mytool stays with the program: share/notes.txt in it changed since the sheet"}}}));
+              (CleanReport{0, {{app.path, "~/Tools/mytool stays with the program: share/notes.txt in it changed since the scan"}}}));
     EXPECT_EQ(test::readFile(tool + "/share/notes.txt"), "mine");
     EXPECT_TRUE(fs::is_empty(at(".local/share/Trash/files")));
     EXPECT_TRUE(fs::is_empty(at(".local/share/Trash/info")));
@@ -548,7 +548,7 @@ TEST_F(LinuxUninstallTest, AnUninstallInADevelopersHomeTakesOnlyWhatIsTheProgram
               "which may be yours)\n"
               "Cursor: file, stayed: has changed since the scan\n"
               "mytool: file, Tools/mytool-1.2 stays (it holds notes.txt newer than the program, which may be yours)\n"
-              "other: whole, stayed: ~/opt/other-3 stays with the program: notes.txt in it changed since the sheet\n"
+              "other: whole, stayed: ~/opt/other-3 stays with the program: notes.txt in it changed since the scan\n"
               "release: whole\n"
               "Toolbox: whole\n");
 
