@@ -33,13 +33,13 @@ sys::Outcome check(const std::string& home, const std::string& judged, const Pin
 // Whether the entry at `path` itself (a link not followed) is the pinned entry.
 bool holds(const std::string& path, const Pin& pin);
 
-// What changed inside the (already resolved) folder `judged` of the home since `pin` was read,
+// What changed inside the (already resolved) folder `judged` below `home` since `pin` was read,
 // its folders entered without following a link and never onto another volume: the path below
-// it of an entry written, put in, renamed or taken away since (for the last, or a change of the
-// folder's own, the folder holding it; "" for `judged` itself; a file or link is named before
-// any folder), or of a folder that cannot be read now. Nothing when all of it is as it was. A pin that knows no moment finds "" changed:
-// what may have come cannot be told. With `withinOnly`, the folder's own status is not looked
-// at (a move into the Trash stamps it), only what lies below it.
+// it of a file or link written, put in or renamed in since; else of a folder an entry left (""
+// for `judged` itself), or of one that cannot be read now. Nothing when all of it is as it was.
+// A pin that knows no moment finds "" changed: what may have come cannot be told. With
+// `withinOnly`, the folder's own status is not looked at (a move into the Trash stamps it),
+// only what lies below it.
 std::optional<std::string> changedInside(const std::string& home, const std::string& judged, const Pin& pin,
                                          bool withinOnly = false);
 

@@ -32,10 +32,9 @@ bool isRegularFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Puts what the Trash took in a pinned entry's place back where it stood, and drops its
-// record; why the pinned entry stayed.
-std::string putBack(const std::string& trashed, const std::string& judged) {
-    const std::string changed = "has changed since the scan";
+// Puts what the Trash took back where it stood, and drops its record; false when it could not
+// go back (then it stays in the Trash, with its record).
+bool putBack(const std::string& trashed, const std::string& judged) {
     const std::string files(sys::PathText::parentFolder(trashed));
     const std::string record = std::string(sys::PathText::parentFolder(files)) + "/info/" +
                                std::string(sys::PathText::lastComponent(trashed)) + ".trashinfo";
@@ -43,9 +42,9 @@ std::string putBack(const std::string& trashed, const std::string& judged) {
     const sys::UniqueFd folder(sys::NoFollow::split(judged, parent, name) ? sys::NoFollow::openFolder(parent, O_PATH)
                                                                           : -EINVAL);
     if (!folder.ok() || ::renameat2(AT_FDCWD, trashed.c_str(), folder.fd, name.c_str(), RENAME_NOREPLACE) != 0)
-        return changed + "; what stood in its place is in the Trash";
+        return false;
     ::unlink(record.c_str());
-    return changed;
+    return true;
 }
 
 std::optional<std::string> failureOf(const sys::Outcome& outcome) {
@@ -83,11 +82,12 @@ sys::Outcome AppRemover::movePinned(const std::string& judged, const AppPins::Pi
     auto outcome = trash_(judged, trashed);
     if (outcome.status != sys::Outcome::Status::done || trashed.empty()) return outcome;
     // Another entry took the pinned one's place between the look and the move.
-    if (!AppPins::holds(trashed, pin)) return sys::Outcome::failed(putBack(trashed, judged));
+    if (!AppPins::holds(trashed, pin))
+        return sys::Outcome::failed(putBack(trashed, judged) ? "has changed since the scan"
+                                                              : "has changed since the scan; what stood in its place is in the Trash");
     const auto why = changed ? changed(trashed) : std::nullopt;
     if (!why) return outcome;
-    return sys::Outcome::failed(putBack(trashed, judged) == "has changed since the scan" ? *why
-                                                                                          : *why + "; it is in the Trash");
+    return sys::Outcome::failed(putBack(trashed, judged) ? *why : *why + "; it is in the Trash");
 }
 
 sys::Outcome AppRemover::trashLeftover(const std::string& path, const AppPins::Pin& pin) const {
@@ -180,7 +180,7 @@ std::optional<std::string> AppRemover::removeFolder(const std::string& path, con
     if (auto now = AppPins::check(home, judged, pin); now.status != sys::Outcome::Status::done) return failureOf(now);
     if (auto why = staysFor(AppPins::changedInside(home, judged, pin))) return why;
     return failureOf(movePinned(judged, pin, [&](const std::string& trashed) {
-        return staysFor(AppPins::changedInside(home, trashed, pin, true));
+        return staysFor(AppPins::changedInside(guardian_.rootOf(trashed), trashed, pin, true));
     }));
 }
 

@@ -50,7 +50,7 @@ public:
     // a program with a folder goes as that whole folder, when it is a real folder (not a link)
     // that does not hold this program and nothing in it changed since its pin was read (then
     // all of it stays: "~/Tools/mytool stays with the program: notes.txt in it changed since
-    // the sheet").
+    // the scan").
     // A user's Flatpak goes through `flatpak` when its path is a Flatpak folder of a per-user
     // installation inside the home folder, and counts as removed only once that folder is
     // gone. The system's apps (packages, system-wide Flatpaks, Snaps) are never touched: each
