@@ -143,11 +143,10 @@ Contents contentsOf(const std::string& program, const std::string& folder) {
 }
 
 // The person's own files among the folder's, newest first: those written more than the margin
-// after the program's own file. Its modification time is the program's date: an unpacked
-// release keeps its build date there, an AppImage or a program built in place the moment it was
-// written, and a file of the person's is written after it whatever share of the folder such
-// files are. Times that tell nothing else (the status change a copy or an unpacking stamps) are
-// left out: a home copied whole to a new disk carries one for every file.
+// after the program's date, its own file's modification time. An unpacked release keeps its
+// build date there, an AppImage or a program built in place the moment it was written; a file
+// of the person's comes after it, however many of them there are. The status-change time tells
+// nothing more: a copy or an unpacking stamps it on every file, a home moved to a new disk too.
 std::vector<Dated> newerThan(const std::vector<Dated>& files, std::int64_t programTime) {
     std::vector<Dated> newer;
     std::copy_if(files.begin(), files.end(), std::back_inserter(newer),

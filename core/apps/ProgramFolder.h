@@ -33,7 +33,8 @@ struct ProgramFolder {
     // readable and not in the future): most of its other files and links are not older by more
     // than `margin` seconds (the program was put into a folder of the person's), and none is
     // newer by more than `margin` (a file of the person's beside what was unpacked), whatever
-    // share of the folder such files are.
+    // share of the folder such files are. Release files newer than their own launcher cannot
+    // be told from the person's, so such a folder stays too.
     static ProgramFolder of(const std::string& program, const std::string& home);
 
     // The folder's name holds the program's name (its file name up to the first ".", at least
@@ -43,7 +44,7 @@ struct ProgramFolder {
     // is not for doc, "go" not for tool, and a hidden folder is named for nothing.
     static bool isNamedFor(const std::string& folderName, const std::string& programName);
 
-    // Files this much newer or older than what was unpacked are taken for the person's.
+    // Files this much newer or older than the program's date are taken for the person's.
     static constexpr long long margin = 2 * 24 * 3600;
 
     bool operator==(const ProgramFolder&) const = default;
