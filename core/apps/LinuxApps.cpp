@@ -143,13 +143,13 @@ void placeProgram(InstalledApp& app, const std::string& home) {
 void keepSharedFolders(std::vector<InstalledApp>& apps, const std::string& ownProgram) {
     for (auto& app : apps) {
         if (app.folder.empty()) continue;
-        const auto holds = [&](const std::string& path) { return path == app.folder || isInside(path, app.folder); };
-        const bool shared = holds(ownProgram) || std::any_of(apps.begin(), apps.end(), [&](const InstalledApp& other) {
-            return &other != &app && (holds(other.path) || holds(other.folder));
-        });
-        if (!shared) continue;
-        app.remains = std::exchange(app.folder, {});
-        app.whyRemains = holds(ownProgram) ? "it holds Tidra itself" : "it holds another app too";
+        std::vector<std::string> others;
+        for (const auto& other : apps)
+            if (&other != &app) others.insert(others.end(), {other.path, other.folder});
+        if (auto why = ProgramFolder::sharedWhy(app.folder, ownProgram, others)) {
+            app.remains = std::exchange(app.folder, {});
+            app.whyRemains = *why;
+        }
     }
 }
 

@@ -206,6 +206,14 @@ bool ProgramFolder::isNamedFor(const std::string& folderName, const std::string&
     return std::search(have.begin(), have.end(), wanted.begin(), wanted.end()) != have.end();
 }
 
+std::optional<std::string> ProgramFolder::sharedWhy(const std::string& folder, const std::string& ownProgram,
+                                                    const std::vector<std::string>& others) {
+    const auto holds = [&](const std::string& path) { return !path.empty() && (path == folder || isInside(path, folder)); };
+    if (holds(ownProgram)) return "it holds Tidra itself";
+    if (std::any_of(others.begin(), others.end(), holds)) return "it holds another app too";
+    return std::nullopt;
+}
+
 ProgramFolder ProgramFolder::of(const std::string& program, const std::string& home) {
     if (!isInside(program, home)) return {};
     const auto parts = pathParts(program.substr(home.size() + 1));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tidra {
 
@@ -36,6 +38,13 @@ struct ProgramFolder {
     // share of the folder such files are. Release files newer than their own launcher cannot
     // be told from the person's, so such a folder stays too.
     static ProgramFolder of(const std::string& program, const std::string& home);
+
+    // Why a program's folder that `of` found whole is still not that program's alone: it holds
+    // this program (`ownProgram`, "it holds Tidra itself") or a path of `others`, the files and
+    // folders of the other listed apps ("it holds another app too"); nothing when it holds
+    // neither. Empty paths hold and are held by nothing.
+    static std::optional<std::string> sharedWhy(const std::string& folder, const std::string& ownProgram,
+                                                const std::vector<std::string>& others);
 
     // The folder's name holds the program's name (its file name up to the first ".", at least
     // three characters) as whole words, ignoring case; words are split at anything but letters

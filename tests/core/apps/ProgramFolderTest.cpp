@@ -188,5 +188,14 @@ TEST(ProgramFolderTest, CountsWhatOfTheProgramStaysBesideThePersonsFiles) {
     EXPECT_EQ(ProgramFolder::of(home + "/Tools/mytool-1.2/bin/mytool", home).programBytes, 0);
 }
 
+// A folder found whole is still not one program's when it holds this program or another app.
+TEST(ProgramFolderTest, AFolderHoldingAnotherAppOrTidraIsShared) {
+    const std::string folder = "/home/u/opt/suite";
+    EXPECT_EQ(ProgramFolder::sharedWhy(folder, "/home/u/opt/suite/tidra", {}), "it holds Tidra itself");
+    EXPECT_EQ(ProgramFolder::sharedWhy(folder, "", {"", "/home/u/opt/suite/bin/other"}), "it holds another app too");
+    EXPECT_EQ(ProgramFolder::sharedWhy(folder, "", {"/home/u/opt/suite"}), "it holds another app too");
+    EXPECT_EQ(ProgramFolder::sharedWhy(folder, "/usr/bin/tidra", {"", "/home/u/opt/suite-2/x", "/home/u/opt"}), std::nullopt);
+}
+
 } // namespace
 } // namespace tidra
