@@ -17,7 +17,7 @@
 // by block, and splitting them where their blocks differ. Each file is opened once and read no
 // further once no other file still matches it; every match is a byte-for-byte comparison:
 // nothing is hashed but a block's sorting key. The first block is small (most files of one
-// length differ there), large files are compared by their tail next (files that share a
+// length differ there), large files are compared by their last page next (files that share a
 // header often part at the end), then by the rest. Each round compares every block of a set
 // with the block of its first file while it is still in the core's cache; no file's block is
 // kept beyond that, so a call holds one block for the set plus one per worker reading,
@@ -33,10 +33,13 @@ inline constexpr std::size_t fewFiles = 8;
 // more still match, each read opens and closes its file.
 inline constexpr std::size_t maximumOpen = 256;
 
-// The first read of every file, the tail read of a file of at least `tailFrom` bytes.
+// The first read of every file, and the tail read of a file of at least `tailFrom` bytes, whose
+// rest takes several reads. Both are a page: most files of one length part in their first, and
+// most that share a header but part at the end do so in their last bytes (a trailer, an index,
+// lines appended). A larger tail was read in vain by every file that parts in its middle.
 inline constexpr std::int64_t head = 4096;
-inline constexpr std::int64_t tail = 65'536;
-inline constexpr std::int64_t tailFrom = 2 * tail + 1;
+inline constexpr std::int64_t tail = 4096;
+inline constexpr std::int64_t tailFrom = 2 * ReadBuffer::chunk + 1;
 
 // The read buffers of the threads that split sets for one caller. A read takes one and gives
 // it back once its block is compared; one is made only when every one made so far is taken,
