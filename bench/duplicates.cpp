@@ -1,6 +1,6 @@
 // Duplicate finding against jdupes, rmlint and fdupes. Subcommands, driven by duplicates.sh:
-//   duplicates generate <kind> <folder> <size>   write a corpus (small, big, middles, frames,
-//                                                images, tree, home)
+//   duplicates generate <kind> <folder> <size>   write a corpus (empty, small, big, middles,
+//                                                frames, images, tree, home)
 //   duplicates find <minimum> <output> <root>     our search; groups to <output>, figures to stdout
 //   duplicates tool <output> -- <argv...>         an outside tool; its stdout to <output>
 //   duplicates canonical <groups>                 groups as sorted inode sets, for comparing
@@ -29,6 +29,7 @@ namespace {
 using bench::writeFile;
 
 void writeCorpus(const std::string& kind, const std::string& folder, std::int64_t size) {
+    // "empty" is the folder alone: a search of it costs what starting the search costs.
     bench::makeFolders(folder);
     if (kind == "small") {
         // 10,000 files in 2,000 sets of equal length; each set holds two pairs and a loner.

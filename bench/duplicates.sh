@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Duplicate finding against jdupes, rmlint and fdupes on seven generated corpora. Each corpus is
-# searched by every tool once to check that all report the same groups (compared by inode,
-# so hard-link listing makes no difference), then every tool, ours included, is timed as a
-# whole process over interleaved rounds (median), with the bytes each read and its peak
-# resident set (as `/usr/bin/time -v` reports it). Last, our search's own peak resident set
-# (the process holds some 5 MB of libraries before it starts) and what it leaves allocated
-# once it has returned.
+# Duplicate finding against jdupes, rmlint and fdupes on an empty folder, which shows what each
+# side pays to start, then on seven generated corpora. Each corpus is searched by every tool
+# once to check that all report the same groups (compared by inode, so hard-link listing makes
+# no difference), then every tool, ours included, is timed as a whole process over interleaved
+# rounds (median), with the bytes each read and its peak resident set (as `/usr/bin/time -v`
+# reports it). Last, our search's own peak resident set (the process holds some 5 MB of
+# libraries before it starts) and what it leaves allocated once it has returned.
 # usage: bench/duplicates.sh [folder]   (default: a fresh folder under /tmp, removed afterwards)
 # sizes: SMALL_MAX (bytes, 65536), BIG_MB (128), MIDDLE_MB (8), FRAME_KB (1024), IMAGE_MB (64),
 #        TREE_MAX (bytes, 262144), HOME_MAX (bytes, 16384), ROUNDS (5)
-# CORPORA (default "small big middles frames images tree home") and TOOLS (default "jdupes
+# CORPORA (default "empty small big middles frames images tree home") and TOOLS (default "jdupes
 # rmlint fdupes") choose what runs; BEFORE=<an earlier build of bench/duplicates> races it
 # too, as "before": build it as this script builds its own (RelWithDebInfo), or the optimiser
 # takes part in the race.
@@ -28,7 +28,7 @@ mkdir -p "$work"
 rounds=${ROUNDS:-5}
 min=1  # every non-empty file; our minimum counts allocated bytes, the tools' logical ones
 
-declare -A sizes=([small]=${SMALL_MAX:-65536} [big]=$(( ${BIG_MB:-128} << 20 ))
+declare -A sizes=([empty]=0 [small]=${SMALL_MAX:-65536} [big]=$(( ${BIG_MB:-128} << 20 ))
                   [middles]=$(( ${MIDDLE_MB:-8} << 20 )) [frames]=$(( ${FRAME_KB:-1024} << 10 ))
                   [images]=$(( ${IMAGE_MB:-64} << 20 )) [tree]=${TREE_MAX:-262144} [home]=${HOME_MAX:-16384})
 
@@ -44,7 +44,7 @@ search_of() {  # search_of <tool> <corpus> <output>: the tool's search, its grou
 }
 
 read -r -a tools <<<"tidra ${BEFORE:+before }${TOOLS:-jdupes rmlint fdupes}"
-for corpus in ${CORPORA:-small big middles frames images tree home}; do
+for corpus in ${CORPORA:-empty small big middles frames images tree home}; do
     [ -d "$work/$corpus" ] || "$bin" generate "$corpus" "$work/$corpus" "${sizes[$corpus]}"
     echo "== $corpus ($(du -sh "$work/$corpus" | cut -f1))"
     contenders=()

@@ -50,7 +50,9 @@ void DirectoryReader::close() {
 }
 
 char* DirectoryReader::buffer(std::size_t index) {
-    while (buffers_.size() <= index) buffers_.push_back(std::make_unique<char[]>(bufferSize));
+    // Left unfilled: getdents64 writes only what it returns, so pages of a buffer that a small
+    // folder never reaches, and the one its last, empty read is given, are never touched.
+    while (buffers_.size() <= index) buffers_.push_back(std::make_unique_for_overwrite<char[]>(bufferSize));
     return buffers_[index].get();
 }
 

@@ -114,8 +114,11 @@ std::vector<std::uint32_t> sameLengthRows(const FileTable& table) {
         const auto facts = table.facts(row);
         return std::tuple(facts.length, facts.device, facts.inode);
     };
-    std::sort(rows.begin(), rows.end(),
-              [&](auto a, auto b) { return std::pair(identity(a), a) < std::pair(identity(b), b); });
+    // Lengths decide most comparisons: the identity is looked up only between files of one length.
+    std::sort(rows.begin(), rows.end(), [&](auto a, auto b) {
+        if (table.length(a) != table.length(b)) return table.length(a) < table.length(b);
+        return std::pair(identity(a), a) < std::pair(identity(b), b);
+    });
     rows.erase(std::unique(rows.begin(), rows.end(), [&](auto a, auto b) { return identity(a) == identity(b); }),
                rows.end());
     const auto sameLength = [&](std::size_t i, std::size_t j) {

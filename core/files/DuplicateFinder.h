@@ -11,7 +11,7 @@
 #include <vector>
 
 // Finds sets of byte-identical files in the user's folders. Files of equal length are read
-// side by side, block by block, first 4 KiB, then the last 64 KiB of large ones, then the
+// side by side, block by block, first 4 KiB, then the last 4 KiB of large ones, then the
 // rest, and compared byte for byte up to where they part (IdenticalContent); each file is
 // opened once. Nothing is hashed whole: the sets carry no hash.
 namespace tidra::DuplicateFinder {

@@ -98,10 +98,12 @@ struct Parting {
 // block. A block unlike the lead's leaves only its key behind.
 Parting part(const Candidates& set, const Round& round, Buffers& buffers) {
     auto& lead = *set.front();
-    const auto* leadBlock = buffers.local().lead.data();
-    readBlock(lead, round, buffers.local().lead.data());
+    const Buffers::Taken leadTaken(buffers);
+    const auto* leadBlock = leadTaken.data();
+    readBlock(lead, round, leadTaken.data());
     const auto readOthers = [&](const tbb::blocked_range<std::size_t>& range) {
-        auto* block = buffers.local().other.data();
+        const Buffers::Taken taken(buffers);
+        auto* block = taken.data();
         for (auto i = range.begin(); i != range.end(); ++i) {
             auto& member = *set[i];
             readBlock(member, round, block);
@@ -165,6 +167,22 @@ std::optional<std::vector<Candidates>> readSideBySide(Candidates members, std::i
 }
 
 } // namespace
+
+Buffers::Taken::Taken(Buffers& buffers) : buffers_(buffers) {
+    {
+        const std::lock_guard lock(buffers_.mutex_);
+        if (!buffers_.free_.empty()) {
+            buffer_ = std::move(buffers_.free_.back());
+            buffers_.free_.pop_back();
+        }
+    }
+    if (!buffer_) buffer_ = std::make_unique<ReadBuffer>(block);
+}
+
+Buffers::Taken::~Taken() {
+    const std::lock_guard lock(buffers_.mutex_);
+    buffers_.free_.push_back(std::move(buffer_));
+}
 
 std::optional<std::vector<std::vector<std::size_t>>> split(const std::vector<std::string>& paths,
                                                            std::int64_t length, const ChunkRead& chunkRead,

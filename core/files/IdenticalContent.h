@@ -2,13 +2,13 @@
 
 #include "files/ReadBuffer.h"
 
-#include <tbb/enumerable_thread_specific.h>
-
 #include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +17,11 @@
 // by block, and splitting them where their blocks differ. Each file is opened once and read no
 // further once no other file still matches it; every match is a byte-for-byte comparison:
 // nothing is hashed but a block's sorting key. The first block is small (most files of one
-// length differ there), large files are compared by their tail next (files that share a header
-// often part at the end), then by the rest. Each round compares every block of a set with the
-// block of its first file while it is still in the core's cache; no file's block is kept beyond
-// that, so a call holds one block for the set plus one per worker reading, whatever the number
-// of files.
+// length differ there), large files are compared by their last page next (files that share a
+// header often part at the end), then by the rest. Each round compares every block of a set
+// with the block of its first file while it is still in the core's cache; no file's block is
+// kept beyond that, so a call holds one block for the set plus one per worker reading,
+// whatever the number of files.
 namespace tidra::IdenticalContent {
 
 // Up to this many files are read by the calling thread alone; more are read by the worker
@@ -33,26 +33,42 @@ inline constexpr std::size_t fewFiles = 8;
 // more still match, each read opens and closes its file.
 inline constexpr std::size_t maximumOpen = 256;
 
-// The first read of every file, the tail read of a file of at least `tailFrom` bytes.
+// The first read of every file, and the tail read of a file of at least `tailFrom` bytes, whose
+// rest takes several reads. Both are a page: most files of one length part in their first, and
+// most that share a header but part at the end do so in their last bytes (a trailer, an index,
+// lines appended). A larger tail was read in vain by every file that parts in its middle.
 inline constexpr std::int64_t head = 4096;
-inline constexpr std::int64_t tail = 65'536;
-inline constexpr std::int64_t tailFrom = 2 * tail + 1;
+inline constexpr std::int64_t tail = 4096;
+inline constexpr std::int64_t tailFrom = 2 * ReadBuffer::chunk + 1;
 
-// The read buffers of the threads that split sets for one caller, made at each thread's first
-// read and reused by every later split, so that many small sets cost no allocation each.
+// The read buffers of the threads that split sets for one caller. A read takes one and gives
+// it back once its block is compared; one is made only when every one made so far is taken,
+// so that many small sets cost no allocation each and a call holds at most two a thread (the
+// block of a set's first file, and the one compared with it). Kept by hand rather than per
+// thread through TBB, whose thread-local storage loads TBB's allocator library on first use:
+// a few milliseconds that a search which never wakes a worker would pay for nothing.
 class Buffers {
 public:
     // The largest read: a block and the byte that shows where the file ends.
     static constexpr std::int64_t block = std::max(ReadBuffer::chunk, tail) + 1;
-    struct Pair {
-        // The block of a set's first file, and the block of another compared with it.
-        ReadBuffer lead{block};
-        ReadBuffer other{block};
+
+    // A buffer taken from `buffers`, given back when this goes.
+    class Taken {
+    public:
+        explicit Taken(Buffers& buffers);
+        ~Taken();
+        Taken(const Taken&) = delete;
+        Taken& operator=(const Taken&) = delete;
+        unsigned char* data() const { return buffer_->data(); }
+
+    private:
+        Buffers& buffers_;
+        std::unique_ptr<ReadBuffer> buffer_;
     };
-    Pair& local() { return pairs_.local(); }
 
 private:
-    tbb::enumerable_thread_specific<Pair> pairs_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<ReadBuffer>> free_;
 };
 
 // What one round of reads gave: the bytes read (a block read again counted once), and the

@@ -219,5 +219,20 @@ TEST(IdenticalContent, AFileOfAnotherLengthOrKindTakesPartInNoneAndReadingStopsW
                                          [](const IdenticalContent::RoundRead&) { return false; }, buffers));
 }
 
+// Many small sets cost no allocation each: a buffer given back serves the next read, and a
+// second is made only while the first is taken.
+TEST(IdenticalContent, BuffersAreTakenAgainOnceGivenBack) {
+    IdenticalContent::Buffers buffers;
+    const unsigned char* first = nullptr;
+    {
+        const IdenticalContent::Buffers::Taken taken(buffers);
+        first = taken.data();
+    }
+    const IdenticalContent::Buffers::Taken again(buffers);
+    EXPECT_EQ(again.data(), first);
+    const IdenticalContent::Buffers::Taken meanwhile(buffers);
+    EXPECT_NE(meanwhile.data(), again.data());
+}
+
 } // namespace
 } // namespace tidra
