@@ -41,13 +41,14 @@ struct Reading;
 // moves each only while its folder and itself are those measured, and a file only when
 // unchanged since. A worktree is removed by us, never by git: its folder is opened from the
 // home folder without following a link and checked against the scan (its device and inode,
-// and its holding folder's, when the action carries them); git is asked first, the entries to clear first left out of
-// its untracked check, and with another volume mounted at or below it, when git would refuse
-// it (locked, changed, untracked files, submodules), or when the folder at its path is no
-// longer the one in hand once git has answered, nothing of it goes. Its entries to clear, then
-// its files go through that one descriptor, its ".git" file last; a worktree pinned at the scan
-// loses only what the scan measured, as a Delete does, and keeps its folder and ".git" file
-// while anything stays. git is left only to drop its records of worktrees
+// and its holding folder's, when the action carries them); git is asked first, the entries
+// to clear first left out of its untracked check, and with another volume mounted at or below
+// it, when git would refuse it (locked, changed, untracked files, submodules), or when the
+// folder at its path is no longer the one in hand once git has answered, nothing of it goes.
+// Its entries to clear, then its files go through that one descriptor, its ".git" file last;
+// a worktree pinned at the scan loses only what the scan measured, as a Delete does, keeps its
+// folder and ".git" file while anything stays, and keeps everything but its entries to clear
+// when something came into those since. git is left only to drop its records of worktrees
 // whose folders are gone (`git worktree prune`, which drops any such record, as `git gc`
 // would in time). An immutable value; calls share nothing and may run on several threads.
 class Cleaner {
