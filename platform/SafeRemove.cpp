@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -88,11 +90,43 @@ Identity identityOf(int fd) {
     return ::fstat(fd, &st) == 0 ? Identity{st.st_dev, st.st_ino} : Identity{};
 }
 
+std::int64_t changedAt(const struct stat& st) {
+    return std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+}
+
+// Files of several links whose other names our own removals took: taking a name changes the
+// status of the names left, which would otherwise count as changed since any reading before.
+// By (device, inode): the change time before the first name we took, and after the last.
+class OwnUnlinks {
+public:
+    void note(const struct stat& seen, std::int64_t after) {
+        const std::lock_guard lock(mutex_);
+        auto [found, added] = changes_.try_emplace({seen.st_dev, seen.st_ino}, changedAt(seen), after);
+        // Taken after one of ours: changed before that only if it was before.
+        if (!added) found->second = {found->second.second == changedAt(seen) ? found->second.first : changedAt(seen), after};
+    }
+    // The change time of `st` before our own removals changed it; its own when they did not.
+    std::int64_t before(const struct stat& st) const {
+        const std::lock_guard lock(mutex_);
+        const auto found = changes_.find({st.st_dev, st.st_ino});
+        return found != changes_.end() && found->second.second == changedAt(st) ? found->second.first : changedAt(st);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::pair<dev_t, ino_t>, std::pair<std::int64_t, std::int64_t>> changes_;
+};
+
+OwnUnlinks& ownUnlinks() {
+    static OwnUnlinks unlinks;
+    return unlinks;
+}
+
 // Whether `reading` measured the entry of status `st`: a folder it saw, or a file or link whose
-// status has not changed since it began.
+// status has not changed since it began, but by our own removal of another of its names.
 bool measuredIn(const Reading& reading, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return reading.measuredFolder(st.st_dev, st.st_ino);
-    return std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec < reading.readAt;
+    return ownUnlinks().before(st) < reading.readAt;
 }
 
 // One folder on the way down: its listing, read once, and how far it has been worked through.
@@ -195,10 +229,21 @@ private:
         struct stat now {};
         if (::fstatat(current(), aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == seen.st_dev &&
             now.st_ino == seen.st_ino)
-            return ::unlinkat(current(), aside.c_str(), 0) == 0 ? 0 : errno;
+            return now.st_nlink > 1 ? unlinkOneName(aside, seen) : ::unlinkat(current(), aside.c_str(), 0) == 0 ? 0 : errno;
         // Should the name be taken again meanwhile, the entry keeps its aside name: never lost.
         ::renameat2(current(), aside.c_str(), current(), name.c_str(), RENAME_NOREPLACE);
         return kPutBack;
+    }
+
+    // Unlinks `aside`, one of several names of the file `seen`, noting how that changed the
+    // names left, which a later removal then still takes as measured.
+    int unlinkOneName(const std::string& aside, const struct stat& seen) {
+        const int held = ::openat(current(), aside.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const int error = ::unlinkat(current(), aside.c_str(), 0) == 0 ? 0 : errno;
+        struct stat after {};
+        if (error == 0 && held >= 0 && ::fstat(held, &after) == 0) ownUnlinks().note(seen, changedAt(after));
+        if (held >= 0) ::close(held);
+        return error;
     }
 
     // 0 or the errno of renaming `name` to the free name `aside` in the current folder, opened

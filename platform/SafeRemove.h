@@ -79,7 +79,8 @@ public:
     // The same, taking only what `reading` measured: a folder it measured is entered even when
     // its contents changed since, one it never saw (made since, or moved in from elsewhere)
     // stays with all it holds, and a file or link goes only when its status has not changed
-    // since the reading (a file renamed in, rewritten, or new on a reused inode stays). What
+    // since the reading (a file renamed in, rewritten, or new on a reused inode stays), but for
+    // what removing another of its names in this process changed. What
     // stays so is no failure: it is counted in the outcome's `kept`, and the folders holding
     // it stay too. A folder found not empty when worked through is listed once more and what
     // it holds then taken the same way; one whose kept entries another removal took meanwhile

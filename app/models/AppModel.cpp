@@ -197,6 +197,7 @@ void AppModel::setSizes(std::map<std::string, SizeResult> sizes) {
   assign(sizes_, std::move(sizes), &AppModel::sizesChanged);
 }
 void AppModel::setSelection(std::set<std::string> ids) {
+  for (const auto& id : changedItems_) ids.erase(id);
   assign(selection_, std::move(ids), &AppModel::selectionChanged);
 }
 void AppModel::setCleaningTitle(std::optional<QString> title) {

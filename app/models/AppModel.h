@@ -241,7 +241,12 @@ public:
   const std::vector<CleanupItem>& items() const { return items_; }
   const std::map<std::string, SizeResult>& sizes() const { return sizes_; }
   const std::set<std::string>& selection() const { return selection_; }
+  // Ids of items in `changedItems` are left out: they cannot be ticked.
   void setSelection(std::set<std::string> ids);
+  // Items whose paths lead elsewhere since the scan (a link of the person's own changed): what
+  // they hold now was never shown, so they keep the figure of what was, stay unticked, and
+  // cannot be ticked until the next scan.
+  const std::set<std::string>& changedItems() const { return changedItems_; }
   const std::optional<CleanSummary>& cleanSummary() const { return cleanSummary_; }
   // The banner's "Dismiss" clears it.
   void setCleanSummary(std::optional<CleanSummary> summary);
@@ -275,6 +280,7 @@ signals:
   void itemsChanged();
   void sizesChanged();
   void selectionChanged();
+  void changedItemsChanged();
   void cleanSummaryChanged();
   void cleaningTitleChanged();
   void hasFullDiskAccessChanged();
@@ -363,8 +369,9 @@ private:
                                  std::int64_t since);
   void applyMeasurement(const Measurement& measured);
   // Takes `pinned` as what the next clean of item `id` may remove, unless it finds the item's
-  // paths elsewhere than the pins the person was shown did.
-  void repin(const std::string& id, const CleanupAction& pinned);
+  // paths elsewhere than the pins the person was shown did: then the item is changed since the
+  // scan (changedItems) and false comes back.
+  bool repin(const std::string& id, const CleanupAction& pinned);
   // Measures the Trash again after Tidra changed it; while a confirmation is open or a scan or
   // clean runs, afterwards instead, so the figure confirmed is the figure erased.
   void remeasureTrash();
@@ -448,6 +455,7 @@ private:
   std::vector<CleanupItem> items_;
   std::map<std::string, SizeResult> sizes_;
   std::set<std::string> selection_;
+  std::set<std::string> changedItems_;
   std::optional<CleanSummary> cleanSummary_;
   std::optional<QString> cleaningTitle_;
   bool hasFullDiskAccess_ = true;

@@ -96,8 +96,8 @@ std::optional<CleanupItem> earlierMovesIn(const CleanupItem& item, const std::ve
 }
 
 // An item that grew while it was cleaned frees nothing rather than a negative amount. True
-// when the item removed something or failed: an item that found nothing to remove is not
-// named in the record.
+// when the item removed something: one refused, or that found nothing to remove, is not named
+// in the record.
 bool fold(CleanSummary& summary, RecordExtras& extras, const CleanupItem& item, const ItemOutcome& outcome) {
   extras.recounted += outcome.recounted;
   extras.movedFiles.insert(extras.movedFiles.end(), outcome.movedFiles.begin(), outcome.movedFiles.end());
@@ -106,17 +106,8 @@ bool fold(CleanSummary& summary, RecordExtras& extras, const CleanupItem& item, 
   if (item.category == CleanupCategory::docker && item.knownBytes) summary.insideDocker += gain;
   summary.failures.insert(summary.failures.end(), outcome.report.failures.begin(), outcome.report.failures.end());
   // Said once per item, at the first of its paths where something stayed.
-  if (const auto& stayed = outcome.report.stayed; !stayed.empty()) {
-    CleanReport::Stayed note{stayed.front().path, 0};
-    for (const auto& part : stayed) note.entries += part.entries;
-    summary.stayed.push_back(std::move(note));
-  }
-  return gain > 0 || !outcome.report.failures.empty();
-}
-
-// A clean that removed nothing and failed nowhere leaves no record.
-bool removedAnything(const CleanSummary& summary) {
-  return summary.freed + summary.trashed > 0 || !summary.failures.empty();
+  if (auto note = CleanReport::together(outcome.report.stayed)) summary.stayed.push_back(std::move(*note));
+  return gain > 0;
 }
 
 CleanupRecord cleanupRecord(Scheduler::Clock::time_point now, const CleanSummary& summary,
@@ -172,6 +163,7 @@ void AppModel::scan() {
   setItems({});
   setSizes({});
   pinned_.clear();
+  assign(changedItems_, {}, &AppModel::changedItemsChanged);
   setCleanSummary(std::nullopt);
   refreshDisk();
   if (Demo::isOn())
@@ -345,13 +337,13 @@ Flow AppModel::cleanFlow(std::vector<CleanupItem> list, RemovalLease lease) {
     };
     const auto outcome = co_await runOn(Pool::user, removeItem);
     cleanRun_->inHand.reset();
-    if (outcome.pinned) repin(item.id, *outcome.pinned);
+    const bool samePlaces = !outcome.pinned || repin(item.id, *outcome.pinned);
     if (fold(cleanRun_->summary, cleanRun_->extras, item, outcome)) {
       cleanRun_->titles.push_back(item.title);
       // The last item's record is written once the clean is over.
       if (&item != &list.back()) record(runRecord(*cleanRun_), true);
     }
-    setSize(item.id, outcome.after);
+    if (samePlaces) setSize(item.id, outcome.after);
   }
   const auto run = std::exchange(cleanRun_, {});
   setCleaningTitle(std::nullopt);
@@ -362,7 +354,8 @@ Flow AppModel::cleanFlow(std::vector<CleanupItem> list, RemovalLease lease) {
   lease.release();
   setCleanupPhase(CleanupPhase::ready);
   refreshDisk();
-  if (removedAnything(run->summary)) record(runRecord(*run), true);
+  // Only what went is history: a clean that removed nothing, refused or not, leaves no record.
+  if (!run->titles.empty()) record(runRecord(*run), true);
 }
 
 CleanupRecord AppModel::runRecord(const CleanRun& run) const {
@@ -381,7 +374,7 @@ void AppModel::recordUnfinishedClean() {
   auto& run = *cleanRun_;
   if (run.inHand && fold(run.summary, run.extras, *run.current, run.inHand->wait()))
     run.titles.push_back(run.current->title);
-  if (!removedAnything(run.summary)) return;
+  if (run.titles.empty()) return;
   std::erase_if(unwritten_, [&](const CleanupRecord& earlier) { return earlier.run == run.id; });
   unwritten_.push_back(runRecord(run));
 }

@@ -155,7 +155,8 @@ Flow AppModel::trashFlow(std::vector<LargeFile> files) {
     movedFiles.insert(movedFiles.end(), outcome.movedFiles.begin(), outcome.movedFiles.end());
     // A file already gone (moved from another view) leaves the list but frees nothing here.
     if (outcome.failures.empty()) dropLargeFiles({file.path});
-    if (outcome.moved.empty() && outcome.failures.empty()) continue;
+    // Only what went is history: nothing is recorded until a file has moved.
+    if (outcome.moved.empty() && (outcome.failures.empty() || moved.empty())) continue;
     if (!outcome.moved.empty()) {
       file.bytes = std::min(file.bytes, held);
       moved.push_back(file);

@@ -22,13 +22,21 @@ AppModel::Measurement AppModel::measureItem(const CleanupServices& cleanup, cons
 }
 
 void AppModel::applyMeasurement(const Measurement& measured) {
-  setSize(measured.id, measured.size);
-  repin(measured.id, measured.pinned);
+  // A figure read elsewhere than the pins in use is not the figure of what a clean takes.
+  if (repin(measured.id, measured.pinned)) setSize(measured.id, measured.size);
 }
 
-void AppModel::repin(const std::string& id, const CleanupAction& pinned) {
+bool AppModel::repin(const std::string& id, const CleanupAction& pinned) {
   const auto before = pinned_.find(id);
-  if (before == pinned_.end() || PinnedAction::samePlaces(before->second, pinned)) pinned_.insert_or_assign(id, pinned);
+  if (before == pinned_.end() || PinnedAction::samePlaces(before->second, pinned)) {
+    pinned_.insert_or_assign(id, pinned);
+    return true;
+  }
+  auto changed = changedItems_;
+  changed.insert(id);
+  assign(changedItems_, std::move(changed), &AppModel::changedItemsChanged);
+  setSelection(selection_);
+  return false;
 }
 
 void AppModel::remeasureTrash() {

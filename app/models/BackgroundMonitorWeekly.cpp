@@ -110,8 +110,10 @@ Flow BackgroundMonitor::weeklyClean(std::vector<Candidate> safe) {
     const auto [report, after] = co_await runOn(Pool::utility, cleanItem);
     // The cleanup list shows what is left, so a clean queued behind this one sees it.
     model.remeasured(candidate.item.id, after);
-    if (report.freedBytes + report.trashedBytes == 0 && report.failures.empty()) continue;
-    record.items.push_back(candidate.item.title);
+    // Only what went is named: an item refused whole counts among the failures alone.
+    const bool went = report.tookAnything();
+    if (!went && report.failures.empty()) continue;
+    if (went) record.items.push_back(candidate.item.title);
     record.failures += std::int64_t(report.failures.size());
     refusedItems += report.failures.empty() ? 0 : 1;
     // What went to the Trash is still on the disk.
@@ -120,8 +122,8 @@ Flow BackgroundMonitor::weeklyClean(std::vector<Candidate> safe) {
     model.record(record, true);
   }
   model.refreshDisk();
-  // A clean that removed nothing leaves no record and says nothing.
-  if (record.items.empty()) co_return;
+  // A clean that removed nothing and was refused nowhere says nothing.
+  if (record.items.empty() && refusedItems == 0) co_return;
   notifications.post(Notifier::weeklyCleaned(record.freedBytes, refusedItems));
 }
 

@@ -116,6 +116,10 @@ private:
     bool gone = false;
     // What the removal itself took off the disk.
     std::int64_t freedBytes = 0;
+    // Something of the row went, even if its folder stays.
+    bool took = false;
+    // What came below the row after the scan and stayed.
+    std::vector<CleanReport::Stayed> stayed = {};
   };
 
   Flow scanFlow(std::vector<std::string> roots, std::shared_ptr<StopFlag> stop, std::uint64_t generation);
@@ -127,7 +131,7 @@ private:
   // `project` is the artifact's project folder, empty for a worktree.
   Job<RowOutcome> removeRow(CleanupAction action, std::string path, std::string project = {}) const;
   void finishClean(const ProjectScan& scan, const Removal& removal);
-  // The history texts of the rows gone, worktrees first.
+  // The history texts of the rows of which something went, worktrees first.
   static std::vector<std::string> itemsOf(const Removal& removal, const std::vector<ProjectScan::WorktreeRow>& worktrees,
                                           const std::vector<ProjectScan::ArtifactRow>& artifacts);
   CleanupRecord recordOf(const Removal& removal, std::int64_t freed) const;

@@ -11,9 +11,14 @@ using namespace std::chrono_literals;
 
 // What one removal run achieved.
 struct ProjectsModel::Removal {
+  // Rows gone.
   Paths worktrees;
   Paths artifacts;
+  // Rows named in the record: gone, or something of them went.
+  Paths named;
   std::vector<CleanReport::Failure> failures;
+  // Once per row, at the first of its paths where something stayed.
+  std::vector<CleanReport::Stayed> stayed;
   std::vector<std::string> items;  // history texts, worktrees first
   // What the removals themselves took off the disk; nothing in the demo.
   std::optional<std::int64_t> freed;
@@ -29,7 +34,8 @@ Job<ProjectsModel::RowOutcome> ProjectsModel::removeRow(CleanupAction action, st
       return {{{path, "another volume is mounted in the project"}}, false, 0};
     auto report = services.perform(guard, action);
     // Removed means gone, whatever the report says; a dangling link is still there.
-    return RowOutcome{std::move(report.failures), !services.exists(path), report.freedBytes};
+    return RowOutcome{std::move(report.failures), !services.exists(path), report.freedBytes, report.tookAnything(),
+                      std::move(report.stayed)};
   };
   return runOn(Pool::user, work);
 }
@@ -55,7 +61,9 @@ Flow ProjectsModel::cleanFlow(ProjectScan scan, std::vector<ProjectScan::Worktre
   const auto count = [&](const RowOutcome& outcome, Paths& gone, const std::string& path) {
     removal.failures.insert(removal.failures.end(), outcome.failures.begin(), outcome.failures.end());
     *removal.freed += outcome.freedBytes;
+    if (auto note = CleanReport::together(outcome.stayed)) removal.stayed.push_back(std::move(*note));
     if (outcome.gone) gone.insert(path);
+    if (outcome.gone || outcome.took) removal.named.insert(path);
   };
   // Recorded after each row that went, so a run killed outright loses at most the row in hand.
   const auto recordSoFar = [&] {
@@ -84,9 +92,9 @@ std::vector<std::string> ProjectsModel::itemsOf(const Removal& removal,
                                                 const std::vector<ProjectScan::ArtifactRow>& artifacts) {
   std::vector<std::string> items;
   for (const auto& row : worktrees)
-    if (removal.worktrees.contains(row.worktree.path)) items.push_back("Worktree " + row.worktree.name());
+    if (removal.named.contains(row.worktree.path)) items.push_back("Worktree " + row.worktree.name());
   for (const auto& row : artifacts)
-    if (removal.artifacts.contains(row.path)) items.push_back(label(row).toStdString());
+    if (removal.named.contains(row.path)) items.push_back(label(row).toStdString());
   return items;
 }
 
@@ -116,8 +124,9 @@ Flow ProjectsModel::demoCleanFlow(ProjectScan scan, std::vector<ProjectScan::Wor
 
 void ProjectsModel::finishClean(const ProjectScan& scan, const Removal& removal) {
   const auto freed = removal.freed ? *removal.freed : scan.freed(removal.artifacts, removal.worktrees);
-  setSummary(CleanSummary{freed, 0, 0, removal.failures});
-  if (onCleaned) onCleaned(recordOf(removal, freed));
+  setSummary(CleanSummary{freed, 0, 0, removal.failures, removal.stayed});
+  // Only what went is recorded: a run whose rows all stayed leaves no record.
+  if (onCleaned && !removal.items.empty()) onCleaned(recordOf(removal, freed));
   setScan(scan.removing(removal.artifacts, removal.worktrees));
   Paths worktrees = selectedWorktrees_, artifacts = selectedArtifacts_;
   for (const auto& path : removal.worktrees) worktrees.erase(path);

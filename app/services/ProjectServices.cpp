@@ -1,7 +1,6 @@
 #include "services/ProjectServices.h"
 
 #include "cleanup/Cleaner.h"
-#include "cleanup/PinnedAction.h"
 #include "platform/FileAccess.h"
 #include "platform/PathText.h"
 #include "performance/ProcessInspector.h"
@@ -22,11 +21,8 @@ ProjectServices ProjectServices::live() {
                      const ProjectScanner::IsCancelled& isCancelled) {
     return ProjectScanner::scan(roots, home, guard, workingDirectories, stage, isCancelled);
   };
-  // The project scan keeps its own account of what it measured and pins nothing yet: its
-  // artifacts are pinned as they stand when their removal starts, and go as they are then.
-  services.perform = [](const PathGuard& guard, const CleanupAction& action) {
-    return Cleaner(guard).perform(PinnedAction::of(action, guard.home(), PinnedFolder::fineNow()));
-  };
+  // Each row's action carries what the scan pinned before measuring it, and takes only that.
+  services.perform = [](const PathGuard& guard, const CleanupAction& action) { return Cleaner(guard).perform(action); };
   services.exists = [](const std::string& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;

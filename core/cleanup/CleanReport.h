@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,19 @@ struct CleanReport {
     std::int64_t trashedBytes = 0;
     // One entry per path that kept something, in the order met.
     std::vector<Stayed> stayed = {};
+
+    // Whether this removal took anything off the disk or to the Trash: what is named in the
+    // history. A path refused, failed or already gone took nothing.
+    bool tookAnything() const { return freedBytes + trashedBytes > 0; }
+
+    // What stayed of one item or row, said once: all its entries at the first of its paths;
+    // nothing when nothing stayed.
+    static std::optional<Stayed> together(const std::vector<Stayed>& stayed) {
+        if (stayed.empty()) return std::nullopt;
+        Stayed note{stayed.front().path, 0};
+        for (const auto& part : stayed) note.entries += part.entries;
+        return note;
+    }
 
     // A gain measured around a removal: what `before` had that `after` no longer has; never
     // negative, so a folder that grew meanwhile gained nothing.

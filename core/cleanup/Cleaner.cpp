@@ -32,22 +32,20 @@ struct MeasuredFolder {
     bool reported = false;
 };
 
-// What a removal pinned at the scan may take below a measured entry.
-sys::SafeRemove::Reading readingOf(const MeasuredFolders& folders, std::int64_t readAt) {
-    return {[&folders](std::uint64_t device, std::uint64_t inode) { return folders.contains({device, inode}); },
-            readAt};
-}
-
-// Notes the entries that stayed under `path`, not as a failure.
-void noteStayed(const std::string& path, const sys::Outcome& outcome, CleanReport& report) {
-    if (outcome.kept > 0) report.stayed.push_back({path, outcome.kept});
-}
-
 constexpr const char* kUnmeasured = "was not measured by the scan; rescan to clean it";
 
 } // namespace
 
 Cleaner::Cleaner(PathGuard guardian, Runner run) : guardian_(std::move(guardian)), run_(std::move(run)) {}
+
+sys::SafeRemove::Reading Cleaner::readingOf(const MeasuredFolders& folders, std::int64_t readAt) {
+    return {[&folders](std::uint64_t device, std::uint64_t inode) { return folders.contains({device, inode}); },
+            readAt};
+}
+
+void Cleaner::noteStayed(const std::string& path, const sys::Outcome& outcome, CleanReport& report) {
+    if (outcome.kept > 0) report.stayed.push_back({path, outcome.kept});
+}
 
 std::string Cleaner::toolFailure(const Shell::Output& output, const std::string& fallback) {
     if (output.timedOut) return "timed out after " + std::to_string(Cleaner::toolLimit.count()) + " s";

@@ -17,6 +17,7 @@ namespace tidra {
 
 namespace sys::SafeRemove {
 class Folder;
+struct Reading;
 }
 
 // The only code that executes a cleanup action. Every path it removes or trashes, and every
@@ -40,11 +41,14 @@ class Folder;
 // moves each only while its folder and itself are those measured, and a file only when
 // unchanged since. A worktree is removed by us, never by git: its folder is opened from the
 // home folder without following a link and checked against the scan (its device and inode,
-// when the action carries them); git is asked first, the entries to clear first left out of
-// its untracked check, and with another volume mounted at or below it, when git would refuse
-// it (locked, changed, untracked files, submodules), or when the folder at its path is no
-// longer the one in hand once git has answered, nothing of it goes. Its entries to clear, then
-// its files go through that one descriptor, its ".git" file last, and git is left only to drop its records of worktrees
+// and its holding folder's, when the action carries them); git is asked first, the entries
+// to clear first left out of its untracked check, and with another volume mounted at or below
+// it, when git would refuse it (locked, changed, untracked files, submodules), or when the
+// folder at its path is no longer the one in hand once git has answered, nothing of it goes.
+// Its entries to clear, then its files go through that one descriptor, its ".git" file last;
+// a worktree pinned at the scan loses only what the scan measured, as a Delete does, keeps its
+// folder and ".git" file while anything stays, and keeps everything but its entries to clear
+// when something came into those since. git is left only to drop its records of worktrees
 // whose folders are gone (`git worktree prune`, which drops any such record, as `git gc`
 // would in time). An immutable value; calls share nothing and may run on several threads.
 class Cleaner {
@@ -98,8 +102,16 @@ private:
     std::string worktreeRefusal(const CleanupAction::RemoveWorktree& action, const std::string& judged,
                                 const sys::SafeRemove::Folder& worktree) const;
     // Removes its files, ".git" last, then the folder; false when anything stays.
-    bool removeWorktreeFiles(const std::string& shown, const std::string& judged,
+    bool removeWorktreeFiles(const CleanupAction::RemoveWorktree& action, const std::string& judged,
                              const sys::SafeRemove::Folder& worktree, CleanReport& report) const;
+    // Removes the entry at `relative` below `base` as `reading` allows, noting what stays under
+    // `shown`; true when nothing of it is left.
+    bool removeMeasuredBelow(const sys::SafeRemove::Folder& base, const std::string& relative, const std::string& shown,
+                             const sys::SafeRemove::Reading& reading, CleanReport& report) const;
+    // What a removal pinned at the scan may take below a measured entry.
+    static sys::SafeRemove::Reading readingOf(const MeasuredFolders& folders, std::int64_t readAt);
+    // Notes the entries that stayed under `path`, not as a failure.
+    static void noteStayed(const std::string& path, const sys::Outcome& outcome, CleanReport& report);
     // git as the worktree removal runs it: arguments after "/usr/bin/git", through the runner.
     std::optional<Shell::Output> git(const std::vector<std::string>& arguments) const;
 

@@ -5,6 +5,7 @@
 
 #include "platform/MountTable.h"
 #include "platform/NoFollow.h"
+#include "platform/PathText.h"
 #include "platform/SafeRemove.h"
 #include "projects/GitCommand.h"
 #include "projects/WorktreeVerdict.h"
@@ -22,15 +23,24 @@ bool sameFolder(const std::optional<sys::FileStatus>& a, const std::optional<sys
     return a && b && a->device == b->device && a->inode == b->inode;
 }
 
-// Why the open worktree folder is not the one the scan saw; empty when it is, or when the
-// action does not say what the scan saw.
+bool isEntry(const std::optional<sys::FileStatus>& status, std::uint64_t device, std::uint64_t inode) {
+    return status && status->device == device && status->inode == inode;
+}
+
+constexpr const char* kChanged = "has changed since the scan";
+
+// Why the open worktree folder is not the one the scan saw, or no longer stands in the folder
+// the scan saw it in; empty when it is, or when the action does not say what the scan saw.
 std::string worktreeChangedSinceScan(const sys::SafeRemove::Folder& worktree,
-                                     const CleanupAction::RemoveWorktree& action) {
+                                     const CleanupAction::RemoveWorktree& action, const std::string& home,
+                                     const std::string& judged) {
     if (!worktree.ok()) return worktree.error();
-    if (action.device == 0 && action.inode == 0) return "";
-    const auto status = worktree.status();
-    return status && status->device == action.device && status->inode == action.inode ? ""
-                                                                                        : "has changed since the scan";
+    // A pinned worktree that was not there when pinned matches no folder.
+    if (action.device == 0 && action.inode == 0 && action.pinnedAt == 0) return "";
+    if (!isEntry(worktree.status(), action.device, action.inode)) return kChanged;
+    if (!action.folder.known()) return "";
+    const sys::SafeRemove::Folder holder(home, std::string(sys::PathText::parentFolder(judged)));
+    return isEntry(holder.status(), action.folder.device, action.folder.inode) ? "" : kChanged;
 }
 
 } // namespace
@@ -51,12 +61,32 @@ std::vector<std::pair<std::string, std::string>> Cleaner::entriesToClear(const C
     return entries;
 }
 
+bool Cleaner::removeMeasuredBelow(const sys::SafeRemove::Folder& base, const std::string& relative,
+                                  const std::string& shown, const sys::SafeRemove::Reading& reading,
+                                  CleanReport& report) const {
+    const auto slash = relative.rfind('/');
+    const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    const sys::SafeRemove::Folder holder(base, slash == std::string::npos ? "" : relative.substr(0, slash));
+    if (holder.missing()) return true;
+    if (!holder.ok()) {
+        report.failures.push_back({shown, holder.error()});
+        return false;
+    }
+    const auto entry = holder.statusOf(name);
+    if (!entry) return true;
+    const auto outcome = holder.remove(name, entry->device, entry->inode, reading);
+    noteStayed(shown, outcome, report);
+    return counted(shown, outcome, report) && outcome.kept == 0;
+}
+
 void Cleaner::clearInWorktree(const CleanupAction::RemoveWorktree& action, const std::string& judged,
                               const sys::SafeRemove::Folder& worktree, CleanReport& report) const {
+    const auto reading = readingOf(action.folders, action.pinnedAt);
     for (const auto& [entry, relative] : entriesToClear(action, judged)) {
         if (const auto verdict = guardian_.checkDelete(judged + "/" + relative); !verdict.isAllowed())
             report.failures.push_back({entry, verdict.reason()});
-        else if (counted(entry, worktree.removeBelow(relative), report))
+        else if (action.pinnedAt != 0 ? removeMeasuredBelow(worktree, relative, entry, reading, report)
+                                      : counted(entry, worktree.removeBelow(relative), report))
             ++report.removed;
     }
 }
@@ -80,30 +110,39 @@ std::string Cleaner::worktreeRefusal(const CleanupAction::RemoveWorktree& action
     // git answered for whatever stood at the path: it must still be the folder in hand.
     const sys::SafeRemove::Folder now(guardian_.home(), judged);
     if (!now.ok()) return now.error();
-    return sameFolder(worktree.status(), now.status()) ? "" : "has changed since the scan";
+    return sameFolder(worktree.status(), now.status()) ? "" : kChanged;
 }
 
-bool Cleaner::removeWorktreeFiles(const std::string& shown, const std::string& judged,
+bool Cleaner::removeWorktreeFiles(const CleanupAction::RemoveWorktree& action, const std::string& judged,
                                   const sys::SafeRemove::Folder& worktree, CleanReport& report) const {
+    const std::string& shown = action.path;
     const auto held = worktree.status();
     const auto listing = worktree.list();
     if (!held || !listing.ok()) {
-        report.failures.push_back({shown, listing.ok() ? "has changed since the scan" : listing.error});
+        report.failures.push_back({shown, listing.ok() ? kChanged : listing.error});
         return false;
     }
+    const bool pinned = action.pinnedAt != 0;
+    const auto reading = readingOf(action.folders, action.pinnedAt);
     const auto failuresBefore = report.failures.size();
-    for (const auto& name : listing.names)
-        if (name != ".git") counted(shown + "/" + name, worktree.remove(name), report);
+    const auto stayedBefore = report.stayed.size();
+    for (const auto& name : listing.names) {
+        if (name == ".git") continue;
+        if (pinned) removeMeasuredBelow(worktree, name, shown + "/" + name, reading, report);
+        else counted(shown + "/" + name, worktree.remove(name), report);
+    }
     // The ".git" file stays while anything else does: git still knows the worktree, and its
     // files can be checked out again.
-    if (report.failures.size() != failuresBefore) return false;
+    if (report.failures.size() != failuresBefore || report.stayed.size() != stayedBefore) return false;
     std::string parent, name;
     sys::NoFollow::split(judged, parent, name);
-    const auto last = sys::SafeRemove::Folder(guardian_.home(), parent).remove(name, held->device, held->inode);
+    const sys::SafeRemove::Folder holder(guardian_.home(), parent);
+    const auto last = pinned ? holder.remove(name, held->device, held->inode, reading)
+                             : holder.remove(name, held->device, held->inode);
     report.freedBytes += last.bytes;
-    if (last.status != sys::Outcome::Status::failed) return true;
-    report.failures.push_back({shown, last.reason});
-    return false;
+    noteStayed(shown, last, report);
+    if (last.status == sys::Outcome::Status::failed) report.failures.push_back({shown, last.reason});
+    return last.status != sys::Outcome::Status::failed && last.kept == 0;
 }
 
 CleanReport Cleaner::removeWorktree(const CleanupAction::RemoveWorktree& action) const {
@@ -117,12 +156,15 @@ CleanReport Cleaner::removeWorktree(const CleanupAction::RemoveWorktree& action)
     // Everything below acts through this descriptor: a folder swapped for a link, or another
     // folder put in the worktree's place since the scan, loses nothing.
     const sys::SafeRemove::Folder worktree(guardian_.home(), judged);
-    if (auto changed = worktreeChangedSinceScan(worktree, action); !changed.empty()) return refused(std::move(changed));
+    if (auto changed = worktreeChangedSinceScan(worktree, action, guardian_.home(), judged); !changed.empty())
+        return refused(std::move(changed));
     // Our removal never crosses into another volume, and would stop half-way at one.
     if (sys::MountTable::firstAtOrBelow(judged)) return refused("contains another volume");
     if (auto refusal = worktreeRefusal(action, judged, worktree); !refusal.empty()) return refused(std::move(refusal));
     clearInWorktree(action, judged, worktree, report);
-    if (!removeWorktreeFiles(action.path, judged, worktree, report)) return report;
+    // What came since in its build folders keeps the worktree whole: only they were cleared.
+    if (!report.stayed.empty()) return report;
+    if (!removeWorktreeFiles(action, judged, worktree, report)) return report;
     // The folder is gone: pruning only drops git's own records of it.
     const auto pruned = GitCommand::run(action.repository, {"worktree", "prune"},
                                         [this](const std::vector<std::string>& arguments) { return git(arguments); });

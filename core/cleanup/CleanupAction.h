@@ -73,6 +73,13 @@ struct CleanupAction {
         std::vector<std::string> clearFirst;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
+        // The folder holding the worktree as the scan saw it; unknown when not pinned.
+        Identity folder = {};
+        // When pinned (not 0), below the worktree only what `folders` and this moment of the
+        // reading say was measured goes, as for a Delete; what came since stays, and with it
+        // the worktree's folder and its ".git" file.
+        std::int64_t pinnedAt = 0;
+        MeasuredFolders folders = {};
         bool operator==(const RemoveWorktree&) const = default;
     };
 

@@ -35,14 +35,23 @@ ProjectScan ProjectScan::removing(const Ids& artifactPaths, const Ids& worktreeP
 }
 
 CleanupAction ProjectScan::action(const ArtifactRow& row) {
-    return CleanupAction::Delete{{row.path}};
+    if (!row.pin.known()) return CleanupAction::Delete{{row.path}};
+    return CleanupAction::Delete{{row.path}, {row.pin.measured}, row.pin.folders};
 }
 
 CleanupAction ProjectScan::action(const WorktreeRow& row) {
     auto clearFirst = row.generated;
     clearFirst.insert(clearFirst.end(), row.worktree.clutter.begin(), row.worktree.clutter.end());
-    return CleanupAction::RemoveWorktree{row.worktree.repository, row.worktree.path, std::move(clearFirst),
+    CleanupAction::RemoveWorktree remove{row.worktree.repository, row.worktree.path, std::move(clearFirst),
                                          row.worktree.device, row.worktree.inode};
+    if (row.pin.known()) {
+        remove.device = row.pin.measured.entry.device;
+        remove.inode = row.pin.measured.entry.inode;
+        remove.folder = row.pin.measured.folder;
+        remove.pinnedAt = row.pin.measured.pinnedAt;
+        remove.folders = row.pin.folders;
+    }
+    return remove;
 }
 
 } // namespace tidra

@@ -23,6 +23,17 @@ struct ProjectScan {
     // Row identities: artifact paths or worktree paths.
     using Ids = std::set<std::string>;
 
+    // What the scan read of a row's folder just before measuring it: the folder holding it
+    // and the folder itself with the moment of the reading, and the folders below it. A
+    // removal of the row takes only that (see CleanupAction's Delete); unknown when not read.
+    struct Pin {
+        CleanupAction::Measured measured;
+        MeasuredFolders folders;
+
+        bool known() const { return measured.folder.known(); }
+        bool operator==(const Pin&) const = default;
+    };
+
     // A regenerable folder inside a project.
     struct ArtifactRow {
         std::string path;
@@ -36,6 +47,7 @@ struct ProjectScan {
         std::int64_t realBytes = 0;
         // The folder's number in the scan's account.
         std::int32_t owner = 0;
+        Pin pin = {};
 
         const std::string& id() const { return path; }
         // Last component of `projectPath`; a trailing "/" is ignored and "/" stays "/".
@@ -61,6 +73,8 @@ struct ProjectScan {
         std::vector<std::string> generated;
         // The worktree's own owner number first, then those of `generated`; all distinct.
         std::vector<std::int32_t> owners;
+        // Read only for a worktree that can be removed.
+        Pin pin = {};
 
         const std::string& id() const { return worktree.path; }
 
@@ -83,9 +97,11 @@ struct ProjectScan {
     // A copy without the rows with these identities; `roots` and `account` carried over.
     ProjectScan removing(const Ids& artifactPaths, const Ids& worktreePaths) const;
 
-    // Deletes the artifact folder.
+    // Deletes the artifact folder: only what its pin holds, and nothing when it has none
+    // (the cleaner refuses an unpinned deletion in the home folder).
     static CleanupAction action(const ArtifactRow& row);
-    // Removes the worktree after deleting its artifact folders and clutter.
+    // Removes the worktree after deleting its artifact folders and clutter, all of it held to
+    // its pin when it has one.
     static CleanupAction action(const WorktreeRow& row);
 
     bool operator==(const ProjectScan&) const = default;

@@ -1,10 +1,12 @@
 #include "projects/ProjectScanner.h"
 
+#include "cleanup/PinnedAction.h"
 #include "projects/ProjectFinder.h"
 #include "platform/FileAccess.h"
 #include "platform/FileStatus.h"
 #include "platform/PathText.h"
 
+#include <tbb/parallel_for.h>
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -92,6 +94,47 @@ std::vector<SpaceOwner> ownersOf(const std::vector<std::string>& artifacts, cons
     return owners;
 }
 
+using Pins = std::unordered_map<std::string, ProjectScan::Pin>;
+
+bool liesInRemovable(const std::string& path, const std::vector<Worktree>& kept) {
+    return std::any_of(kept.begin(), kept.end(), [&](const Worktree& worktree) {
+        return worktree.canRemove() && isAtOrInside(path, worktree.path);
+    });
+}
+
+// The folders a removal may start from: the artifact folders that get rows of their own, and
+// the worktrees that can be removed.
+std::vector<std::string> removablePaths(const std::vector<std::string>& artifacts, const std::vector<Worktree>& kept,
+                                        const Guardian& guardian) {
+    std::vector<std::string> paths;
+    for (const auto& path : artifacts)
+        if (!liesInRemovable(path, kept) && guardian(path)) paths.push_back(path);
+    for (const auto& worktree : kept)
+        if (worktree.canRemove()) paths.push_back(worktree.path);
+    return paths;
+}
+
+// Each path as it stands now, read before it is measured, so what its removal may take is at
+// most what was measured: whatever is put at the path, or written below it, later stays.
+Pins pinAll(const std::vector<std::string>& paths, const std::string& home, const IsCancelled& isCancelled) {
+    const auto since = PinnedFolder::fineNow();
+    std::vector<ProjectScan::Pin> pins(paths.size());
+    tbb::parallel_for(std::size_t{0}, paths.size(), [&](std::size_t index) {
+        if (cancelled(isCancelled)) return;
+        const auto pinned = PinnedAction::of(CleanupAction::Delete{{paths[index]}}, home, since);
+        const auto& erase = std::get<CleanupAction::Delete>(pinned.value);
+        if (!erase.measured.empty()) pins[index] = {erase.measured.front(), erase.folders};
+    });
+    Pins byPath;
+    for (std::size_t index = 0; index < paths.size(); ++index) byPath.emplace(paths[index], std::move(pins[index]));
+    return byPath;
+}
+
+ProjectScan::Pin pinOf(const Pins& pins, const std::string& path) {
+    const auto found = pins.find(path);
+    return found == pins.end() ? ProjectScan::Pin{} : found->second;
+}
+
 using LastChanges = std::unordered_map<std::string, std::optional<Date>>;
 
 LastChanges lastChanges(const std::vector<FoundProject>& projects) {
@@ -111,6 +154,7 @@ struct Material {
     const std::vector<Worktree>& kept;
     const SpaceAccount& account;
     const LastChanges& changes;
+    const Pins& pins;
 };
 
 std::int64_t apparentOf(const SpaceAccount& account, const std::vector<std::int32_t>& owners) {
@@ -135,24 +179,21 @@ std::vector<ProjectScan::WorktreeRow> worktreeRows(const Material& material, con
                                   [&](const std::string& folder) { return isAtOrInside(folder, worktree.path); });
         row.apparentBytes = apparentOf(material.account, row.owners);
         row.realBytes = material.account.freed({row.owners.begin(), row.owners.end()});
+        row.pin = pinOf(material.pins, worktree.path);
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
 std::vector<ProjectScan::ArtifactRow> artifactRows(const Material& material, const Guardian& guardian) {
-    std::vector<std::string> removable;
-    for (const auto& worktree : material.kept)
-        if (worktree.canRemove()) removable.push_back(worktree.path);
     std::vector<ProjectScan::ArtifactRow> rows;
     for (std::size_t index = 0; index < material.artifacts.size(); ++index) {
         const auto& artifact = material.artifacts[index];
         const auto owner = std::int32_t(index);
-        const bool inRemovable = std::any_of(removable.begin(), removable.end(),
-                                             [&](const std::string& folder) { return isAtOrInside(artifact.path, folder); });
-        if (inRemovable || !guardian(artifact.path)) continue;
+        if (liesInRemovable(artifact.path, material.kept) || !guardian(artifact.path)) continue;
         rows.push_back({artifact.path, artifact.kind, artifact.project, lastChangeOf(material.changes, artifact.project),
-                        material.account.apparent[index], material.account.freed({owner}), owner});
+                        material.account.apparent[index], material.account.freed({owner}), owner,
+                        pinOf(material.pins, artifact.path)});
     }
     return rows;
 }
@@ -218,12 +259,13 @@ ProjectScan scan(const std::vector<std::string>& roots, const std::string& home,
         if (!std::holds_alternative<Worktree::State::Missing>(worktree.state.value) && guardian(worktree.path))
             kept.push_back(std::move(worktree));
 
+    const auto pins = pinAll(removablePaths(artifactPaths, kept, guardian), home, isCancelled);
     const auto account = SpaceAccounting::measure(
         ownersOf(artifactPaths, kept), cacheFolders(home),
         [&](std::int64_t files) { report(stage, Stage::Measuring{files}); }, isCancelled, services.clones);
 
     const auto changes = lastChanges(found.projects);
-    const Material material{found.artifacts, kept, account, changes};
+    const Material material{found.artifacts, kept, account, changes, pins};
     ProjectScan result{roots, artifactRows(material, guardian), worktreeRows(material, resolvedAll(workingDirectories)),
                        account};
     sortArtifacts(result.artifacts);

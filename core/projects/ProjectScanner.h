@@ -65,6 +65,9 @@ std::vector<std::string> cacheFolders(const std::string& home);
 // outside them. Artifact folders inside a removable worktree are part of the worktree's row,
 // not rows of their own. A worktree is in use when one of `workingDirectories` (resolved
 // through links) is its folder or lies below it.
+// Every artifact row and every removable worktree row carries its pin, read from `home` just
+// before everything is measured (ProjectScan::Pin): a removal then takes only what was there
+// to be measured. A folder that cannot be reached from `home` without a link pins nothing.
 // Never fails: what git or the disk cannot answer contributes nothing. On cancellation the
 // searches and the measurement stop early, no further repository is asked, and the partial
 // result comes back in its usual form.

@@ -22,6 +22,7 @@ CleanupRow::CleanupRow(AppModel& model, QWidget* parent)
     : CheckRow(parent), model(model), item{{}, {}, CleanupCategory::trash, {}, Safety::safe, CleanupAction::Delete{}, false, 0, {}},
       yourCall(new Badge(QStringLiteral("Your call"), Theme::Role::orange, this)),
       toTrash(new Badge(QStringLiteral("To Trash"), Theme::Role::secondaryLabel, this)),
+      changed(new Badge(CleanupTexts::changedSinceScan(), Theme::Role::orange, this)),
       consequence(new ConsequenceLabel(this)),
       admin(new Button(Button::Look::link, {}, this)),
       size(new StyledLabel({}, Theme::TextStyle::body, Theme::Role::secondaryLabel, -1, this)) {
@@ -31,6 +32,8 @@ CleanupRow::CleanupRow(AppModel& model, QWidget* parent)
   size->setObjectName(QStringLiteral("cleanupRowSize"));
   addBadge(yourCall);
   addBadge(toTrash);
+  addBadge(changed);
+  changed->setObjectName(QStringLiteral("cleanupRowChanged"));
   addLine(consequence);
   addTrailing(admin);
   size->setMinimumWidth(80);
@@ -50,7 +53,9 @@ void CleanupRow::show(const CleanupItem& shown) {
     const QSignalBlocker quiet(check);
     check->setChecked(model.selection().contains(item.id));
   }
-  check->setEnabled(model.cleanupPhase() != AppModel::CleanupPhase::cleaning);
+  const bool isChanged = model.changedItems().contains(item.id);
+  check->setEnabled(model.cleanupPhase() != AppModel::CleanupPhase::cleaning && !isChanged);
+  changed->setVisible(isChanged);
   check->setAccessibleName(Formats::fileName(item.title));
   title->setText(Formats::fileName(item.title));
   yourCall->setVisible(item.safety == Safety::review);

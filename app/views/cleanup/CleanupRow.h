@@ -11,8 +11,9 @@ class Badge;
 class Button;
 class ConsequenceLabel;
 
-// One cleanup item: its checkbox (a lock for items only an administrator may remove), title
-// with the "Your call" and "To Trash" badges, what cleaning it costs, and its size. Admin
+// One cleanup item: its checkbox (a lock for items only an administrator may remove; off and
+// disabled for an item changed since the scan), title with the "Your call", "To Trash" and
+// "Changed since the scan" badges, what cleaning it costs, and its size. Admin
 // items offer "Clean with Password…" or, when the password route cannot take them, "Copy
 // Command". Writes only the selection; everything else goes to the model or the clipboard.
 class CleanupRow : public CheckRow {
@@ -31,6 +32,7 @@ private:
   CleanupItem item;
   Badge* yourCall;
   Badge* toTrash;
+  Badge* changed;
   ConsequenceLabel* consequence;
   Button* admin;
   StyledLabel* size;

@@ -153,6 +153,8 @@ QString dockerNotRunning() {
 
 QString trashHiddenDetail() { return QStringLiteral("Tidra cannot read your home folder, which holds the Trash."); }
 
+QString changedSinceScan() { return QStringLiteral("Changed since the scan; rescan to clean it"); }
+
 QString stayedLine(const CleanReport::Stayed& stayed, const std::string& home) {
   const auto what = stayed.entries == 1 ? QStringLiteral("1 file written since the scan stays")
                                         : QStringLiteral("%1 files written since the scan stay").arg(stayed.entries);

@@ -75,6 +75,9 @@ std::optional<QString> summaryDetail(const CleanSummary& summary,
                                      const std::optional<std::string>& unrecorded = std::nullopt);
 QString failureCount(std::size_t count);
 QString failureLine(const CleanReport::Failure& failure, const std::string& home);
+// The badge of an item whose paths lead elsewhere since the scan: "Changed since the scan".
+QString changedSinceScan();
+
 // What of one item stayed because it came after the scan: "<path>: 12 files written since the
 // scan stay; a program is using it".
 QString stayedLine(const CleanReport::Stayed& stayed, const std::string& home);

@@ -54,7 +54,7 @@ CleanupView::CleanupView(AppModel& model, QWidget* parent, CleanupList::DockerFi
   for (auto signal : {&AppModel::cleanSummaryChanged, &AppModel::historyProblemChanged})
     connect(&model, signal, this, [this] { cleanupList->summaryChanged(); });
   for (auto signal : {&AppModel::cleanupPhaseChanged, &AppModel::itemsChanged, &AppModel::sizesChanged,
-                      &AppModel::selectionChanged, &AppModel::cleanSummaryChanged, &AppModel::cleaningTitleChanged,
+                      &AppModel::selectionChanged, &AppModel::changedItemsChanged, &AppModel::cleanSummaryChanged, &AppModel::cleaningTitleChanged,
                       &AppModel::hasFullDiskAccessChanged, &AppModel::dockerStatusChanged,
                       &AppModel::isConfirmingCleanChanged, &AppModel::isRemovingChanged,
                       &AppModel::historyProblemChanged})

@@ -2,6 +2,7 @@
 
 #include "views/Formats.h"
 #include "views/HistoryTexts.h"
+#include "views/cleanup/CleanupTexts.h"
 
 namespace tidra::ProjectsTexts {
 
@@ -29,6 +30,15 @@ std::optional<QString> failureDetail(const CleanSummary& summary, const std::str
   return QStringLiteral("%1 could not be removed. ").arg(summary.failures.size()) + shown.join(QLatin1Char(' '));
 }
 
+// Each row's note of what came since the scan and stayed, after the failures.
+std::optional<QString> withStayed(std::optional<QString> detail, const CleanSummary& summary, const std::string& home) {
+  for (const auto& stayed : summary.stayed) {
+    const auto line = CleanupTexts::stayedLine(stayed, home) + QLatin1Char('.');
+    detail = detail ? *detail + QLatin1Char(' ') + line : line;
+  }
+  return detail;
+}
+
 }  // namespace
 
 QString describe(const ProjectScanner::Stage& stage) { return std::visit(StageText{}, stage.value); }
@@ -51,7 +61,7 @@ QString bannerTitle(const CleanSummary& summary) { return QStringLiteral("Freed 
 
 std::optional<QString> bannerDetail(const CleanSummary& summary, const std::string& home,
                                     const std::optional<std::string>& unrecorded) {
-  return HistoryTexts::withUnrecorded(failureDetail(summary, home), unrecorded);
+  return HistoryTexts::withUnrecorded(withStayed(failureDetail(summary, home), summary, home), unrecorded);
 }
 
 QString changedText(Date date, Date now) { return QStringLiteral("changed ") + Formats::relativeDate(date, now); }

@@ -30,7 +30,8 @@ QString removingLabel(const QString& label);
 
 // The result banner of the last removal.
 QString bannerTitle(const CleanSummary& summary);
-// Nothing without failures; else "<n> could not be removed. " and the first two failures. Then,
+// Nothing without failures; else "<n> could not be removed. " and the first two failures. Then
+// each row's note of what came since the scan and stayed (CleanupTexts::stayedLine). Then,
 // when `unrecorded` names why the history could not take the removal, that it is unrecorded.
 std::optional<QString> bannerDetail(const CleanSummary& summary, const std::string& home,
                                     const std::optional<std::string>& unrecorded = std::nullopt);

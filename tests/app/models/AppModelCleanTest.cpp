@@ -235,8 +235,8 @@ private slots:
     QCOMPARE(summary.insideDocker, insideDocker);
     QCOMPARE(summary.failures.size(), size_t(fails));
     QCOMPARE(model.sizes().at("x").bytes, sizeAfter);
-    // A clean that removed nothing and failed nowhere leaves no record.
-    if (freed + trashed == 0 && !fails) {
+    // Only what went is recorded: a clean that removed nothing, refused or not, leaves no record.
+    if (freed + trashed == 0) {
       QVERIFY(model.records().empty());
       return;
     }
@@ -245,8 +245,9 @@ private slots:
     QCOMPARE(model.records().front().trashedBytes, trashed);
   }
 
-  // The banner and the history see the same clean, in the order the screens rely on.
-  void cleanEndsInOrderAndRecordsEveryAttempt() {
+  // The banner and the history see the same clean, in the order the screens rely on; the
+  // history names only the items that removed something, and counts the failures of all.
+  void cleanEndsInOrderAndRecordsWhatWent() {
     FakeModel fake;
     auto small = fakeItem("small");
     small.minimumBytesToShow = 100;
@@ -272,14 +273,14 @@ private slots:
 
     model.clean();
     waitUntilReady(model);
-    // Each finished item but the last is on record at once.
-    QCOMPARE(trace, (std::vector<std::string>{"phase", "summary", "title", "records", "title", "records", "title",
-                                              "records", "title", "no title", "summary", "phase", "disk", "records"}));
+    // Each finished item but the last that removed something is on record at once.
+    QCOMPARE(trace, (std::vector<std::string>{"phase", "summary", "title", "records", "title", "title", "records",
+                                              "title", "no title", "summary", "phase", "disk", "records"}));
     QCOMPARE(fake.disk->performed,
              (std::vector<std::string>{fakePath("a"), fakePath("b"), fakePath("small"), fakePath("c1")}));
     const auto& record = model.records().front();
     QCOMPARE(record.source, std::string("Cleanup"));
-    QCOMPARE(record.items, (std::vector<std::string>{"Title a", "Title b", "Title small", "Title c"}));
+    QCOMPARE(record.items, (std::vector<std::string>{"Title a", "Title small"}));
     QCOMPARE(record.failures, std::int64_t{3});
     QCOMPARE(record.freedBytes, std::int64_t{5300});
     QCOMPARE(record.date, fake.scheduler.now());
@@ -289,19 +290,17 @@ private slots:
     QVERIFY(model.selection().contains("a"));
   }
 
-  // A clean that frees nothing still shows its summary and asks for its record; the history
-  // itself decides what it keeps.
-  void cleanFreeingNothingIsStillRecorded() {
+  // A clean refused whole still shows its summary, but leaves no history: no 0-byte line under
+  // the item's title, now or on quitting.
+  void aRefusedCleanIsNoHistory() {
     FakeModel fake;
     auto& model = scanned(fake, {{fakeItem("a"), 10}});
     fake.disk->failing.insert(fakePath("a"));
     model.clean();
     waitUntilReady(model);
-    QCOMPARE(fake.disk->appends.load(), 1);
-    QCOMPARE(model.records().front().freedBytes, std::int64_t{0});
     QCOMPARE(model.cleanSummary()->failures.size(), size_t{1});
-    fake.model.reset();  // a finished clean is not recorded again on quitting
-    QCOMPARE(fake.disk->appends.load(), 1);
+    fake.model.reset();
+    QCOMPARE(fake.disk->appends.load(), 0);
   }
 
   void cleanWithPassword_data() {

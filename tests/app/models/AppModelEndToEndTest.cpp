@@ -108,7 +108,8 @@ private slots:
 
   // The caches' folder is a link of the person's own, led elsewhere after the scan: the clean
   // is refused, and so is every clean after it until a new scan, though measuring again after
-  // the refusal finds the cache's name in the new place.
+  // the refusal finds the cache's name in the new place. The row keeps the figure of what was
+  // shown, not of the person's folder, and stays unticked until the rescan.
   void aCacheLinkLedElsewhereKeepsBeingRefused() {
     Demo::decide(false);
     test::TempHome home;
@@ -130,8 +131,15 @@ private slots:
       QVERIFY2(fs::exists(work), "the person's folder the link leads to now stays");
       QCOMPARE(model.cleanSummary()->freed, 0);
       QVERIFY(!model.cleanSummary()->failures.empty());
+      QVERIFY(model.changedItems().contains("pip.cache"));
+      QVERIFY(model.sizes().at("pip.cache").bytes >= 300'000);
       model.setSelection({"pip.cache"});
+      QVERIFY(model.selection().empty());
     }
+    // Refused, nothing went: no history.
+    QVERIFY(CleanupHistory(home.root()).load().empty());
+    scanUntilReady(model);
+    QVERIFY(model.changedItems().empty());
   }
 
   // A program writes into a cache between the scan and the clean: what was measured goes, what

@@ -252,16 +252,15 @@ private slots:
     QCOMPARE(f.model->scan()->worktrees.size(), size_t{1});
   }
 
-  void anAllFailedRunStillRecords() {
+  // Only what went is history: a run whose every row was refused leaves no record.
+  void anAllFailedRunLeavesNoRecord() {
     ProjectsCleanFixture f;
     for (const auto& path : {"/p/wt/feature", "/p/web/node_modules", "/p/api/target"})
       f.disk->failing[path] = {path, "no"};
     f.model->clean();
     QTRY_VERIFY(f.model->phase().isReady());
-    QCOMPARE(f.records.size(), size_t{1});
-    QVERIFY(f.records[0].items.empty());
-    QCOMPARE(f.records[0].freedBytes, 0);
-    QCOMPARE(f.records[0].failures, 3);
+    QVERIFY(f.records.empty());
+    QCOMPARE(f.model->summary()->failures.size(), size_t{3});
     QCOMPARE(f.model->selectedArtifacts().size(), size_t{2});
   }
 

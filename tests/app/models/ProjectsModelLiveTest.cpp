@@ -7,9 +7,13 @@
 #include "support/TestScheduler.h"
 #include "support/InMemoryPreferences.h"
 #include "support/FakeFolderChooser.h"
+#include "support/FileProbe.h"
 #include "support/GitFixture.h"
+#include "support/TempHome.h"
 
 #include <QFile>
+
+#include <filesystem>
 #include <QTest>
 
 using namespace tidra;
@@ -93,6 +97,53 @@ private slots:
       QCOMPARE(record.run, records.front().run);
       QCOMPARE(record.freedBytes, std::int64_t{0});
     }
+  }
+
+  // After the scan the person puts their own folder where one project's node_modules was and
+  // patches the other's: both stay, the banner names the patch once for its row, the refusal
+  // says why, and the record names only the row of which something went, with what left the
+  // disk.
+  void whatThePersonPutOrWroteAfterTheScanStays() {
+    Demo::decide(false);
+    test::TempHome home;
+    for (const char* project : {"code/web", "code/api"}) {
+      home.text(std::string(project) + "/package.json", "{}");
+      home.file(std::string(project) + "/node_modules/a/index.js", 200'000);
+      home.file(std::string(project) + "/node_modules/b/index.js", 100'000);
+    }
+    home.text("Documents/mine/notes.txt", "the person's own");
+
+    TestScheduler scheduler;
+    InMemoryPreferences preferences;
+    FakeFolderChooser chooser;
+    ProjectsModel model(home.root(), ProjectServices::live(), scheduler, preferences, chooser);
+    std::vector<CleanupRecord> records;
+    model.onCleaned = [&](const CleanupRecord& record) { records.push_back(record); };
+    model.setRoots({home.path("code")});
+    model.scanProjects();
+    QTRY_VERIFY_WITH_TIMEOUT(model.phase().isReady(), 60'000);
+    model.setSelectedArtifacts({home.path("code/web/node_modules"), home.path("code/api/node_modules")});
+
+    std::filesystem::rename(home.path("code/api/node_modules"), home.path("old-modules"));
+    std::filesystem::rename(home.path("Documents/mine"), home.path("code/api/node_modules"));
+    home.text("code/web/node_modules/b/patch.diff", "their patch");
+    const auto before = home.path("code/web/node_modules/a/index.js");
+    const auto held = test::allocated(before) + test::allocated(home.path("code/web/node_modules/b/index.js"));
+    model.clean();
+    QTRY_VERIFY_WITH_TIMEOUT(model.phase().isReady(), 60'000);
+
+    QCOMPARE(test::readFile(home.path("code/api/node_modules/notes.txt")), std::string("the person's own"));
+    QCOMPARE(test::readFile(home.path("code/web/node_modules/b/patch.diff")), std::string("their patch"));
+    QVERIFY(!QFile::exists(QString::fromStdString(before)));
+    const auto& summary = *model.summary();
+    QCOMPARE(summary.failures.size(), size_t{1});
+    QCOMPARE(summary.failures.front().reason, std::string("has changed since the scan"));
+    QCOMPARE(summary.stayed.size(), size_t{1});
+    QCOMPARE(summary.stayed.front().entries, std::int64_t{1});
+    QCOMPARE(summary.freed, held);
+    QVERIFY(!records.empty());
+    QCOMPARE(records.back().items, std::vector<std::string>{"web/node_modules"});
+    QCOMPARE(records.back().freedBytes, held);
   }
 };
 

@@ -152,8 +152,9 @@ private slots:
     QCOMPARE(rig.model->records().size(), size_t(1));
     const auto& record = rig.model->records().front();
     QCOMPARE(record.source, std::string("Automatic"));
-    // An item that gave nothing is not named: the record says what this clean removed.
-    QCOMPARE(record.items, (std::vector<std::string>{"Title a", "Title f", "Title refused", "Title moved"}));
+    // An item that gave nothing, or was refused, is not named: the record says what this clean
+    // removed, and the refusal counts among its failures.
+    QCOMPARE(record.items, (std::vector<std::string>{"Title a", "Title f", "Title moved"}));
     // What went to the Trash is still on the disk: only what left it counts.
     QCOMPARE(record.freedBytes, std::int64_t(4'500'000'000));
     QCOMPARE(record.failures, std::int64_t(1));

@@ -137,6 +137,15 @@ protected:
         addSwap(wt, copy);
     }
 
+    void pinAsAScanDoes(CleanupAction::RemoveWorktree& remove) const {
+        const auto pinned = PinnedAction::of(CleanupAction::Delete{{wt}}, git.home.root(), PinnedFolder::fineNow());
+        const auto& erase = std::get<CleanupAction::Delete>(pinned.value);
+        ASSERT_EQ(erase.measured.size(), 1u);
+        remove.folder = erase.measured.front().folder;
+        remove.pinnedAt = erase.measured.front().pinnedAt;
+        remove.folders = erase.folders;
+    }
+
     test::GitFixture git;
     const std::string wt = git.home.path("wt/feature");
     const std::string copy = git.home.path("work/feature");
@@ -153,9 +162,12 @@ TEST_F(WorktreeRaceTest, NothingBesideTheWorktreeGoesWhoeverRaces) {
         std::filesystem::copy(wt, copy, std::filesystem::copy_options::recursive);
         const auto outside = filesBelow(copy);
         const auto folder = sys::FileStatus::of(wt).value();
+        CleanupAction::RemoveWorktree remove{git.repo(), wt, {wt + "/node_modules"}, folder.device, folder.inode};
+        // Every other round pinned as a project scan pins it, so its files go by the reading.
+        if (round % 2 == 1) pinAsAScanDoes(remove);
         const pid_t attacker = startAttacker();
         ASSERT_GT(attacker, 0);
-        cleaner.perform(CleanupAction::RemoveWorktree{git.repo(), wt, {wt + "/node_modules"}, folder.device, folder.inode});
+        cleaner.perform(remove);
         stopAttacker(attacker);
         ASSERT_EQ(filesBelow(copy), outside) << "round " << round << " of " << rounds;
         ASSERT_EQ(test::readFile(git.repo() + "/README"), "hello") << "round " << round << " of " << rounds;

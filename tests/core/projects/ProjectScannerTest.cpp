@@ -75,7 +75,13 @@ TEST(ProjectScannerTest, RowsOwnersAndTotalsOfARepositoryWithTwoWorktrees) {
         EXPECT_EQ(row.kind.folder, "node_modules");
         EXPECT_EQ(row.realBytes, 0) << row.path;  // its one file is shared with the other two
         EXPECT_GE(row.apparentBytes, p.shared);
-        EXPECT_EQ(ProjectScan::action(row), CleanupAction(CleanupAction::Delete{{row.path}}));
+        // Pinned as it stood before it was measured: its removal takes only that.
+        struct stat entry{};
+        ASSERT_EQ(::lstat(row.path.c_str(), &entry), 0);
+        EXPECT_EQ(row.pin.measured.entry, (EntryIdentity{entry.st_dev, entry.st_ino}));
+        EXPECT_TRUE(row.pin.folders.contains(row.pin.measured.entry));
+        EXPECT_EQ(ProjectScan::action(row),
+                  CleanupAction(CleanupAction::Delete{{row.path}, {row.pin.measured}, row.pin.folders}));
     }
 
     ASSERT_EQ(result.worktrees.size(), 2u);
@@ -91,10 +97,17 @@ TEST(ProjectScannerTest, RowsOwnersAndTotalsOfARepositoryWithTwoWorktrees) {
     EXPECT_LT(done.realBytes, done.apparentBytes);
     struct stat folder{};
     ASSERT_EQ(::lstat(p.done.c_str(), &folder), 0);
-    EXPECT_EQ(ProjectScan::action(done),
-              CleanupAction(CleanupAction::RemoveWorktree{p.git.repo(), p.done,
-                                                          {p.done + "/node_modules", p.done + "/.DS_Store"},
-                                                          folder.st_dev, folder.st_ino}));
+    CleanupAction::RemoveWorktree expected{p.git.repo(), p.done, {p.done + "/node_modules", p.done + "/.DS_Store"},
+                                           folder.st_dev, folder.st_ino};
+    expected.folder = done.pin.measured.folder;
+    expected.pinnedAt = done.pin.measured.pinnedAt;
+    expected.folders = done.pin.folders;
+    EXPECT_TRUE(expected.folder.known());
+    EXPECT_NE(expected.pinnedAt, 0);
+    EXPECT_TRUE(expected.folders.contains({folder.st_dev, folder.st_ino}));
+    EXPECT_EQ(ProjectScan::action(done), CleanupAction(expected));
+    // A worktree that cannot be removed is never pinned.
+    EXPECT_FALSE(result.worktrees[1].pin.known());
 
     EXPECT_EQ(dirty.id(), p.dirty);
     EXPECT_FALSE(dirty.worktree.canRemove());

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 #include "views/SelectionTexts.h"
 #include "views/projects/ProjectsTexts.h"
+#include "views/cleanup/CleanupTexts.h"
 
 #include <QTest>
 
@@ -93,6 +94,14 @@ private slots:
              QString("5 could not be removed. ~/p0: busy ~/p1: busy"));
     QCOMPARE(*ProjectsTexts::bannerDetail(summary, "/home/a", full),
              "5 could not be removed. ~/p0: busy ~/p1: busy " + unrecorded);
+    // What came since the scan and stayed is said once per row, after the failures.
+    CleanSummary stayed;
+    stayed.stayed = {{"/home/a/web/node_modules", 2}, {"/home/a/api/target", 1}};
+    const auto first = CleanupTexts::stayedLine(stayed.stayed[0], "/home/a") + ".";
+    const auto second = CleanupTexts::stayedLine(stayed.stayed[1], "/home/a") + ".";
+    QCOMPARE(*ProjectsTexts::bannerDetail(stayed, "/home/a"), first + " " + second);
+    stayed.failures = {{"/home/a/p", "busy"}};
+    QCOMPARE(*ProjectsTexts::bannerDetail(stayed, "/home/a"), "1 could not be removed. ~/p: busy " + first + " " + second);
   }
 
   void rootsRow() {
