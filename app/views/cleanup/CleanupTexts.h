@@ -75,8 +75,8 @@ std::optional<QString> summaryDetail(const CleanSummary& summary,
                                      const std::optional<std::string>& unrecorded = std::nullopt);
 QString failureCount(std::size_t count);
 QString failureLine(const CleanReport::Failure& failure, const std::string& home);
-// What of one item stayed because it came after the scan: "<path>: 12 files written since the
-// scan stay; a program is using it".
+// What of one item stayed because it came or changed after the scan, counted in files:
+// "<path>: 12 files came since the scan and stay".
 QString stayedLine(const CleanReport::Stayed& stayed, const std::string& home);
 
 }  // namespace tidra::CleanupTexts
