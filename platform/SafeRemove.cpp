@@ -195,7 +195,8 @@ private:
     // name; so the entry is first moved to a name of our own, looked at there, and unlinked
     // only when it is still the one seen. Anything else found there goes back and stays.
     int unlinkAsSeen(const std::string& name, const struct stat& seen) {
-        const std::string aside = SetAside::nextName();
+        if (aside_.empty()) aside_ = SetAside::nextName();
+        const std::string& aside = aside_;
         const int error = moveAside(name, aside);
         // A file system that cannot rename without replacing: the look is all there is.
         if (error == EINVAL || error == ENOSYS) return unlink(name);
@@ -218,6 +219,8 @@ private:
             if (::renameat2(current(), aside.c_str(), current(), other.c_str(), RENAME_NOREPLACE) == 0) kept = other;
         }
         levels_.back().note(Outcome::failed(below(name) + " was kept as " + below(kept)));
+        // Still taken: the next entry is set aside under a new name.
+        if (kept == aside) aside_.clear();
     }
 
     // The entry `name` of the current folder, as a path below the entry being removed.
@@ -228,12 +231,17 @@ private:
     }
 
     // 0 or the errno of renaming `name` to the free name `aside` in the current folder, opened
-    // up first when it is a read-only folder inside the tree, as `unlink` does.
+    // up first when it is a read-only folder inside the tree, as `unlink` does. Should `aside`
+    // be taken (what no one else names so), a new one is tried.
     int moveAside(const std::string& name, const std::string& aside) {
         const auto move = [&] {
             return ::renameat2(current(), name.c_str(), current(), aside.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
         };
-        const int error = move();
+        int error = move();
+        if (error == EEXIST) {
+            aside_ = SetAside::nextName();
+            error = move();
+        }
         if (error != EACCES || levels_.size() == 1 || !openUp(folder_.fd)) return error;
         return move();
     }
@@ -341,6 +349,8 @@ private:
     bool vanished_ = false;
     std::int64_t bytes_ = 0;
     std::int64_t kept_ = 0;
+    // The name entries are set aside under, one after the other: each leaves it free again.
+    std::string aside_;
 };
 
 std::string openFailure(int error) {
