@@ -25,7 +25,9 @@
 # exchanges files instead of renaming over them, so it never erases a key itself (it did, once
 # a removal had set a key back). With the check alone, that racer lost a key in 3 of 6 runs
 # (300 and 1,000 rounds); with the move aside, 6 runs of 500 rounds and 3 of 1,000 of every
-# racer kind held.
+# racer kind held. With a stopped removal's set-aside files taken as any entry (only a running
+# removal's are left to it) and one set-aside name per removal, 2,000 rounds of each racer kind
+# and of the Trash and worktree races held, and 1,000 more of each racer kind on the final code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}

@@ -44,6 +44,14 @@ bool DirectoryReader::open(const std::string& path) {
     return descriptor_ >= 0;
 }
 
+bool DirectoryReader::openAt(int folder, const char* name) {
+    const int opened = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0) return false;
+    close();
+    descriptor_ = opened;
+    return descriptor_ >= 0;
+}
+
 void DirectoryReader::close() {
     if (descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = -1;

@@ -46,6 +46,10 @@ public:
     // Opens `path` as the folder to list: read-only, as a directory, never through a symbolic
     // link, closed on exec. Closes the folder opened before. False when it cannot be opened.
     bool open(const std::string& path);
+    // Opens the entry `name` of the open folder `folder` the same way, so no path need name it
+    // (a tree deeper than a path can name is walked so); `folder` may be the reader's own.
+    // False when it cannot be opened, and the folder open before stays open.
+    bool openAt(int folder, const char* name);
     // The open folder's descriptor, owned by the reader; -1 when none is open.
     int descriptor() const { return descriptor_; }
     void close();

@@ -23,8 +23,9 @@ struct Outcome {
     // unlinked whose last link went with them; folders' own blocks are not counted. An entry
     // another process removed first counts nothing here. 0 for anything else.
     std::int64_t bytes = 0;
-    // For a removal as measured: entries left because they came or changed after the
-    // measuring (a folder counting as one, whatever it holds); they are not a failure.
+    // For a removal as measured: files left because they came or changed after the
+    // measuring (a folder that came counts by the files it holds, as one when it holds none);
+    // they are not a failure.
     std::int64_t kept = 0;
 
     static Outcome done() { return {}; }

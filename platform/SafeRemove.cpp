@@ -1,6 +1,7 @@
 #include "platform/SafeRemove.h"
 
 #include "platform/NoFollow.h"
+#include "platform/SetAside.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +9,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -67,14 +67,6 @@ bool openUp(int folder) {
 // What unlinkAsSeen answers when it found another entry in place of the one seen, and put it
 // back; no errno has this value.
 constexpr int kPutBack = -1;
-
-constexpr std::string_view kAside = ".tidra-removing-";
-
-// A name no one else uses, for an entry about to be unlinked.
-std::string asideName() {
-    static std::atomic<std::uint64_t> next{0};
-    return std::string(kAside) + std::to_string(::getpid()) + "-" + std::to_string(++next);
-}
 
 // Deeper than any real tree; a deeper one is refused rather than walked without end.
 constexpr std::size_t kMaxDepth = 4096;
@@ -142,6 +134,8 @@ struct Level {
     std::int64_t kept = 0;
     // Its listing was read again, once, after it was found not empty.
     bool relisted = false;
+    // Came after the measuring: nothing in it goes, its files are only counted as kept.
+    bool counting = false;
 
     void note(Outcome outcome) {
         if (outcome.status == Outcome::Status::failed && first.status != Outcome::Status::failed)
@@ -184,16 +178,19 @@ private:
     void step() {
         Level& level = levels_.back();
         const std::string& name = level.names[level.next++];
-        // Set aside by another removal of the same tree, which takes it or puts it back itself.
-        if (reading_ && name.starts_with(kAside)) return;
         // Taken just before the unlink: whether this unlink takes the entry's last link, and so
         // its blocks, off the disk.
         struct stat st {};
         const bool known = ::fstatat(current(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (reading_ && !known) return errno == ENOENT ? noteVanished() : level.note(Outcome::failedWith(errno));
+        if (level.counting) return count(name, st);
+        // Set aside by a removal still running, which takes it or puts it back itself; one a
+        // stopped removal left is an entry like any other.
+        if (reading_ && SetAside::isHeld(name, changedAt(st))) return;
         // A folder of another volume is refused on the way down, for that reason.
         const bool otherVolume = S_ISDIR(st.st_mode) && st.st_dev != device_;
-        if (reading_ && !otherVolume && !measuredIn(*reading_, st)) return keep();
+        if (reading_ && !otherVolume && !measuredIn(*reading_, st))
+            return S_ISDIR(st.st_mode) ? descend(name, true) : keep();
         const int error = reading_ && known && !S_ISDIR(st.st_mode) ? unlinkAsSeen(name, st) : unlink(name);
         if (error == kPutBack) return keep();
         if (error == 0) {
@@ -203,7 +200,14 @@ private:
         if (error == ENOENT) return noteVanished();
         if (error != EISDIR) return level.note(Outcome::failedWith(error));
         if (levels_.size() > kMaxDepth) return level.note(Outcome::failed("is nested too deeply"));
-        descend(name);
+        descend(name, false);
+    }
+
+    // Counts what a folder that came after the measuring holds, by its files: the folder
+    // itself counts when it holds none.
+    void count(const std::string& name, const struct stat& st) {
+        if (!S_ISDIR(st.st_mode) || st.st_dev != device_ || levels_.size() > kMaxDepth) return keep();
+        descend(name, true);
     }
 
     // 0 or the errno of unlinking an entry of the current folder. A read-only folder inside
@@ -221,7 +225,8 @@ private:
     // name; so the entry is first moved to a name of our own, looked at there, and unlinked
     // only when it is still the one seen. Anything else found there goes back and stays.
     int unlinkAsSeen(const std::string& name, const struct stat& seen) {
-        const std::string aside = asideName();
+        if (aside_.empty()) aside_ = SetAside::nextName();
+        const std::string& aside = aside_;
         const int error = moveAside(name, aside);
         // A file system that cannot rename without replacing: the look is all there is.
         if (error == EINVAL || error == ENOSYS) return unlink(name);
@@ -230,9 +235,29 @@ private:
         if (::fstatat(current(), aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == seen.st_dev &&
             now.st_ino == seen.st_ino)
             return now.st_nlink > 1 ? unlinkOneName(aside, seen) : ::unlinkat(current(), aside.c_str(), 0) == 0 ? 0 : errno;
-        // Should the name be taken again meanwhile, the entry keeps its aside name: never lost.
-        ::renameat2(current(), aside.c_str(), current(), name.c_str(), RENAME_NOREPLACE);
+        if (::renameat2(current(), aside.c_str(), current(), name.c_str(), RENAME_NOREPLACE) != 0)
+            keepBeside(name, aside);
         return kPutBack;
+    }
+
+    // The entry set aside as `aside` could not go back to `name`, taken again meanwhile: it is
+    // kept under a name beside it, or as it is when none is free, and the removal says where.
+    void keepBeside(const std::string& name, const std::string& aside) {
+        std::string kept = aside;
+        for (int attempt = 1; attempt <= 9 && kept == aside; ++attempt) {
+            const std::string other = name + ".kept" + (attempt > 1 ? "-" + std::to_string(attempt) : "");
+            if (::renameat2(current(), aside.c_str(), current(), other.c_str(), RENAME_NOREPLACE) == 0) kept = other;
+        }
+        levels_.back().note(Outcome::failed(below(name) + " was kept as " + below(kept)));
+        // Still taken: the next entry is set aside under a new name.
+        if (kept == aside) aside_.clear();
+    }
+
+    // The entry `name` of the current folder, as a path below the entry being removed.
+    std::string below(const std::string& name) const {
+        std::string path;
+        for (std::size_t i = 2; i < levels_.size(); ++i) path += levels_[i].name + "/";
+        return path + name;
     }
 
     // Unlinks `aside`, one of several names of the file `seen`, noting how that changed the
@@ -247,23 +272,31 @@ private:
     }
 
     // 0 or the errno of renaming `name` to the free name `aside` in the current folder, opened
-    // up first when it is a read-only folder inside the tree, as `unlink` does.
+    // up first when it is a read-only folder inside the tree, as `unlink` does. Should `aside`
+    // be taken (what no one else names so), a new one is tried.
     int moveAside(const std::string& name, const std::string& aside) {
         const auto move = [&] {
             return ::renameat2(current(), name.c_str(), current(), aside.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
         };
-        const int error = move();
+        int error = move();
+        if (error == EEXIST) {
+            aside_ = SetAside::nextName();
+            error = move();
+        }
         if (error != EACCES || levels_.size() == 1 || !openUp(folder_.fd)) return error;
         return move();
     }
 
-    void descend(const std::string& name) {
+    // Goes down into the folder `name`; with `counting`, only to count what it holds.
+    void descend(const std::string& name, bool counting) {
         const int child = ::openat(current(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        // Swapped for a link or a file since the unlink: left alone.
-        if (child < 0) return errno == ENOENT ? noteVanished() : levels_.back().note(Outcome::failedWith(errno));
+        // Swapped for a link or a file since the unlink: left alone. What cannot be counted
+        // counts as one.
+        if (child < 0 && errno == ENOENT) return noteVanished();
+        if (child < 0) return counting ? keep() : levels_.back().note(Outcome::failedWith(errno));
         if (isOtherVolume(child, device_)) {
             ::close(child);
-            return levels_.back().note(Outcome::failed(kOtherVolume));
+            return counting ? keep() : levels_.back().note(Outcome::failed(kOtherVolume));
         }
         const Identity identity = identityOf(child);
         if (levels_.size() == 1 && expected_ && identity != *expected_) {
@@ -271,14 +304,12 @@ private:
             return levels_.back().note(Outcome::failed(kChanged));
         }
         // Put in the place of a measured folder since its status was read.
-        if (reading_ && !reading_->measuredFolder(identity.device, identity.inode)) {
-            ::close(child);
-            return keep();
-        }
+        counting = counting || (reading_ && !reading_->measuredFolder(identity.device, identity.inode));
         Listing listing = namesOf(child);
         folder_.reset(child);
-        levels_.push_back(Level{name, identityOf(child), std::move(listing.names), 0, {}});
-        if (!listing.ok()) levels_.back().note(Outcome::failed(listing.error));
+        levels_.push_back(Level{name, identity, std::move(listing.names), 0, {}, 0, false, counting});
+        if (!listing.ok() && counting) levels_.back().names.clear();
+        else if (!listing.ok()) levels_.back().note(Outcome::failed(listing.error));
     }
 
     // Leaves a folder that has been worked through, removing it when all of it went.
@@ -294,7 +325,10 @@ private:
             folder_.reset(up);
             if (up < 0 || identityOf(up) != levels_.back().identity) return false;
         }
-        if (done.first.status == Outcome::Status::failed) {
+        if (done.counting) {
+            if (done.kept == 0) keep();
+            else levels_.back().kept += done.kept;
+        } else if (done.first.status == Outcome::Status::failed) {
             levels_.back().kept += done.kept;
             levels_.back().note(std::move(done.first));
         } else {
@@ -332,7 +366,7 @@ private:
         Listing listing = namesOf(child.fd);
         if (!listing.ok()) return false;
         folder_.reset(std::exchange(child.fd, -1));
-        levels_.push_back(Level{done.name, done.identity, std::move(listing.names), 0, {}, 0, true});
+        levels_.push_back(Level{done.name, done.identity, std::move(listing.names), 0, {}, 0, true, false});
         return true;
     }
 
@@ -356,6 +390,8 @@ private:
     bool vanished_ = false;
     std::int64_t bytes_ = 0;
     std::int64_t kept_ = 0;
+    // The name entries are set aside under, one after the other: each leaves it free again.
+    std::string aside_;
 };
 
 std::string openFailure(int error) {

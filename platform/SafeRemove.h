@@ -80,11 +80,15 @@ public:
     // its contents changed since, one it never saw (made since, or moved in from elsewhere)
     // stays with all it holds, and a file or link goes only when its status has not changed
     // since the reading (a file renamed in, rewritten, or new on a reused inode stays), but for
-    // what removing another of its names in this process changed. What
-    // stays so is no failure: it is counted in the outcome's `kept`, and the folders holding
-    // it stay too. A folder found not empty when worked through is listed once more and what
-    // it holds then taken the same way; one whose kept entries another removal took meanwhile
-    // goes, and they count nothing.
+    // what removing another of its names in this process changed. What stays so is no failure:
+    // it is counted in the outcome's `kept`, a folder by the files it holds, and the folders
+    // holding it stay too. A folder found not empty when worked through is listed once more and
+    // what it holds then taken the same way; one whose kept entries another removal took
+    // meanwhile goes, and they count nothing. Entries a removal still running set aside
+    // (SetAside) are left to it; those a stopped one left are entries like any other. Each file
+    // goes only while it is the entry looked at: it is set aside first and looked at there;
+    // another found there instead is put back, or, its name taken again meanwhile, kept beside
+    // it ("a/f was kept as a/f.kept", a failure naming both).
     Outcome remove(const std::string& name, std::uint64_t device, std::uint64_t inode, const Reading& reading) const;
     // Removes the entry at `relative` below this folder, the folders on the way opened without
     // following a link ("a folder above it is a symbolic link"); missing when it, or a folder

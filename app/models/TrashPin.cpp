@@ -48,13 +48,21 @@ CleanupItem narrowed(const CleanupItem& item, const CleanupAction& pinned) {
     erase.folders = std::get<CleanupAction::DeleteContents>(pinned.value).folders;
     const auto& filesPin = (*pins)[0];
     const auto& infoPin = (*pins)[1];
-    for (const auto& [name, identity] : filesPin.entries) {
+    const auto add = [&](const std::string& name, EntryIdentity identity) {
       const auto record = name + ".trashinfo";
       erase.paths.push_back(*files + "/" + name);
       erase.measured.push_back({filesPin.identity, identity, false, filesPin.readAt});
       erase.paths.push_back(info + "/" + record);
       erase.measured.push_back({infoPin.identity, infoPin.of(record), true, infoPin.readAt});
-    }
+    };
+    for (const auto& [name, identity] : filesPin.entries) add(name, identity);
+    // A record whose entry had gone when measured (its removal stopped after setting the entry
+    // aside, say) goes too, while no entry has come under its name.
+    for (const auto& [record, identity] : infoPin.entries)
+      if (endsWith(record, ".trashinfo")) {
+        const auto name = record.substr(0, record.size() - 10);
+        if (!filesPin.entries.contains(name)) add(name, {});
+      }
   }
   erasing.action = std::move(erase);
   return erasing;

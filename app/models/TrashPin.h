@@ -23,7 +23,8 @@ std::string recordsFolder(const std::string& entriesFolder);
 std::vector<std::string> names(const CleanupAction& pinned);
 // The Trash item narrowed to the entries `pinned` measured: each entry and its ".trashinfo"
 // record, removed whole, and each only while it and its folder are the ones measured; a
-// record only once its entry is gone. Nothing measured: an item that removes nothing.
+// record only once its entry is gone. A record measured without its entry goes while none is
+// there. Nothing measured: an item that removes nothing.
 CleanupItem narrowed(const CleanupItem& item, const CleanupAction& pinned);
 
 }  // namespace tidra::TrashPin

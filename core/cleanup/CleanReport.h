@@ -18,8 +18,8 @@ struct CleanReport {
         bool operator==(const Failure&) const = default;
     };
 
-    // Entries under one path that came or changed after the scan, left where they are: not a
-    // failure.
+    // What under one path came or changed after the scan, left where it is: not a failure.
+    // `entries` counts files, a folder that came by the files it holds (one when it holds none).
     struct Stayed {
         std::string path;
         std::int64_t entries = 0;

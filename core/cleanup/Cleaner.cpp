@@ -88,9 +88,10 @@ void Cleaner::deleteMeasured(const CleanupAction::Delete& action, CleanReport& r
     std::map<std::string, std::unique_ptr<MeasuredFolder>> folders;
     // True when the entry is gone afterwards: removed here, or no longer there.
     const auto erase = [&](const std::string& path, const CleanupAction::Measured& measured) {
-        // Not there when measured: whatever stands there now was never shown.
-        if (!measured.entry.known()) return false;
         const std::string judged = PathGuard::normalize(path);
+        // Not there when measured: whatever stands there now was never shown. Gone while
+        // nothing stands there, so a record whose entry went earlier goes too.
+        if (!measured.entry.known()) return !judged.empty() && sys::entryError(judged) == ENOENT;
         if (const auto verdict = guardian_.checkDelete(judged.empty() ? path : judged); !verdict.isAllowed()) {
             report.failures.push_back({path, verdict.reason()});
             return false;

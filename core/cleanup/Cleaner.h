@@ -36,7 +36,7 @@ struct Reading;
 // folders it walked, entered whatever came into them since, and the files and links whose
 // status has not changed since the reading; a folder it never saw stays whole. What stays so is
 // no failure but a `stayed` note per path. A record measured with its entry goes only once the
-// entry is gone. A DeleteContents whose folders carry what was measured empties each the same
+// entry is gone; one whose entry was not there when measured, only while none is there. A DeleteContents whose folders carry what was measured empties each the same
 // way, only while it is the folder measured. A Trash move whose paths carry what was measured
 // moves each only while its folder and itself are those measured, and a file only when
 // unchanged since. A worktree is removed by us, never by git: its folder is opened from the

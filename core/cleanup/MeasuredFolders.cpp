@@ -1,8 +1,6 @@
 #include "cleanup/MeasuredFolders.h"
 
-#include "fs/BulkWalker.h"
-
-#include <sys/stat.h>
+#include "platform/FolderTree.h"
 
 #include <algorithm>
 #include <tuple>
@@ -24,16 +22,10 @@ MeasuredFolders::MeasuredFolders(std::vector<EntryIdentity> folders) {
 
 MeasuredFolders MeasuredFolders::read(const std::vector<std::string>& paths) {
     std::vector<EntryIdentity> found;
+    // Each folder by its open descriptor, opened from the one above it: the very folder walked,
+    // whatever its name says, however deep below the path it lies.
     for (const auto& path : paths)
-        // Each folder by its open descriptor: the very folder walked, whatever its name says.
-        BulkWalker::walk(
-            path,
-            [&](BulkFolder& folder) {
-                struct stat st {};
-                if (::fstat(folder.descriptor, &st) == 0) found.push_back({st.st_dev, st.st_ino});
-                return true;
-            },
-            {}, BulkWalker::Field::none);
+        sys::FolderTree::walk(path, [&](std::uint64_t device, std::uint64_t inode) { found.push_back({device, inode}); });
     return MeasuredFolders(std::move(found));
 }
 

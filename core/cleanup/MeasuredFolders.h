@@ -18,7 +18,8 @@ public:
     explicit MeasuredFolders(std::vector<EntryIdentity> folders);
 
     // Walks each path, its folders entered without following a link and never onto another
-    // volume; a path that is no folder, or cannot be read, adds nothing.
+    // volume, each opened from the one above it (sys::FolderTree), so a tree deeper than a path
+    // can name is read whole; a path that is no folder, or cannot be read, adds nothing.
     static MeasuredFolders read(const std::vector<std::string>& paths);
 
     bool contains(EntryIdentity folder) const;

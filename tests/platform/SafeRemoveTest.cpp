@@ -1,6 +1,8 @@
 #include "platform/SafeRemove.h"
 
+#include "platform/SetAside.h"
 #include "support/DeepTree.h"
+#include "support/ForkedChild.h"
 #include "support/FileProbe.h"
 #include "support/MountNamespace.h"
 #include "support/RunAsNobody.h"
@@ -8,6 +10,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -369,36 +372,54 @@ std::int64_t momentPastWrites() {
 }
 
 // A file renamed over a measured name after the removal looked at it, before the unlink, was
-// never seen: it stays where it was put, and what else was measured goes.
+// never seen: it stays where it was put, and what else was measured goes. When its name was
+// taken again while it was set aside, it is kept beside it, and the removal says under which
+// name.
 TEST(SafeRemoveTest, AFileRenamedOverANameJustLookedAtStays) {
-    test::TempHome fs;
-    fs.file("t/tree/a/f0");
-    fs.file("t/tree/a/f1");
-    fs.text("ssh/id_ed25519", "key");
-    const auto tree = FileStatus::of(fs.path("t/tree")).value();
-    const SafeRemove::Reading reading{[](auto, auto) { return true; }, momentPastWrites()};
-    bool renamed = false;
-    onFileLookedAt = [&](const char* name) {
-        if (renamed || std::string(name) != "f1") return;
-        renamed = true;
-        ASSERT_EQ(::rename(fs.path("ssh/id_ed25519").c_str(), fs.path("t/tree/a/f1").c_str()), 0);
+    struct Case {
+        bool takenAgain;
+        Status status;
+        const char* reason;
+        std::vector<std::string> left;
+        const char* key;
     };
-    const Outcome outcome = SafeRemove::Folder(fs.path("t")).remove("tree", tree.device, tree.inode, reading);
-    onFileLookedAt = nullptr;
-    ASSERT_TRUE(renamed);
-    EXPECT_EQ(test::readFile(fs.path("t/tree/a/f1")), "key");
-    EXPECT_FALSE(exists(fs.path("t/tree/a/f0")));
-    EXPECT_EQ(outcome.kept, 1);
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(fs.path("t/tree/a")))
-        left.push_back(entry.path().filename());
-    EXPECT_EQ(left, std::vector<std::string>{"f1"}) << "only the key, under the name it was given, stays";
+    const Case cases[] = {
+        {false, Status::done, "", {"f1"}, "f1"},
+        {true, Status::failed, "a/f1 was kept as a/f1.kept", {"f1", "f1.kept"}, "f1.kept"},
+    };
+    for (const auto& c : cases) {
+        test::TempHome fs;
+        fs.file("t/tree/a/f0");
+        fs.file("t/tree/a/f1");
+        fs.text("ssh/id_ed25519", "key");
+        const auto tree = FileStatus::of(fs.path("t/tree")).value();
+        const SafeRemove::Reading reading{[](auto, auto) { return true; }, momentPastWrites()};
+        int step = 0;
+        onFileLookedAt = [&](const char* name) {
+            const std::string looked = name;
+            if (step == 0 && looked == "f1") {
+                ++step;
+                ASSERT_EQ(::rename(fs.path("ssh/id_ed25519").c_str(), fs.path("t/tree/a/f1").c_str()), 0);
+            } else if (step == 1 && looked.starts_with(".tidra-removing-") && c.takenAgain) {
+                ++step;
+                fs.text("t/tree/a/f1", "new");
+            }
+        };
+        const Outcome outcome = SafeRemove::Folder(fs.path("t")).remove("tree", tree.device, tree.inode, reading);
+        onFileLookedAt = nullptr;
+        ASSERT_EQ(step, c.takenAgain ? 2 : 1);
+        EXPECT_EQ(outcome.status, c.status) << c.reason;
+        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(outcome.kept, 1) << c.reason;
+        EXPECT_EQ(test::readFile(fs.path(std::string("t/tree/a/") + c.key)), "key") << c.reason;
+        EXPECT_EQ(test::names(fs.path("t/tree/a")), c.left) << "only the key, and what took its name, stay";
+    }
 }
 
 // Another removal of the same tree racing this one: what it does inside a folder at the moment
 // this removal has worked the folder through, and at this removal's next try to remove it.
 TEST(SafeRemoveTest, AFolderAnotherRemovalIsStillWorkingInGoesOnceEmpty) {
-    const std::string aside = ".tidra-removing-1-1";
+    const std::string aside = SetAside::nextName();
     struct Case {
         const char* what;
         // The other removal's steps in t/tree/a: before this removal's first rmdir, its second.
@@ -437,6 +458,70 @@ TEST(SafeRemoveTest, AFolderAnotherRemovalIsStillWorkingInGoesOnceEmpty) {
             EXPECT_EQ(test::names(fs.path("t/tree/a")), c.inA) << c.what;
         }
     }
+}
+
+// A removal killed between setting a file aside and unlinking it leaves the file under its
+// set-aside name. At the next reading that is an entry like any other, and the next removal
+// takes it; what a removal still running has set aside stays its own.
+TEST(SafeRemoveTest, WhatAKilledRemovalSetAsideGoesWithTheNextReading) {
+    test::TempHome fs;
+    for (const char* name : {"f0", "f1", "f2"}) fs.file(std::string("t/tree/a/") + name);
+    const auto tree = FileStatus::of(fs.path("t/tree")).value();
+    const SafeRemove::Reading first{[](auto, auto) { return true; }, momentPastWrites()};
+    int setAside[2];
+    ASSERT_EQ(::pipe(setAside), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        onFileLookedAt = [&](const char* name) {
+            if (!std::string(name).starts_with(".tidra-removing-")) return;
+            if (::write(setAside[1], "x", 1) == 1)
+                while (true) ::pause();
+        };
+        SafeRemove::Folder(fs.path("t")).remove("tree", tree.device, tree.inode, first);
+        ::_exit(1);
+    }
+    char x = 0;
+    ASSERT_EQ(::read(setAside[0], &x, 1), 1);
+    ::kill(child, SIGKILL);
+    ASSERT_TRUE(test::waitForChild(child).has_value());
+    const auto left = test::names(fs.path("t/tree/a"));
+    ASSERT_EQ(left.size(), 3u);
+    const std::string stopped = left[0];
+    ASSERT_TRUE(stopped.starts_with(".tidra-removing-" + std::to_string(child) + "-")) << stopped;
+
+    const std::string running = SetAside::nextName();
+    fs.file("t/tree/a/" + running);
+    const SafeRemove::Reading next{[](auto, auto) { return true; }, momentPastWrites()};
+    const Outcome outcome = SafeRemove::Folder(fs.path("t")).remove("tree", tree.device, tree.inode, next);
+    EXPECT_EQ(outcome.status, Status::done) << outcome.reason;
+    EXPECT_EQ(outcome.kept, 1);
+    EXPECT_EQ(test::names(fs.path("t/tree/a")), std::vector<std::string>{running});
+}
+
+// What came since the reading is counted by its files, a new folder by what it holds, an
+// empty one as one.
+TEST(SafeRemoveTest, WhatStaysIsCountedInFiles) {
+    test::TempHome fs;
+    fs.file("t/tree/a/old");
+    fs.dir("t/tree/b");
+    const auto tree = FileStatus::of(fs.path("t/tree")).value();
+    const auto a = FileStatus::of(fs.path("t/tree/a")).value();
+    const auto b = FileStatus::of(fs.path("t/tree/b")).value();
+    const SafeRemove::Reading reading{[&](auto device, auto inode) {
+                                          return (device == tree.device && inode == tree.inode) ||
+                                                 (device == a.device && inode == a.inode) ||
+                                                 (device == b.device && inode == b.inode);
+                                      },
+                                      momentPastWrites()};
+    for (int i = 0; i < 60; ++i) fs.file("t/tree/a/new/" + std::to_string(i % 3) + "/f" + std::to_string(i));
+    fs.file("t/tree/a/written");
+    fs.dir("t/tree/b/empty");
+    const Outcome outcome = SafeRemove::Folder(fs.path("t")).remove("tree", tree.device, tree.inode, reading);
+    EXPECT_EQ(outcome.status, Status::done) << outcome.reason;
+    EXPECT_EQ(outcome.kept, 62);
+    EXPECT_FALSE(exists(fs.path("t/tree/a/old")));
+    EXPECT_EQ(test::names(fs.path("t/tree/a/new")).size(), 3u);
+    EXPECT_TRUE(exists(fs.path("t/tree/b/empty")));
 }
 
 // An entry kept for having changed since the reading, which another removal of the tree then

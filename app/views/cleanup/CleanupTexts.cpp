@@ -156,10 +156,10 @@ QString trashHiddenDetail() { return QStringLiteral("Tidra cannot read your home
 QString changedSinceScan() { return QStringLiteral("Changed since the scan; rescan to clean it"); }
 
 QString stayedLine(const CleanReport::Stayed& stayed, const std::string& home) {
-  const auto what = stayed.entries == 1 ? QStringLiteral("1 file written since the scan stays")
-                                        : QStringLiteral("%1 files written since the scan stay").arg(stayed.entries);
-  return Formats::tildePath(stayed.path, home) + QStringLiteral(": ") + what +
-         QStringLiteral("; a program is using it");
+  // Only what is known: which program, if any, put them there is not.
+  const auto what = stayed.entries == 1 ? QStringLiteral("1 file came since the scan and stays")
+                                        : QStringLiteral("%1 files came since the scan and stay").arg(stayed.entries);
+  return Formats::tildePath(stayed.path, home) + QStringLiteral(": ") + what;
 }
 
 QString failureLine(const CleanReport::Failure& failure, const std::string& home) {

@@ -78,8 +78,8 @@ QString failureLine(const CleanReport::Failure& failure, const std::string& home
 // The badge of an item whose paths lead elsewhere since the scan: "Changed since the scan".
 QString changedSinceScan();
 
-// What of one item stayed because it came after the scan: "<path>: 12 files written since the
-// scan stay; a program is using it".
+// What of one item stayed because it came or changed after the scan, counted in files:
+// "<path>: 12 files came since the scan and stay".
 QString stayedLine(const CleanReport::Stayed& stayed, const std::string& home);
 
 }  // namespace tidra::CleanupTexts

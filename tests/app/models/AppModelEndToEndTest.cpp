@@ -20,6 +20,8 @@
 #include <set>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tidra;
 
@@ -209,6 +211,33 @@ private slots:
     QVERIFY(model.cleanSummary()->trashed >= 21'000'000);
     // Measured again after the clean: what the Trash holds now.
     QTRY_VERIFY_WITH_TIMEOUT(model.sizes().at("trash").bytes >= 21'300'000, 30'000);
+  }
+
+  // A removal stopped after setting Trash entries aside left them under names of ours, one in a
+  // folder of the Trash and one in place of an entry, whose record is left without it: the next
+  // emptying takes them as any entry, and the record along.
+  void whatAStoppedRemovalLeftInTheTrashGoesWithTheNextEmptying() {
+    Demo::decide(false);
+    const pid_t stopped = ::fork();
+    if (stopped == 0) ::_exit(0);
+    QVERIFY(stopped > 0 && ::waitpid(stopped, nullptr, 0) == stopped);
+    const auto aside = [&](int n) { return ".tidra-removing-" + std::to_string(stopped) + "-" + std::to_string(n); };
+    test::TempHome home;
+    home.file(".local/share/Trash/files/" + aside(1), 741'000);
+    home.text(".local/share/Trash/info/old.bin.trashinfo", "[Trash Info]\nPath=/x/old.bin\n");
+    home.file(".local/share/Trash/files/tree/sub/" + aside(2), 20'000);
+    home.text(".local/share/Trash/info/tree.trashinfo", "[Trash Info]\nPath=/x/tree\n");
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    scanUntilReady(model);
+    QVERIFY(model.sizes().at("trash").bytes >= 761'000);
+    model.setSelection({"trash"});
+    cleanUntilReady(model);
+
+    QCOMPARE(model.cleanSummary()->failures, std::vector<CleanReport::Failure>{});
+    QCOMPARE(model.cleanSummary()->stayed, std::vector<CleanReport::Stayed>{});
+    QCOMPARE(test::names(home.path(".local/share/Trash/files")), std::vector<std::string>{});
+    QCOMPARE(test::names(home.path(".local/share/Trash/info")), std::vector<std::string>{});
   }
 
   // $XDG_DATA_HOME outside the home puts the Trash there: moves go to it, and the Trash row

@@ -3,6 +3,7 @@
 #include "cleanup/PinnedAction.h"
 #include "fs/SizeScanner.h"
 #include "platform/FileStatus.h"
+#include "support/DeepTree.h"
 #include "support/FileProbe.h"
 #include "support/TempHome.h"
 
@@ -100,6 +101,18 @@ TEST_F(MeasuredCleanTest, WhatCameSinceTheScanStaysAndTheRestGoes) {
             settle();
         }
     }
+}
+
+// A cache deeper than a path can name is measured folder by folder from the one above, and
+// goes whole: none of it is taken for something that came since.
+TEST_F(MeasuredCleanTest, ACacheDeeperThanAPathCanNameGoesWhole) {
+    test::makeDeepTree(fs.dir("home/.cache/app/sub/deep"), 2100);
+    settle();
+    const auto report = cleaner().perform(pinned(CleanupAction::Delete{{app}}));
+    EXPECT_EQ(report.failures, std::vector<Failure>{});
+    EXPECT_EQ(report.stayed, std::vector<CleanReport::Stayed>{});
+    EXPECT_FALSE(exists(app));
+    test::removeDeepTree(app);
 }
 
 // A file put in the place of a measured one on the inode number the measured one had (ext4

@@ -223,9 +223,9 @@ private slots:
 
   void whatStayedIsSaidOncePerItem() {
     QCOMPARE(CleanupTexts::stayedLine({"/home/me/.cache/google-chrome", 12}, "/home/me"),
-             "~/.cache/google-chrome: 12 files written since the scan stay; a program is using it");
+             "~/.cache/google-chrome: 12 files came since the scan and stay");
     QCOMPARE(CleanupTexts::stayedLine({"/home/me/.cache/pip", 1}, "/home/me"),
-             "~/.cache/pip: 1 file written since the scan stays; a program is using it");
+             "~/.cache/pip: 1 file came since the scan and stays");
   }
 };
 
