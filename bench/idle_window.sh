@@ -4,10 +4,12 @@
 # and optionally its allocation rate, sampled each minute over a run on a private X server and
 # session bus; before and after a change, run both side by side so they share the machine's load.
 #
-# usage: bench/idle_window.sh [--screen overview|performance|...] [--minutes N] [--demo yes|no]
+# usage: bench/idle_window.sh [--screen overview|performance|...|tray] [--minutes N] [--demo yes|no]
 #                             [--binary PATH] [--mallocs] [--warmup SECONDS] [--desktop]
 #                             [--monitor yes|no] [--top]
-# The Performance screen opens on its first tab, "Apps".
+# The Performance screen opens on its first tab, "Apps". The window runs under a window manager
+# (openbox), as on a desktop. `--screen tray` runs a tray (trayer) too, opens the window on the
+# Overview and closes it once it is drawn: the app stays on in the tray, window hidden.
 # The background monitor runs as in a person's session (--monitor no passes --home, which
 # leaves it off); the home is a scratch folder either way.
 # --top runs `top -d 3` in a terminal of its own beside the app, the tool a person would keep
@@ -37,7 +39,8 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-scripts/install-deps.sh xvfb dbus procps gcc python3 bsdutils
+scripts/install-deps.sh xvfb dbus procps gcc python3 bsdutils openbox xdotool
+[ "$screen" != tray ] || scripts/install-deps.sh trayer
 [ -x "$binary" ] || { echo "no $binary: build the app first (cmake --build build/app)" >&2; exit 1; }
 binary=$(realpath "$binary")
 
@@ -57,10 +60,23 @@ fi
 
 start_display
 display=$display_number
+# Each in a session of its own, as a desktop starts them before any program.
+DISPLAY=":$display" setsid openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+section=$screen
+if [ "$screen" = tray ]; then
+  section=overview
+  DISPLAY=":$display" setsid trayer --edge top --align right --widthtype pixel --width 100 >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    DISPLAY=":$display" xdotool search --class trayer >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+fi
 
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/cache" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
-args=(--demo "$demo" --section "$screen")
+args=(--demo "$demo" --section "$section")
 [ "$monitor" = yes ] || args+=(--home "$scratch/home")
 env DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
     XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
@@ -74,6 +90,30 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$pid" ] || { echo "tidra did not start:" >&2; cat "$scratch/log" >&2; exit 1; }
+# The program's main window: the tray icon, when there is one, is a small window of its own.
+main_window() {
+  local w
+  for w in $(DISPLAY=":$display" xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    DISPLAY=":$display" xdotool getwindowgeometry --shell "$w" 2>/dev/null | grep -qE '^WIDTH=[0-9]{3,}$' &&
+      { echo "$w"; return 0; }
+  done
+  return 0
+}
+window=""
+for _ in $(seq 300); do
+  window=$(main_window)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "tidra did not open its window:" >&2; cat "$scratch/log" >&2; exit 1; }
+if [ "$screen" = tray ]; then
+  # Closed as a person closes it: the window manager asks the window to close.
+  sleep 5
+  DISPLAY=":$display" xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+  sleep 2
+  [ -z "$(main_window)" ] || { echo "the window did not close to the tray" >&2; exit 1; }
+  kill -0 "$pid" 2>/dev/null || { echo "tidra quit instead of going to the tray:" >&2; tail "$scratch/log" >&2; exit 1; }
+fi
 
 toppid=""
 if [ "$top" = yes ]; then

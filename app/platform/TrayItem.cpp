@@ -51,7 +51,8 @@ void TrayItem::setReadings(const std::optional<MemorySnapshot>& memory, const st
     // Tray icons are drawn by the desktop on its own panel colour; the brand accent reads on both.
     icon->setIcon(Symbols::icon(symbol, Brand::accent(), iconSize));
   }
-  icon->setToolTip(toolTipFor(disk));
+  // Qt hands every tooltip to the tray host, unchanged or not: over D-Bus, a signal each time.
+  if (const QString tip = toolTipFor(disk); tip != icon->toolTip()) icon->setToolTip(tip);
 }
 
 QString TrayItem::toolTipFor(const std::optional<DiskUsage>& disk) {

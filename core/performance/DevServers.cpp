@@ -120,6 +120,10 @@ std::string_view summaryWord(std::string_view argument, std::string_view folder)
 // The first `count` user-perceived characters of valid UTF-8 text; absent when the text has no
 // more than `count`.
 std::optional<std::string> headIfLonger(const std::string& text, std::size_t count) {
+    // Most command lines are plain ASCII, a character a byte but for CR LF.
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
+    if (plain) return text.size() > count ? std::optional(text.substr(0, count)) : std::nullopt;
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
     const auto size = utf8proc_ssize_t(text.size());
     utf8proc_int32_t state = 0, previous = -1;

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <initializer_list>
 #include <map>
-#include <sstream>
 #include <string_view>
 
 namespace tidra::SystemStats {
@@ -38,10 +37,20 @@ void addField(Fields& fields, std::string_view line) {
     fields.emplace(std::string(line.substr(0, colon)), bytes);
 }
 
+// Each line of a text, as getline gives them: a final newline ends the last line.
+template <class Visit>
+void eachLine(std::string_view text, Visit visit) {
+    while (!text.empty()) {
+        const auto end = std::min(text.find('\n'), text.size());
+        visit(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
+
+// Read every few seconds: lines are looked at where they lie, not copied.
 Fields parseMeminfo(const std::string& text) {
     Fields fields;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) addField(fields, line);
+    eachLine(text, [&](std::string_view line) { addField(fields, line); });
     return fields;
 }
 
@@ -64,18 +73,19 @@ std::int64_t freePercentOf(const Fields& fields) {
 
 // The avg10 figure of the "some" or "full" line of a PSI text.
 std::optional<double> pressureAverage(const std::string& text, std::string_view kind) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with(std::string(kind) + " ")) continue;
+    std::optional<double> found;
+    bool seen = false;
+    eachLine(text, [&](std::string_view line) {
+        if (seen || !line.starts_with(kind) || !line.substr(kind.size()).starts_with(' ')) return;
+        seen = true;
         const auto at = line.find(" avg10=");
-        if (at == std::string::npos) return std::nullopt;
+        if (at == std::string_view::npos) return;
         const char* first = line.data() + at + 7;
         double value = 0;
         const auto [end, error] = std::from_chars(first, line.data() + line.size(), value);
-        if (error != std::errc() || (end != line.data() + line.size() && *end != ' ')) return std::nullopt;
-        return value;
-    }
-    return std::nullopt;
+        if (error == std::errc() && (end == line.data() + line.size() || *end == ' ')) found = value;
+    });
+    return found;
 }
 
 MemorySnapshot::Pressure pressureOf(std::int64_t freePercent, const std::optional<std::string>& psi) {

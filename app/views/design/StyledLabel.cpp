@@ -21,10 +21,17 @@ void StyledLabel::setFigure(const QString& figure) {
   if (figure == text()) return;
   // A label of fixed size does not ask its layout again when its text changes.
   setText(figure);
-  const QSize hint = sizeHint();
+  // A figure with its digits where the last fitted one had them fits the room kept for it:
+  // measuring text costs more than drawing it.
+  QString shape = figure;
+  for (QChar& c : shape)
+    if (c.isDigit()) c = u'0';
   const QSize held = minimumSize() == maximumSize() ? minimumSize() : QSize(0, 0);
+  if (shape == fitted.shape && font() == fitted.font && held == fitted.size && !held.isEmpty()) return;
+  const QSize hint = sizeHint();
   const int needed = std::max(hint.width(), widthForDigits(figure));
   if (needed > held.width() || hint.height() != held.height()) setFixedSize(std::max(needed, held.width()), hint.height());
+  fitted = {std::move(shape), font(), minimumSize()};
 }
 
 // The width the text would take with each of its digits the widest of the font, and a point

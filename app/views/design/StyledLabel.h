@@ -31,6 +31,12 @@ private:
 
   Theme::Role role;
   bool highlighted = false;
+  // The last figure fitted, with its digits as zeros, and the font and size it was fitted in.
+  struct Fitted {
+    QString shape;
+    QFont font;
+    QSize size;
+  } fitted;
 };
 
 }  // namespace tidra

@@ -93,19 +93,20 @@ void ProcessList::refresh() {
   std::vector<qint64> icons;
   for (const auto& group : listed) icons.push_back(model.icons().value(QString::fromStdString(group.id)).cacheKey());
   if (listed == given && icons == givenIcons) return;
-  given = listed;
+  // Kept, not copied: a group holds a line for each of its processes.
+  given = std::move(listed);
   givenIcons = std::move(icons);
   QStringList ids;
   shown.clear();
   scale = largest;
-  for (const auto& group : listed) {
+  for (const auto& group : given) {
     ids << RowKeys::of(group.id);
     shown.push_back(group.id);
     if (!arriving.contains(ids.back())) arriving.insert(ids.back(), &group);
   }
   rows->setKeys(ids);
   arriving.clear();
-  for (const auto& group : listed) fill(static_cast<ProcessRow*>(rows->row(RowKeys::of(group.id))), group);
+  for (const auto& group : given) fill(static_cast<ProcessRow*>(rows->row(RowKeys::of(group.id))), group);
 }
 
 void ProcessList::fill(ProcessRow* row, const ProcessGroup& group) const {

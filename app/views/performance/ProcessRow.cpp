@@ -85,17 +85,23 @@ ProcessRow::ProcessRow(std::function<void(const ProcessGroup&)> quit, QWidget* p
 }
 
 void ProcessRow::show(const ProcessGroup& group, double largest, bool canQuit, const QIcon& image) {
-  shown = group;
-  quittable = canQuit;
+  const bool filled = drawnIcon;
   if (!drawnIcon || image.cacheKey() != picture.cacheKey()) {
     picture = image;
     drawIcon();
   }
+  // The largest group's memory moves the bars of every row; most rows' texts stay as they were,
+  // and comparing them costs less than making them again.
+  if (!filled || largest != shownLargest || group.memoryBytes != shown.memoryBytes)
+    meter->setFraction(static_cast<double>(group.memoryBytes) / largest);
+  shownLargest = largest;
+  if (filled && canQuit == quittable && group == shown) return;
+  shown = group;
+  quittable = canQuit;
   name->setText(QString::fromStdString(group.name));
   name->setRole(group.isSystemService ? Role::secondaryLabel : Role::label);
   caption->setText(T::processCaption(group));
   memory->setText(Formats::memory(group.memoryBytes));
-  meter->setFraction(static_cast<double>(group.memoryBytes) / largest);
   cpu->setText(T::cpuText(group.cpuPercent));
   quitButton->setVisible(canQuit);
   if (const QString help = T::processHelp(group); toolTip() != help) setToolTip(help);

@@ -40,6 +40,7 @@ private:
 
   std::function<void(const ProcessGroup&)> quit;
   ProcessGroup shown;
+  double shownLargest = 0;
   bool quittable = false;
   QIcon picture;
   bool drawnIcon = false;

@@ -254,6 +254,11 @@ TEST(DevServerNamesTest, SummariesAreShortAndCutBetweenCharacters) {
     for (int i = 0; i < 80; ++i) flags += "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";
     EXPECT_EQ(DeveloperTools::summary({"node", flags}, site), "node " + flags.substr(0, 74 * 8) + "…");
     EXPECT_EQ(DeveloperTools::summary({"node", "bad\xFF"}, site), "node bad\xEF\xBF\xBD");
+    // CR LF is one character; a lone CR is one of its own.
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "a\r\n";
+    EXPECT_EQ(DeveloperTools::summary({"node", lines}, site), "node " + lines.substr(0, 37 * 3) + "…");
+    EXPECT_EQ(DeveloperTools::summary({"node", std::string(76, '\r')}, site), "node " + std::string(74, '\r') + "…");
 }
 
 } // namespace

@@ -647,6 +647,31 @@ private slots:
     QCOMPARE(Theme::Tint(QColor(Qt::blue)).resolve(label), QColor(Qt::blue));
   }
 
+  // Every figure a label shows fits its room: when it keeps the shape of the last one, when it
+  // takes another, and after the font changed.
+  void figuresAlwaysFitTheirRoom() {
+    StyledLabel label({}, Theme::TextStyle::body);
+    const auto fits = [&label] {
+      return label.width() >= label.sizeHint().width() && label.height() == label.sizeHint().height();
+    };
+    for (const QString figure : {"1.1 GB", "8.8 GB", "1.2 GB", "12.5 GB", "1.0 GB", "100 %", "0 %"}) {
+      label.setFigure(figure);
+      QVERIFY2(fits(), qPrintable(figure));
+    }
+    const QSize held = label.size();
+    label.setFigure(QStringLiteral("3.3 GB"));
+    QCOMPARE(label.size(), held);
+    QFont larger = label.font();
+    if (larger.pixelSize() > 0)
+      larger.setPixelSize(larger.pixelSize() * 2);
+    else
+      larger.setPointSizeF(larger.pointSizeF() * 2);
+    label.setFont(larger);
+    label.setFigure(QStringLiteral("4.4 GB"));
+    QVERIFY(fits());
+    QVERIFY(label.height() > held.height());
+  }
+
   void confirmationOpensWindowModalAndAnswersOnce() {
     QWidget window;
     window.show();
