@@ -161,8 +161,9 @@ void RowTable::changeEvent(QEvent* event) {
     const QPalette app = QApplication::palette();
     for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(header())}) {
       QPalette own = part->palette();
-      for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText,
-                        QPalette::Highlight, QPalette::Mid})
+      // Window too: the cell widgets and the delegates tell the appearance by its lightness.
+      for (auto role : {QPalette::Window, QPalette::Text, QPalette::WindowText, QPalette::ButtonText,
+                        QPalette::HighlightedText, QPalette::Highlight, QPalette::Mid})
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
           own.setColor(group, role, app.color(group, role));
       part->setPalette(own);
