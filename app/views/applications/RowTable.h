@@ -66,6 +66,8 @@ protected:
 
 private:
   void openMenu(const QPoint& position);
+  // Gives `part` the application palette's text, selection and window colours.
+  static void takeOverPalette(QWidget& part);
   // The texts of cell widgets take the selection's text colour on selected rows.
   void highlightSelectedCells();
   // Puts the rows in the order of their ranks, moving no cell widget; nothing when they are.
