@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Demo.h"
 #include "models/Section.h"
 #include "snapshot/Snapshot.h"
 
@@ -59,6 +60,8 @@ QString sectionNames() {
 std::optional<QString> judgeValue(const QString& option, QString& value, const Surroundings& surroundings) {
   if (option == QLatin1String("--snapshot") && value.isEmpty())
     return QStringLiteral("--snapshot needs a folder to write the images into, not an empty text");
+  if (option == QLatin1String("--demo") && !Demo::switchValue(value))
+    return QStringLiteral("--demo \"%1\" is neither yes nor no").arg(value);
   if (option == QLatin1String("--section") && !sectionFromRawValue(value))
     return QStringLiteral("--section \"%1\" names no section; one of %2").arg(value, sectionNames());
   if (option == QLatin1String("--appearance") && value != QLatin1String("light") && value != QLatin1String("dark"))

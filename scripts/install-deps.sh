@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config ccache git lld
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libplist-dev libssl-dev libtbb-dev libutf8proc-dev
+  nlohmann-json3-dev libplist-dev libtbb-dev libutf8proc-dev
   libvips-dev libheif-dev libexiv2-dev libjpeg-dev
   trash-cli util-linux procps
   gdu

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, then builds and runs the whole suite twice,
 # once in the Release build people run (the same folder scripts/run.sh builds) and once under
-# AddressSanitizer + UndefinedBehaviorSanitizer. Fails when either run fails.
+# AddressSanitizer + UndefinedBehaviorSanitizer, and follows the README's commands on a copy of
+# the clone. Fails when any of them fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,8 +16,14 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # A fresh clone's headers are newer than ccache trusts by default: key on their contents alone.
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-# The fixture pictures both suites make, made once for the two (tests/support/MadeFiles.h).
-export TIDRA_MADE_FILES=${TIDRA_MADE_FILES:-$PWD/build/made-files}
+# The fixture pictures both suites make, made once for the two (tests/support/MadeFiles.h), in a
+# folder that goes with this command.
+made=""
+if [ -z "${TIDRA_MADE_FILES:-}" ]; then
+  made=$(mktemp -d)
+  export TIDRA_MADE_FILES=$made
+fi
+trap '[ -z "$made" ] || rm -rf "$made"' EXIT
 
 cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIDRA_SANITIZE=ON -DTIDRA_BENCH=OFF >/dev/null
@@ -39,13 +46,17 @@ rm -f "$built"
 setsid -w bash -c "$(declare -f sanitizer_tests); jobs=$jobs; cmake --build build/asan -j $jobs && touch $built && sanitizer_tests 1" \
   >build/asan.log 2>&1 &
 sanitized=$!
-trap 'kill -- -$sanitized 2>/dev/null || true' EXIT
+trap 'kill -- -$sanitized 2>/dev/null || true; [ -z "$made" ] || rm -rf "$made"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
 cmake --build build/app -j "$jobs"
 release=0
 ctest --test-dir build/app --output-on-failure -j "$((jobs * 2))" || release=$?
+# The suite installs from its own full build; people install after scripts/run.sh.
+echo "== The README's commands in its order (scripts/check-readme.sh)"
+readme=0
+scripts/check-readme.sh || readme=$?
 # The other half waits for the sanitizer build; a failed build ends that side, and this wait.
 while [ ! -e "$built" ] && kill -0 "$sanitized" 2>/dev/null; do sleep 1; done
 sanitizer=0
@@ -56,4 +67,4 @@ fi
 echo "== The sanitizer build and its odd-numbered tests (build/asan.log)"
 wait $sanitized || sanitizer=$?
 cat build/asan.log
-[ -e "$built" ] && [ "$release" -eq 0 ] && [ "$sanitizer" -eq 0 ]
+[ -e "$built" ] && [ "$release" -eq 0 ] && [ "$readme" -eq 0 ] && [ "$sanitizer" -eq 0 ]

@@ -256,9 +256,9 @@ public:
   SearchPhase largeFilePhase() const { return largeFilePhase_; }
   const std::vector<LargeFile>& largeFiles() const { return largeFiles_; }
   int filesExamined() const { return filesExamined_; }
-  // Folders the last search could not read (locked, or a path too long to open): what they
-  // hold is missing from the list.
-  std::int64_t unreadableFolders() const { return unreadableFolders_; }
+  // Folders the last search could not read (locked, or a path too long to open), in path
+  // order: what they hold is missing from the list.
+  const std::vector<std::string>& unreadableFolders() const { return unreadableFolders_; }
   std::int64_t largeFileThreshold() const { return largeFileThreshold_; }
   void setLargeFileThreshold(std::int64_t bytes);
   const std::vector<CleanReport::Failure>& trashFailures() const { return trashFailures_; }
@@ -324,7 +324,7 @@ private:
   void setLargeFilePhase(SearchPhase phase);
   void setLargeFiles(std::vector<LargeFile> files);
   void setFilesExamined(int count);
-  void setUnreadableFolders(std::int64_t count);
+  void setUnreadableFolders(std::vector<std::string> folders);
 
   void installHooks();
   // Writes every record still unwritten, oldest first; sets historyProblem().
@@ -465,7 +465,7 @@ private:
   // The listed files as the search found them: only these, unchanged, go to the Trash.
   ListedPins::Pins largeFilePins_;
   int filesExamined_ = 0;
-  std::int64_t unreadableFolders_ = 0;
+  std::vector<std::string> unreadableFolders_;
   std::int64_t largeFileThreshold_ = 500'000'000;
   std::vector<CleanReport::Failure> trashFailures_;
 };

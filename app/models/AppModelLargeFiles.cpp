@@ -9,8 +9,8 @@
 #include "system/PrivacyAccess.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <tuple>
 #include <utility>
@@ -52,7 +52,7 @@ void AppModel::findLargeFiles() {
   if (largeFilePhase_ == SearchPhase::searching) return;
   setLargeFilePhase(SearchPhase::searching);
   setFilesExamined(0);
-  setUnreadableFolders(0);
+  setUnreadableFolders({});
   setTrashFailures({});
   const auto& home = environment_.home;
   if (Demo::isOn()) {
@@ -83,19 +83,25 @@ Flow AppModel::search(std::set<std::string> excluding) {
     });
   };
   auto find = [find = services_.files.findLargeFiles, home = environment_.home, excluding, progress] {
-    std::atomic<std::int64_t> unreadable = 0;
+    // Reported by the finder's workers.
+    std::mutex guard;
+    std::vector<std::string> unreadable;
     const auto listedAt = ListedPins::begin();
-    auto files = find(home, searchMinimum, searchLimit, excluding, progress, [&](const std::string&) { ++unreadable; });
+    auto files = find(home, searchMinimum, searchLimit, excluding, progress, [&](const std::string& folder) {
+      const std::lock_guard lock(guard);
+      unreadable.push_back(folder);
+    });
+    std::sort(unreadable.begin(), unreadable.end());
     std::vector<std::string> paths;
     for (const auto& file : files) paths.push_back(file.path);
     auto pins = ListedPins::read(home, paths, listedAt);
-    return std::tuple{std::move(files), unreadable.load(), std::move(pins)};
+    return std::tuple{std::move(files), std::move(unreadable), std::move(pins)};
   };
   auto [files, unreadable, pins] = co_await runOn(Pool::user, find);
   prepareIcons(files);
   largeFilePins_ = std::move(pins);
   setLargeFiles(std::move(files));
-  setUnreadableFolders(unreadable);
+  setUnreadableFolders(std::move(unreadable));
   setLargeFilePhase(SearchPhase::ready);
 }
 

@@ -9,6 +9,8 @@
 #include "models/TrashPin.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace tidra {
 
@@ -41,23 +43,33 @@ bool AppModel::repin(const std::string& id, const CleanupAction& pinned) {
 
 void AppModel::remeasureTrash() {
   if (Demo::isOn()) return;
-  const auto trash = std::find_if(items_.begin(), items_.end(),
-                                  [](const CleanupItem& item) { return TrashPin::entriesFolder(item).has_value(); });
-  if (trash == items_.end()) return;
   const auto settled = [this] { return cleanupPhase_ == CleanupPhase::ready && !isConfirmingClean_; };
   trashStale_ = true;
   if (!settled() || trashMeasuring_) return;
   trashStale_ = false;
   trashMeasuring_ = true;
+  const auto listed = std::find_if(items_.begin(), items_.end(),
+                                   [](const CleanupItem& item) { return TrashPin::entriesFolder(item).has_value(); });
+  // A Trash that was not there at the scan is listed once Tidra has put something in it, as a
+  // scan would list it now, so its figure shows at once here and on the overview.
+  const auto known = listed == items_.end() ? std::optional<CleanupItem>() : std::optional(*listed);
   runThen(Pool::user, this,
-          [cleanup = services_.cleanup, home = environment_.home, item = *trash, since = PinnedFolder::fineNow()] {
-            return measureItem(cleanup, home, item, since);
+          [cleanup = services_.cleanup, env = environment_, known, since = PinnedFolder::fineNow()] {
+            const auto trash = known ? known : cleanup.trashItem ? cleanup.trashItem(env) : std::nullopt;
+            return trash ? std::optional(std::pair{*trash, measureItem(cleanup, env.home, *trash, since)}) : std::nullopt;
           },
-          [this, settled](Measurement measured) {
+          [this, settled](std::optional<std::pair<CleanupItem, Measurement>> measured) {
             trashMeasuring_ = false;
             if (trashStale_) return remeasureTrash();  // this reading is already old
             trashStale_ = !settled();
-            if (!trashStale_) applyMeasurement(measured);
+            if (trashStale_ || !measured) return;
+            if (!std::any_of(items_.begin(), items_.end(),
+                             [&](const CleanupItem& item) { return item.id == measured->first.id; })) {
+              auto items = items_;
+              items.push_back(measured->first);
+              setItems(std::move(items));
+            }
+            applyMeasurement(measured->second);
           });
 }
 

@@ -2,6 +2,7 @@
 
 #include "cleanup/AdminCleanup.h"
 #include "cleanup/Cleaner.h"
+#include "cleanup/CatalogBuilders.h"
 #include "cleanup/CleanupCatalog.h"
 #include "cleanup/PinnedEntry.h"
 #include "platform/FileAccess.h"
@@ -13,6 +14,12 @@ namespace tidra {
 CleanupServices CleanupServices::live() {
   CleanupServices services;
   services.catalog = [](const CleanupEnvironment& env) { return CleanupCatalog::items(env); };
+  services.trashItem = [](const CleanupEnvironment& env) -> std::optional<CleanupItem> {
+    CleanupCatalog::Builder builder{env, {}, {}};
+    CleanupCatalog::trash(builder);
+    if (builder.items.empty()) return std::nullopt;
+    return builder.items.front();
+  };
   services.measure = [](const CleanupItem& item) { return item.measure(); };
   services.perform = [](const PathGuard& guardian, const CleanupAction& action) {
     return Cleaner(guardian).perform(action);

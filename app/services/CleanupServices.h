@@ -53,6 +53,9 @@ struct CleanupServices {
   std::function<DockerStatus(const CleanupEnvironment&)> dockerStatus;
   // The prune items of a Docker status, with known sizes; pure.
   std::function<std::vector<CleanupItem>(const DockerStatus&)> dockerItems;
+  // The user's Trash as the catalog lists it, for one that was not there at the scan; nothing
+  // while there is none.
+  std::function<std::optional<CleanupItem>(const CleanupEnvironment&)> trashItem;
   // The environment's tool-item probe; runs tools, so slow.
   std::function<std::vector<CleanupItem>(const CleanupEnvironment&)> toolItems;
 

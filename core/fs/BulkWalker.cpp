@@ -46,7 +46,7 @@ void fill(BulkEntry& entry, const Status& status) {
 
 class Walk {
 public:
-    Walk(const Visitor& visit, const Unreadable& unreadable, Fields fields, std::uint64_t volume)
+    Walk(const Visitor& visit, const Unreadable& unreadable, Fields fields, std::optional<std::uint64_t> volume)
         : visit_(visit), unreadable_(unreadable), fields_(fields), volume_(volume) {}
 
     void run(const std::string& root) {
@@ -63,7 +63,7 @@ private:
 
     // False when the visitor ended the walk.
     bool visitFolder(const std::string& path, std::int64_t depth) {
-        const Outcome outcome = read(path);
+        const Outcome outcome = read(path, depth == 0);
         if (outcome == Outcome::unreadable && unreadable_) unreadable_(path);
         if (outcome != Outcome::ready) return true;
         folder_.path = path;
@@ -77,10 +77,15 @@ private:
         return goOn;
     }
 
-    Outcome read(const std::string& path) {
-        if (!reader_.open(path)) return Outcome::unreadable;
+    // Each folder is judged once, on the descriptor it is read through: opened without
+    // following a link, so what is judged is what is listed. A root that is missing, not a
+    // folder or a link is no folder to walk rather than one that could not be read.
+    Outcome read(const std::string& path, bool isRoot) {
+        if (!reader_.open(path))
+            return isRoot && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) ? Outcome::skip : Outcome::unreadable;
         const auto device = Status::deviceOf(reader_.descriptor());
-        if (!device || *device != volume_) return Outcome::skip;
+        if (device && !volume_) volume_ = device;
+        if (!device || *device != *volume_) return Outcome::skip;
         switch (reader_.list()) {
         case sys::DirectoryReader::Result::unreadable: return Outcome::unreadable;
         case sys::DirectoryReader::Result::broken: return Outcome::skip;
@@ -128,7 +133,8 @@ private:
     const Visitor& visit_;
     const Unreadable& unreadable_;
     const Fields fields_;
-    const std::uint64_t volume_;
+    // The walk's volume: the one given, else the root's.
+    std::optional<std::uint64_t> volume_;
     sys::DirectoryReader reader_;
     BulkFolder folder_;
     std::vector<std::pair<std::string, std::int64_t>> stack_;
@@ -138,10 +144,7 @@ private:
 
 void walk(const std::string& root, const Visitor& visit, const Unreadable& unreadable, Fields fields,
           std::optional<std::uint64_t> volume) {
-    const auto status = Status::of(root);
-    if (!status || status->type != Status::Type::directory) return;
-    if (volume && *volume != status->device) return;
-    Walk(visit, unreadable, fields, volume.value_or(status->device)).run(root);
+    Walk(visit, unreadable, fields, volume).run(root);
 }
 
 } // namespace tidra::BulkWalker

@@ -66,6 +66,6 @@ std::string format(std::int64_t bytes, std::uint64_t base) {
 } // namespace
 
 std::string string(std::int64_t bytes) { return format(bytes, 1000); }
-std::string memory(std::int64_t bytes) { return format(bytes, 1024); }
+std::string memory(std::int64_t bytes) { return string(bytes); }
 
 } // namespace tidra::ByteFormat

@@ -11,7 +11,8 @@ namespace tidra::ByteFormat {
 // is written in the next unit ("1 MB", never "1,000 KB"). Negative values keep their sign.
 std::string string(std::int64_t bytes);
 
-// Memory sizes: the same rule in units of 1,024 ("1 GB" for 1,073,741,824 bytes).
+// Memory sizes, in the same decimal units as the disk figures, so that "GB" means one thing
+// everywhere: 17,179,869,184 bytes of memory are "17.18 GB".
 std::string memory(std::int64_t bytes);
 
 } // namespace tidra::ByteFormat

@@ -45,8 +45,14 @@ private slots:
     row("unknown option") << QStringList{"--demo", "yes", "--bogus"} << refuse << QStringList{"unknown option --bogus"};
     row("unknown short option") << QStringList{"-v"} << refuse << QStringList{"unknown option -v"};
     row("a lone dash") << QStringList{"-"} << refuse << QStringList{"unknown option -"};
-    // Only the exact "no" turns the demo off; any other word asks for it, as "yes" does.
-    row("demo with another word") << QStringList{"--demo", "maybe"} << run << program({"--demo", "maybe"});
+    // The demo switch takes the usual words for yes and no, and nothing else.
+    for (const char* word : {"yes", "true", "1", "no", "false", "0"})
+      row(qPrintable(QStringLiteral("demo %1").arg(word))) << QStringList{"--demo", word} << run << program({"--demo", word});
+    for (const char* word : {"maybe", "NO", "", "on"})
+      row(qPrintable(QStringLiteral("demo \"%1\"").arg(word))) << QStringList{"--demo", word} << refuse
+                                                                << QStringList{"neither yes nor no"};
+    row("demo followed by an option") << QStringList{"--demo", "--snapshot", "/tmp/s"} << refuse
+                                      << QStringList{"--demo \"--snapshot\" is neither yes nor no"};
     row("option with =") << QStringList{"--home=/srv/home"} << refuse << QStringList{"unknown option --home=/srv/home"};
     row("stray word") << QStringList{"cleanup"} << refuse << QStringList{"unexpected argument \"cleanup\""};
     row("value missing") << QStringList{"--section"} << refuse << QStringList{"--section needs a value"};

@@ -31,8 +31,8 @@ bool ofAMaker(const fs::directory_entry& entry) {
 fs::path store(const std::string& maker) {
     std::error_code error;
     const char* named = std::getenv("TIDRA_MADE_FILES");
-    const fs::path root =
-        named && *named ? fs::path(named) : fs::read_symlink("/proc/self/exe", error).parent_path() / "made-files";
+    const fs::path root = named && *named ? fs::path(named) : fs::path(TIDRA_MADE_FILES_DEFAULT);
+    if (root.empty()) return {};
     const fs::path folder = root / hex(std::hash<std::string>{}(maker));
     if (!error && !fs::exists(folder, error)) {
         for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error))

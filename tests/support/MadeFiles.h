@@ -9,10 +9,10 @@ namespace tidra::test::MadeFiles {
 // for the same `key` of the same `maker` and copied from the store after that. `maker` names
 // what makes the files (its code, the versions of the libraries it calls) and `key` all else
 // that the file is made of. The store keeps one maker's files: those of any other, left by an
-// earlier build, go when a process first asks. It is the folder TIDRA_MADE_FILES names, or
-// "made-files" beside the test program; the Release and the sanitizer suites share one when the
-// test command names it. Without a store the file is made each time; an exception from `make`
-// leaves the store as it was.
+// earlier build, go when a process first asks. It is the folder TIDRA_MADE_FILES names, or else
+// the build's temporary folder, which its test run removes at its end (tests/CMakeLists.txt);
+// the Release and the sanitizer suites share one when the test command names it. Without a
+// store the file is made each time; an exception from `make` leaves the store as it was.
 void put(const std::string& maker, const std::string& key, const std::string& path, const std::function<void()>& make);
 
 // The contents of the file at `path` as a short key, for files made of other files.

@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace tidra::ApplicationsTexts {
 
 namespace {
@@ -44,6 +46,14 @@ QString passwordHelp() {
 QString lockedHelp(const InstalledApp& app) {
   const auto owner = AppRemover::systemOwner(app.kind);
   return owner ? text(*owner) : passwordHelp();
+}
+
+std::optional<QString> nothingToUninstall(const std::vector<InstalledApp>& apps) {
+  if (apps.empty() || !std::all_of(apps.begin(), apps.end(), &ApplicationsModel::stays)) return std::nullopt;
+  QStringList reasons;
+  for (const auto& app : apps)
+    if (const auto reason = lockedHelp(app); !reasons.contains(reason)) reasons << reason;
+  return reasons.join(QLatin1Char('\n'));
 }
 
 QString confirmationTitle(const std::vector<InstalledApp>& selected) {

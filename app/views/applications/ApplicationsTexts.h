@@ -27,6 +27,10 @@ QString passwordHelp();
 // The lock's tooltip: the password help for a bundle, else why the system's app stays.
 QString lockedHelp(const InstalledApp& app);
 
+// Why "Uninstall…" can do nothing for these apps: every one of them is the system's, and their
+// locks say why, each reason once. Nothing when some app would leave, or none is given.
+std::optional<QString> nothingToUninstall(const std::vector<InstalledApp>& apps);
+
 // The sheet's title and message for the selected apps and the bytes that will move.
 QString confirmationTitle(const std::vector<InstalledApp>& selected);
 QString confirmationMessage(int selectedCount, std::int64_t bytes);

@@ -59,6 +59,14 @@ QWidget* nameCell(const InstalledApp& app, const ApplicationsModel& model) {
   return cell;
 }
 
+// The listed apps at these paths.
+std::vector<InstalledApp> appsAt(const ApplicationsModel& model, const std::set<std::string>& paths) {
+  std::vector<InstalledApp> apps;
+  for (const auto& app : model.apps())
+    if (paths.contains(app.path)) apps.push_back(app);
+  return apps;
+}
+
 // Everything a row shows, so only the rows whose app was measured or got its icon are built again.
 QString rowLook(const InstalledApp& app, const ApplicationsModel& model) {
   const auto bytes = model.bytes(app);
@@ -274,7 +282,10 @@ void ApplicationsView::refreshFooter() {
   }
   selectedBytes->setText(Formats::bytes(model.selectedBytes()));
   selectedBytes->setVisible(!model.selection().empty());
-  uninstall->setEnabled(phase == Phase::ready && !model.selection().empty());
+  // A selection of the system's apps alone would open a sheet that can only close.
+  const auto locked = ApplicationsTexts::nothingToUninstall(model.selectedApps());
+  uninstall->setEnabled(phase == Phase::ready && !model.selection().empty() && !locked);
+  uninstall->setToolTip(locked.value_or(QString()));
 }
 
 QMenu* ApplicationsView::menuFor(const std::set<std::string>& rows) {
@@ -288,7 +299,10 @@ QMenu* ApplicationsView::menuFor(const std::set<std::string>& rows) {
     askToUninstall();
   });
   remove->setObjectName(QStringLiteral("uninstallRows"));
-  remove->setEnabled(!rows.empty() && model.phase() == Phase::ready);
+  const auto locked = ApplicationsTexts::nothingToUninstall(appsAt(model, rows));
+  remove->setEnabled(!rows.empty() && model.phase() == Phase::ready && !locked);
+  remove->setToolTip(locked.value_or(QString()));
+  menu->setToolTipsVisible(locked.has_value());
   return menu;
 }
 

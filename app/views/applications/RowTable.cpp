@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include <map>
+#include <vector>
 
 namespace tidra {
 
@@ -158,16 +159,28 @@ void RowTable::changeEvent(QEvent* event) {
   if (event->type() != QEvent::StyleChange) return;
   // The new appearance's palette is set just after its style: take it over on the next turn.
   QMetaObject::invokeMethod(this, [this] {
-    const QPalette app = QApplication::palette();
-    for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(header())}) {
-      QPalette own = part->palette();
-      for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText,
-                        QPalette::Highlight, QPalette::Mid})
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-          own.setColor(group, role, app.color(group, role));
-      part->setPalette(own);
-    }
+    std::vector<QWidget*> parts{this, header()};
+    // The cell widgets of rows kept since, and all in them, are pinned too: their labels would
+    // keep their colours.
+    for (int index = 0; index < topLevelItemCount(); ++index)
+      for (int column = 0; column < columnCount(); ++column)
+        if (auto* cell = itemWidget(topLevelItem(index), column)) {
+          parts.push_back(cell);
+          for (auto* inner : cell->findChildren<QWidget*>()) parts.push_back(inner);
+        }
+    for (QWidget* part : parts) takeOverPalette(*part);
   }, Qt::QueuedConnection);
+}
+
+void RowTable::takeOverPalette(QWidget& part) {
+  const QPalette app = QApplication::palette();
+  QPalette own = part.palette();
+  // Window too: the cell widgets and the delegates tell the appearance by its lightness.
+  for (auto role : {QPalette::Window, QPalette::Text, QPalette::WindowText, QPalette::ButtonText,
+                    QPalette::HighlightedText, QPalette::Highlight, QPalette::Mid})
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      own.setColor(group, role, app.color(group, role));
+  part.setPalette(own);
 }
 
 void RowTable::openMenu(const QPoint& position) {

@@ -59,12 +59,15 @@ protected:
   // selected rows or on the clicked row alone.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  // The style sheet pinned the palette the table had when it was set; a new appearance's text
-  // colours are taken over by hand, so rows do not stay dark on dark.
+  // The style sheet pinned the palette the table had when it was set; a new appearance's
+  // colours are taken over by hand, so that kept rows and their cell widgets follow it and do
+  // not stay dark on dark.
   void changeEvent(QEvent* event) override;
 
 private:
   void openMenu(const QPoint& position);
+  // Gives `part` the application palette's text, selection and window colours.
+  static void takeOverPalette(QWidget& part);
   // The texts of cell widgets take the selection's text colour on selected rows.
   void highlightSelectedCells();
   // Puts the rows in the order of their ranks, moving no cell widget; nothing when they are.

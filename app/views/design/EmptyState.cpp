@@ -29,7 +29,8 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
     : QWidget(parent), actionRow(new QHBoxLayout) {
   auto* icon = new SymbolView(symbol, Theme::Role::secondaryLabel, kSymbolSize, this);
   auto* heading = new StyledLabel(title, Theme::TextStyle::title2, Theme::Role::label, QFont::Bold, this);
-  auto* text = new StyledLabel(description, Theme::TextStyle::body, Theme::Role::secondaryLabel, -1, this);
+  text = new StyledLabel(description, Theme::TextStyle::body, Theme::Role::secondaryLabel, -1, this);
+  text->setObjectName(QStringLiteral("emptyDescription"));
   text->setWordWrap(true);
   fitDescription(text);
   heading->setAlignment(Qt::AlignHCenter);
@@ -46,6 +47,14 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
   column->addLayout(actionRow);
   column->setAlignment(actionRow, Qt::AlignHCenter);
   column->addStretch(1);
+}
+
+QString EmptyState::description() const { return text->text(); }
+
+void EmptyState::setDescription(const QString& description) {
+  if (description == text->text()) return;
+  text->setText(description);
+  fitDescription(text);
 }
 
 }  // namespace tidra

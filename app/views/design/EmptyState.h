@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QLabel;
 
 namespace tidra {
 
@@ -14,9 +15,12 @@ public:
   EmptyState(const QString& symbol, const QString& title, const QString& description, QWidget* parent = nullptr);
 
   QHBoxLayout* actions() const { return actionRow; }
+  QString description() const;
+  void setDescription(const QString& description);
 
 private:
   QHBoxLayout* actionRow;
+  QLabel* text;
 };
 
 }  // namespace tidra

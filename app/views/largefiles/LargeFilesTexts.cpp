@@ -93,6 +93,46 @@ QString typeKey(const std::string& path) {
 
 bool inLibrary(const std::string& path, const std::string& home) { return path.starts_with(home + "/Library/"); }
 
-std::optional<QString> unreadableNote(std::int64_t folders) { return Formats::unreadableFolders(folders); }
+std::optional<QString> unreadableNote(const std::vector<std::string>& folders) {
+  return Formats::unreadableFolders(static_cast<std::int64_t>(folders.size()));
+}
+
+namespace {
+
+// The first `shown` folders with the home as "~".
+QStringList firstFolders(const std::vector<std::string>& folders, const std::string& home, std::size_t shown) {
+  QStringList named;
+  for (std::size_t i = 0; i < std::min(shown, folders.size()); ++i) named << Formats::tildePath(folders[i], home);
+  return named;
+}
+
+QString more(const std::vector<std::string>& folders, std::size_t shown) {
+  return QStringLiteral("%1 more").arg(folders.size() - shown);
+}
+
+}  // namespace
+
+QString unreadableList(const std::vector<std::string>& folders, const std::string& home) {
+  constexpr std::size_t shown = 20;
+  auto lines = firstFolders(folders, home, shown);
+  if (folders.size() > shown) lines << QStringLiteral("and ") + more(folders, shown);
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString emptyDescription(const std::vector<LargeFile>& found, std::int64_t minimum,
+                         const std::vector<std::string>& unreadable, const std::string& home) {
+  const bool smallerWouldList =
+      std::any_of(found.begin(), found.end(), [&](const LargeFile& file) { return file.bytes < minimum; });
+  if (smallerWouldList || unreadable.empty()) return QStringLiteral("Try a smaller minimum size.");
+  constexpr std::size_t shown = 3;
+  auto named = firstFolders(unreadable, home, shown);
+  if (unreadable.size() > shown) named << more(unreadable, shown);
+  const QString last = named.takeLast();
+  const QString list = named.isEmpty() ? last : named.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+  const bool one = unreadable.size() == 1;
+  return *unreadableNote(unreadable) +
+         (one ? QStringLiteral(", so what it holds was not searched: ") : QStringLiteral(", so what they hold was not searched: ")) +
+         list + QLatin1Char('.');
+}
 
 }  // namespace tidra::LargeFilesTexts

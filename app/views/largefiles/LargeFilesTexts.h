@@ -46,8 +46,17 @@ QString trashMessage(const std::vector<LargeFile>& selected);
 // The footer's note while the home folder cannot be read, so other apps' data is left out.
 QString accessNote();
 
-// The note under the list when the search could not read some folders; nothing when it read all.
-std::optional<QString> unreadableNote(std::int64_t folders);
+// The note under the list when the search could not read some folders: how many; nothing when
+// it read all.
+std::optional<QString> unreadableNote(const std::vector<std::string>& folders);
+// Which folders could not be read, one a line with the home folder as "~": the first twenty,
+// then how many more.
+QString unreadableList(const std::vector<std::string>& folders, const std::string& home);
+// What the empty list suggests: a smaller minimum when one would list a file the search found.
+// When none would and folders could not be read, the minimum is not why: the description
+// names the first of them instead.
+QString emptyDescription(const std::vector<LargeFile>& found, std::int64_t minimum,
+                         const std::vector<std::string>& unreadable, const std::string& home);
 
 // The failure banner: how many stayed, and only the first of them with its reason.
 QString failureTitle(const std::vector<CleanReport::Failure>& failures);

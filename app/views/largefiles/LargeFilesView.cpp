@@ -39,7 +39,8 @@ using Phase = AppModel::SearchPhase;
 constexpr int warningRole = Qt::UserRole + 1;
 constexpr int warningSide = 18;
 
-// The name with the orange triangle after it for files an app keeps its data in.
+// The name with the orange triangle after it for files an app keeps its data in. A file whose
+// type has no icon gets the plain document symbol, drawn in the appearance it is painted in.
 class NameDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -52,9 +53,18 @@ public:
     const QRectF mark(option.rect.right() - warningSide, option.rect.top(), warningSide, option.rect.height());
     Symbols::draw(*painter, mark, u"exclamationmark.triangle", Theme::color(Theme::Role::orange, option.widget), 14);
   }
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!option->icon.isNull()) return;
+    option->icon = Symbols::icon(u"doc", Theme::color(Theme::Role::secondaryLabel, option->widget), 16);
+    option->features |= QStyleOptionViewItem::HasDecoration;
+  }
 };
 
-// Folders keep their last, telling components in view.
+// Folders in the secondary grey of the appearance they are painted in, keeping their last,
+// telling components in view.
 class FolderDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -63,6 +73,7 @@ protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     option->textElideMode = Qt::ElideLeft;
+    option->palette.setColor(QPalette::Text, Theme::color(Theme::Role::secondaryLabel, option->widget));
   }
 };
 
@@ -238,9 +249,15 @@ void LargeFilesView::refreshContent() {
     return;
   }
   if (listedFiles().empty()) {
-    const auto unreadable = LargeFilesTexts::unreadableNote(model.unreadableFolders());
+    const auto& folders = model.unreadableFolders();
+    const auto description =
+        LargeFilesTexts::emptyDescription(model.largeFiles(), model.largeFileThreshold(), folders, accountHome);
+    emptyState->setDescription(description);
+    // Shown beside the hint of a smaller minimum; a description that names the folders says it.
+    const auto unreadable = LargeFilesTexts::unreadableNote(folders);
     emptyUnreadableText->setText(unreadable.value_or(QString()));
-    emptyUnreadableText->setVisible(unreadable.has_value());
+    emptyUnreadableText->setToolTip(LargeFilesTexts::unreadableList(folders, accountHome));
+    emptyUnreadableText->setVisible(unreadable.has_value() && !description.contains(unreadable.value()));
     content->setCurrentWidget(emptyState);
     return;
   }
@@ -272,22 +289,20 @@ void LargeFilesView::fillTable() {
   const auto files = listedFiles();
   std::map<std::string, const LargeFile*> byPath;
   std::vector<RowTable::Row> rows;
-  const QString secondary = Theme::color(Theme::Role::secondaryLabel, this).name(QColor::HexArgb);
   for (const auto& file : files) {
     byPath.emplace(file.path, &file);
-    // The path stands for the name and the folder; its type's icon arrives after the list, and
-    // the folder's grey is the appearance's.
+    // The path stands for the name and the folder; its type's icon arrives after the list.
     const bool typed = model.icons().contains(LargeFilesTexts::typeKey(file.path));
     rows.push_back({file.path, QStringList{QString::number(file.bytes), Formats::date(file.modified),
                                            LargeFilesTexts::linksNote(file).value_or(QString()),
-                                           typed ? QStringLiteral("icon") : QString(), secondary}
+                                           typed ? QStringLiteral("icon") : QString()}
                                    .join(QChar(0))});
   }
-  const auto fallback = Symbols::icon(u"doc", Theme::color(Theme::Role::secondaryLabel, this), 16);
   table->setRows(rows, [&](QTreeWidgetItem& item, const std::string& path) {
     const auto& file = *byPath.at(path);
     item.setText(0, Formats::fileName(file.name()));
-    item.setIcon(0, model.icons().value(LargeFilesTexts::typeKey(file.path), fallback));
+    if (const auto icon = model.icons().find(LargeFilesTexts::typeKey(file.path)); icon != model.icons().end())
+      item.setIcon(0, icon.value());
     if (LargeFilesTexts::inLibrary(file.path, accountHome)) {
       item.setData(0, warningRole, true);
       item.setToolTip(0, QStringLiteral("This belongs to an app. Removing it can break that app or lose its data."));
@@ -297,7 +312,6 @@ void LargeFilesView::fillTable() {
     if (const auto note = LargeFilesTexts::linksNote(file)) item.setToolTip(1, *note);
     item.setText(2, Formats::date(file.modified));
     item.setText(3, Formats::tildePath(file.folder(), accountHome));
-    item.setForeground(3, Theme::color(Theme::Role::secondaryLabel, this));
     item.setToolTip(3, Formats::fileName(file.folder()));
   });
   fitColumns();
@@ -321,6 +335,7 @@ void LargeFilesView::refreshFooter() {
   accessNote->setVisible(!model.hasFullDiskAccess());
   const auto unreadable = LargeFilesTexts::unreadableNote(model.unreadableFolders());
   unreadableText->setText(unreadable.value_or(QString()));
+  unreadableText->setToolTip(LargeFilesTexts::unreadableList(model.unreadableFolders(), accountHome));
   unreadableText->setVisible(unreadable.has_value());
   const auto selected = selectedFiles();
   const auto summary = LargeFilesTexts::selectionSummary(selected);

@@ -56,7 +56,8 @@ struct ProjectsCard {
   bool buttonEnabled;
 };
 ProjectsCard projects(const std::optional<ProjectScan>& scan, bool scanning, std::int64_t selectedBytes);
-int finishedWorktrees(const ProjectScan& scan);
+// What the card's sentence counts: the build folders and the finished worktrees the scan lists.
+int cleanablePlaces(const ProjectScan& scan);
 
 // --- History
 

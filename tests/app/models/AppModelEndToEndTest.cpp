@@ -10,7 +10,10 @@
 #include "support/CatalogFixture.h"
 #include "support/ScopedVariable.h"
 #include "support/TempHome.h"
+#include "views/Formats.h"
+#include "views/cleanup/CleanupTexts.h"
 #include "views/largefiles/LargeFilesTexts.h"
+#include "views/overview/OverviewTexts.h"
 
 #include <QTest>
 
@@ -238,6 +241,31 @@ private slots:
     QCOMPARE(model.cleanSummary()->stayed, std::vector<CleanReport::Stayed>{});
     QCOMPARE(test::names(home.path(".local/share/Trash/files")), std::vector<std::string>{});
     QCOMPARE(test::names(home.path(".local/share/Trash/info")), std::vector<std::string>{});
+  }
+
+  // A clean that makes the Trash (there was none at the scan) lists it with what it moved
+  // there, so the overview's history card names the figure the banner names, in its words,
+  // without a rescan.
+  void aTrashTheCleanMadeIsListedWithWhatItMoved() {
+    Demo::decide(false);
+    test::TempHome home;
+    home.file("Downloads/tool.iso", 21'000'000);
+    home.file("Library/Caches/pip/http/one.whl", 300'000);
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    scanUntilReady(model);
+    QVERIFY(!model.sizes().contains("trash"));
+    model.setSelection({"download.tool.iso", "pip.cache"});
+    cleanUntilReady(model);
+    const auto summary = *model.cleanSummary();
+    QVERIFY(summary.freed > 0 && summary.trashed >= 21'000'000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.sizes().contains("trash"), 30'000);
+    QVERIFY(model.sizes().at("trash").bytes >= summary.trashed);
+    const auto inTrash = OverviewTexts::stillInTrash(model.records(), model.sizes().at("trash").bytes);
+    QCOMPARE(inTrash, summary.trashed);
+    const QString figure = Formats::bytes(summary.trashed);
+    QVERIFY(CleanupTexts::summaryDetail(summary, std::nullopt).value_or(QString()).contains(figure));
+    QVERIFY(OverviewTexts::stillInTrashLine(inTrash).value_or(QString()).contains(figure));
   }
 
   // $XDG_DATA_HOME outside the home puts the Trash there: moves go to it, and the Trash row

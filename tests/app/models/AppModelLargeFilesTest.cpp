@@ -131,20 +131,20 @@ private slots:
     QTRY_VERIFY(model.icons().contains("type:mov") && model.icons().contains("type:iso"));
   }
 
-  // Each search counts the folders it could not read afresh.
-  void theFoldersASearchCouldNotReadAreCounted() {
+  // Each search names the folders it could not read afresh, in path order.
+  void theFoldersASearchCouldNotReadAreNamed() {
     LargeFilesModel fake;
     fake.fileSide->unreadable = {"/home/fake/locked", "/home/fake/deep/d/d"};
     auto& model = fake.makeWith({big("a.mov", 900'000'000)});
     QTRY_COMPARE(model.largeFilePhase(), AppModel::SearchPhase::ready);
-    QCOMPARE(model.unreadableFolders(), std::int64_t{2});
+    QCOMPARE(model.unreadableFolders(), (std::vector<std::string>{"/home/fake/deep/d/d", "/home/fake/locked"}));
     fake.fileSide->unreadable.clear();
     fake.fileSide->holdFinder = true;
     model.findLargeFiles();
-    QCOMPARE(model.unreadableFolders(), std::int64_t{0});
+    QVERIFY(model.unreadableFolders().empty());
     fake.fileSide->finderGate.open();
     QTRY_COMPARE(model.largeFilePhase(), AppModel::SearchPhase::ready);
-    QCOMPARE(model.unreadableFolders(), std::int64_t{0});
+    QVERIFY(model.unreadableFolders().empty());
   }
 
   void theFailuresOfAnEarlierMoveGoWithTheNextSearch() {

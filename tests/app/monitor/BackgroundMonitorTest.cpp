@@ -125,7 +125,7 @@ private slots:
     QVERIFY(rig.tick());
     QCOMPARE(rig.notifications.identifiers(), std::vector<QString>{"memory"});
     QCOMPARE(rig.notifications.posted[0].body,
-             QStringLiteral("Chrome is using 2 GB. Quitting an app you are not using will help."));
+             QStringLiteral("Chrome is using 2.15 GB. Quitting an app you are not using will help."));
     for (int i = 0; i < 10; ++i) QVERIFY(rig.tick());
     QCOMPARE(rig.notifications.posted.size(), size_t(1));
   }

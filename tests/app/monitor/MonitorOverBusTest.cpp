@@ -62,7 +62,7 @@ private slots:
     const auto shown = server->notifications()[0];
     QCOMPARE(shown.summary, QStringLiteral("Server tree-1 has been idle for 2 hours"));
     QCOMPARE(shown.body,
-             QStringLiteral("Nothing has connected to it and nothing in shop has changed. It's holding 286.1 MB."));
+             QStringLiteral("Nothing has connected to it and nothing in shop has changed. It's holding 300 MB."));
     QCOMPARE(shown.actions, (QStringList{"default", "Open", "stop", "Stop", "keep", "Keep Running"}));
 
     server->invokeAction(shown.id + 100, QStringLiteral("stop"));  // not ours

@@ -294,6 +294,7 @@ private slots:
         {{"--demo", "yes", "--snapshot", ""}, 2, "", "tidra: --snapshot needs a folder"},
         {{"--snapshot", run.path("shots"), "--snapshot-clean"}, 2, "", "tidra: --snapshot-clean cleans only"},
         {{"--home", "no/such/folder"}, 2, "", "is not a folder"},
+        {{"--demo", "maybe"}, 2, "", "tidra: --demo \"maybe\" is neither yes nor no"},
     };
     for (const auto& each : cases) {
       const auto outcome = run.run(each.arguments);

@@ -76,9 +76,14 @@ private slots:
     QTest::newRow("no") << QStringList{"tidra", "--demo", "no"} << false;
     QTest::newRow("yes") << QStringList{"tidra", "--demo", "yes"} << true;
     QTest::newRow("1") << QStringList{"tidra", "--demo", "1"} << true;
-    QTest::newRow("NO") << QStringList{"tidra", "--demo", "NO"} << true;
-    QTest::newRow("empty value") << QStringList{"tidra", "--demo", ""} << true;
-    QTest::newRow("followed by an option") << QStringList{"tidra", "--demo", "--snapshot", "/tmp/s"} << true;
+    QTest::newRow("true") << QStringList{"tidra", "--demo", "true"} << true;
+    QTest::newRow("false") << QStringList{"tidra", "--demo", "false"} << false;
+    QTest::newRow("0") << QStringList{"tidra", "--demo", "0"} << false;
+    // Words the command line refuses never start the demo.
+    QTest::newRow("NO") << QStringList{"tidra", "--demo", "NO"} << false;
+    QTest::newRow("maybe") << QStringList{"tidra", "--demo", "maybe"} << false;
+    QTest::newRow("empty value") << QStringList{"tidra", "--demo", ""} << false;
+    QTest::newRow("followed by an option") << QStringList{"tidra", "--demo", "--snapshot", "/tmp/s"} << false;
     QTest::newRow("first occurrence counts") << QStringList{"tidra", "--demo", "yes", "--demo", "no"} << true;
     QTest::newRow("first says no") << QStringList{"tidra", "--demo", "no", "--demo", "yes"} << false;
     QTest::newRow("other case") << QStringList{"tidra", "--Demo", "yes"} << false;

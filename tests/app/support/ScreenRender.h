@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -14,5 +15,11 @@ void renderIfAsked(QWidget& widget, const QString& name);
 // art, not just a background);
 // the picture is also saved as "<name>.png" in TIDRA_RENDER_DIR when that names a folder.
 bool drewSomething(QWidget& widget, const QString& name);
+
+// The ink of `area` (in `widget`'s coordinates) as drawn now, as a lightness from 0 (black) to
+// 1 (white): its lightest pixel in the dark appearance, its darkest in the light one. Text in
+// the other appearance's colour (dark on dark, light on light) stays on the background's side
+// of one half.
+double inkLightness(QWidget& widget, const QRect& area);
 
 }  // namespace tidra::test

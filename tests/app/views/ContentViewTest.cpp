@@ -5,6 +5,7 @@
 #include "support/InMemoryPreferences.h"
 #include "settings/Preference.h"
 #include "support/RecordingNotifications.h"
+#include "support/SettlePools.h"
 
 #include "views/ContentView.h"
 #include "views/Sidebar.h"
@@ -276,10 +277,13 @@ private slots:
     ready = view.preparedScreen(Section::performance);
     QVERIFY(ready != nullptr);
     sampleOf({someGroup("Editor", {10})});
+    // Each pause over, any reading started has run and come back before the check.
+    const int sampled = machine.fake.machine->count("sample");
     for (int step = 0; step < 3; ++step) {
       machine.fake.scheduler.advance(3s);
-      QTest::qWait(20);
+      test::settlePools();
     }
+    QCOMPARE(machine.fake.machine->count("sample"), sampled);
     QCOMPARE(model.processes().size(), std::size_t(3));
     model.setSection(Section::performance);
     QCOMPARE(processRowNames(ready), (QStringList{"Browser", "Editor", "Terminal"}));

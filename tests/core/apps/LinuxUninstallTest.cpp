@@ -305,6 +305,30 @@ TEST_F(LinuxUninstallTest, ANoteWrittenAsTheFolderMovesBringsItBack) {
     EXPECT_TRUE(fs::is_empty(at(".local/share/Trash/info")));
 }
 
+// A part exchanged, between the sheet and the removal, for another folder of its name on the
+// same disk is never handed to the Trash: its folder and its device are the pinned ones, the
+// entry is not.
+TEST_F(LinuxUninstallTest, APartExchangedOnTheSameDiskIsNeverHandedToTheTrash) {
+    const std::string tool = at("Tools/mytool");
+    fixture.temp.text("home/Tools/mytool/bin/mytool", "#!/bin/sh\n");
+    const auto pin = AppPins::read(guard().home(), tool);
+    // The pinned folder stays on the disk, so the new one cannot take its inode.
+    fs::rename(tool, at("Tools/mytool.before"));
+    fixture.temp.text("home/Tools/mytool/bin/mytool", "#!/bin/sh\n");
+    fixture.temp.text("home/Tools/mytool/notes", "mine");
+    struct stat before {}, now {};
+    ASSERT_EQ(::stat(at("Tools/mytool.before").c_str(), &before), 0);
+    ASSERT_EQ(::stat(tool.c_str(), &now), 0);
+    ASSERT_EQ(before.st_dev, now.st_dev);
+    ASSERT_NE(before.st_ino, now.st_ino);
+    const AppRemover remover(guard(), trash());
+    const InstalledApp app{tool + "/bin/mytool", "MyTool", "mytool", {}, {}, false, AppKind::program, {}, {}, tool};
+    const auto report = remover.uninstall({app}, {{tool, pin}});
+    EXPECT_TRUE(trashed.empty()) << trashed.front();
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_EQ(test::readFile(tool + "/notes"), "mine");
+}
+
 // Every entry below `root` (links not followed): its kind, mode and content or target.
 std::map<std::string, std::string> tree(const std::string& root) {
     std::map<std::string, std::string> entries;

@@ -5,6 +5,7 @@
 #include "platform/FileStatus.h"
 #include "support/DeepTree.h"
 #include "support/FileProbe.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,25 @@ TEST_F(MeasuredCleanTest, ACacheDeeperThanAPathCanNameGoesWhole) {
     EXPECT_EQ(report.stayed, std::vector<CleanReport::Stayed>{});
     EXPECT_FALSE(exists(app));
     test::removeDeepTree(app);
+}
+
+// Where $XDG_DATA_HOME puts the user's Trash outside the home, emptying it still takes only the
+// entries and records it measured, by name: what was moved to the Trash since stays, and so do
+// its two folders.
+TEST_F(MeasuredCleanTest, ATrashOutsideTheHomeIsEmptiedByName) {
+    fs.file("data/Trash/files/old.txt", 100);
+    fs.text("data/Trash/info/old.txt.trashinfo", "[Trash Info]\n");
+    const test::ScopedVariable user("HOME", home());
+    const test::ScopedVariable data("XDG_DATA_HOME", fs.path("data"));
+    settle();
+    const std::string files = fs.path("data/Trash/files"), info = fs.path("data/Trash/info");
+    const auto action = pinned(CleanupAction::DeleteContents{{files, info}});
+    fs.file("data/Trash/files/new.txt", 100);
+    fs.text("data/Trash/info/new.txt.trashinfo", "[Trash Info]\n");
+    const auto report = cleaner().perform(action);
+    EXPECT_EQ(report.failures, std::vector<Failure>{});
+    EXPECT_EQ(names(files), Paths{"new.txt"});
+    EXPECT_EQ(names(info), Paths{"new.txt.trashinfo"});
 }
 
 // A file put in the place of a measured one on the inode number the measured one had (ext4

@@ -47,22 +47,24 @@ TEST(ByteFormatTest, FileStyleDecimalUnits) {
     for (const auto& c : cases) EXPECT_EQ(ByteFormat::string(c.bytes), c.text) << c.bytes;
 }
 
-TEST(ByteFormatTest, MemoryStyleBinaryUnits) {
+// Memory is written in the units of the disk figures: "GB" is 10^9 bytes on every screen, so
+// a machine with 25.27 GB of memory does not read "23.54 GB".
+TEST(ByteFormatTest, MemoryInTheDiskFiguresDecimalUnits) {
     const Case cases[] = {
         {0, "0 bytes"},
         {1, "1 byte"},
-        {1'000, "1,000 bytes"},
-        {1'023, "1,023 bytes"},
+        {999, "999 bytes"},
         {1'024, "1 KB"},
         {1'048'576, "1 MB"},
-        {1'572'864, "1.5 MB"},
-        {1'073'741'824, "1 GB"},
-        {17'179'869'184, "16 GB"},
-        {1'073'741'824LL * 1'000, "0.98 TB"},
-        {1'073'741'824LL * 1'024, "1 TB"},
-        {-1'073'741'824, "-1 GB"},
+        {1'073'741'824, "1.07 GB"},
+        {17'179'869'184, "17.18 GB"},
+        {25'270'000'000, "25.27 GB"},
+        {-1'073'741'824, "-1.07 GB"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ByteFormat::memory(c.bytes), c.text) << c.bytes;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ByteFormat::memory(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(ByteFormat::memory(c.bytes), ByteFormat::string(c.bytes)) << c.bytes;
+    }
 }
 
 } // namespace

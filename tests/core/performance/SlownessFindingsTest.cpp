@@ -20,7 +20,7 @@ using Pressure = MemorySnapshot::Pressure;
 const std::string kCpuDetail =
     " of a core right now. A computer slows down when a few apps take most of the processor.";
 const std::string kCalmMemory =
-    "The system is compressing 512 MB. Using the most: Firefox (858.3 MB), Slack (572.2 MB), Code (286.1 MB).";
+    "The system is compressing 536.9 MB. Using the most: Firefox (900 MB), Slack (600 MB), Code (300 MB).";
 const std::string kSpotlight =
     "It reads new and changed files so search can find them, which takes processor time and finishes by itself. "
     "Build folders such as node_modules get indexed too; adding your projects folder to the indexer's excluded "
@@ -95,7 +95,7 @@ std::string idle(std::string title, std::string detail, std::string fix, std::st
 }
 
 std::string dockerFinding(Level level) {
-    return line("docker", level, "shippingbox", "Docker Desktop is holding 2.33 GB", kDockerDetail, "stop docker",
+    return line("docker", level, "shippingbox", "Docker Desktop is holding 2.5 GB", kDockerDetail, "stop docker",
                 "Quit Docker Desktop");
 }
 
@@ -131,39 +131,39 @@ const Case cases[] = {
          in.groups = {group("Firefox", 20, 900 * kMB, {10})};
      },
      {memory(Level::serious,
-             "The system is compressing 512 MB and swapping 1 GB to disk. Using the most: Firefox (858.3 MB).",
+             "The system is compressing 536.9 MB and swapping 1.07 GB to disk. Using the most: Firefox (900 MB).",
              "quit Firefox", "Quit Firefox")}},
     {"pressure without user groups has no fix",
      [](auto& in) {
          in.memory.pressure = Pressure::warning;
          in.groups = {group("journald", 1, 100, {50}, true)};
      },
-     {memory(Level::notable, "The system is compressing 512 MB.", "-", "-")}},
+     {memory(Level::notable, "The system is compressing 536.9 MB.", "-", "-")}},
     {"pressure stops the idle servers instead",
      [](auto& in) {
          in.memory.pressure = Pressure::warning;
          idleServers(in, {vite, next}, {2700, 7200});
      },
-     {memory(Level::notable, kCalmMemory, "stop tree-100 tree-200", "Stop 2 idle dev servers, freeing 667.6 MB")}},
+     {memory(Level::notable, kCalmMemory, "stop tree-100 tree-200", "Stop 2 idle dev servers, freeing 700 MB")}},
     {"pressure stops the one idle server by name",
      [](auto& in) {
          in.memory.pressure = Pressure::warning;
          idleServers(in, {vite, next}, {2700, 1799});
      },
-     {memory(Level::notable, kCalmMemory, "stop tree-100", "Stop Vite dev server, freeing 286.1 MB")}},
+     {memory(Level::notable, kCalmMemory, "stop tree-100", "Stop Vite dev server, freeing 300 MB")}},
     {"idle servers under normal pressure",
      [](auto& in) { idleServers(in, {vite, next}, {2700, 7200}); },
      {idle("2 dev servers are sitting idle",
-           "667.6 MB: Vite dev server (idle 45 minutes), Next.js dev server (idle 2 hours).", "stop tree-100 tree-200",
+           "700 MB: Vite dev server (idle 45 minutes), Next.js dev server (idle 2 hours).", "stop tree-100 tree-200",
            "Stop Them")}},
     {"three idle servers: two named, all stopped",
      [](auto& in) { idleServers(in, {vite, next, astro}, {1800, 1800, 172800}); },
      {idle("3 dev servers are sitting idle",
-           "906 MB: Vite dev server (idle 30 minutes), Next.js dev server (idle 30 minutes).",
+           "950 MB: Vite dev server (idle 30 minutes), Next.js dev server (idle 30 minutes).",
            "stop tree-100 tree-200 tree-250", "Stop Them")}},
     {"one idle server",
      [](auto& in) { idleServers(in, {next}, {3600}); },
-     {idle("A dev server is sitting idle", "381.5 MB: Next.js dev server (idle 1 hour).", "stop tree-200",
+     {idle("A dev server is sitting idle", "400 MB: Next.js dev server (idle 1 hour).", "stop tree-200",
            "Stop It")}},
     {"not idle long enough, too small, or not a dev server",
      [](auto& in) {
@@ -228,7 +228,7 @@ const Case cases[] = {
          in.memory.pressure = Pressure::warning;
          in.developerTools = {docker};
      },
-     {memory(Level::notable, kCalmMemory, "stop docker", "Quit Docker Desktop, freeing 2.33 GB")}},
+     {memory(Level::notable, kCalmMemory, "stop docker", "Quit Docker Desktop, freeing 2.5 GB")}},
     {"Docker under normal pressure",
      [](auto& in) { in.developerTools = {docker}; },
      {dockerFinding(Level::info)}},
@@ -237,7 +237,7 @@ const Case cases[] = {
          in.memory.pressure = Pressure::warning;
          idleServers(in, {vite, docker}, {2700, 0});
      },
-     {memory(Level::notable, kCalmMemory, "stop tree-100", "Stop Vite dev server, freeing 286.1 MB"),
+     {memory(Level::notable, kCalmMemory, "stop tree-100", "Stop Vite dev server, freeing 300 MB"),
       dockerFinding(Level::notable)}},
     {"a smaller Docker is only the memory fix",
      [](auto& in) {
@@ -246,7 +246,7 @@ const Case cases[] = {
          in.developerTools = {smaller};
          in.memory.pressure = Pressure::warning;
      },
-     {memory(Level::notable, kCalmMemory, "stop docker", "Quit Docker Desktop, freeing 1.4 GB")}},
+     {memory(Level::notable, kCalmMemory, "stop docker", "Quit Docker Desktop, freeing 1.5 GB")}},
     {"indexing at 40 %", [](auto& in) { in.systemCPU = {{"mds", 25}, {"mdworker_shared", 15}}; }, {kSpotlightLine}},
     {"indexing below 40 %", [](auto& in) { in.systemCPU = {{"mds", 25}, {"mdworker", 14.9}, {"bash", 90}}; },
      {kFineLine}},
@@ -302,7 +302,7 @@ const Case cases[] = {
          in.groups = {group("Firefox", 20, 900 * kMB, {10}), group("tidra", 1, 2000 * kMB, {::getpid()})};
      },
      {memory(Level::notable,
-             "The system is compressing 512 MB. Using the most: tidra (1.86 GB), Firefox (858.3 MB).", "-", "-")}},
+             "The system is compressing 536.9 MB. Using the most: tidra (2 GB), Firefox (900 MB).", "-", "-")}},
 };
 
 TEST(SlownessFindingsTest, FindingsForEachSituation) {

@@ -66,6 +66,28 @@ private slots:
     QCOMPARE(ApplicationsTexts::lockedHelp(named("Xcode")), ApplicationsTexts::passwordHelp());
   }
 
+  // "Uninstall…" says why it can do nothing only when every app given is the system's; each
+  // reason once, in the order of the apps.
+  void nothingToUninstall() {
+    const auto locked = [](const std::string& name, AppKind kind) {
+      auto app = named(name);
+      app.kind = kind;
+      app.needsPassword = true;
+      return app;
+    };
+    const auto snap = locked("Snappy", AppKind::snap), other = locked("Other", AppKind::snap);
+    const auto package = locked("Code", AppKind::systemPackage);
+    auto bundle = named("Xcode");
+    bundle.needsPassword = true;  // moves with a password: it can leave
+    QCOMPARE(ApplicationsTexts::nothingToUninstall({}), std::nullopt);
+    QCOMPARE(ApplicationsTexts::nothingToUninstall({snap, bundle}), std::nullopt);
+    QCOMPARE(ApplicationsTexts::nothingToUninstall({bundle}), std::nullopt);
+    QCOMPARE(ApplicationsTexts::nothingToUninstall({snap, other}).value_or(QString()),
+             "Installed as a Snap. Remove it with snap.");
+    QCOMPARE(ApplicationsTexts::nothingToUninstall({package, snap}).value_or(QString()),
+             "Installed by the system's package manager. Remove it there.\nInstalled as a Snap. Remove it with snap.");
+  }
+
   // A folder that holds a program but cannot be told to be only its stays, and the sheet says
   // plainly which file goes, what stays and why.
   void aProgramsFolderThatStaysIsNamed() {

@@ -3,6 +3,7 @@
 
 #include "Demo.h"
 #include "models/AppModelFakes.h"
+#include "support/DemoMode.h"
 #include "support/TestScheduler.h"
 #include "support/FakeFileRevealer.h"
 #include "support/FakeRunningApps.h"
@@ -198,6 +199,29 @@ private slots:
     Theme::apply(Theme::Scheme::light);
   }
 
+  // Rows kept through a live switch of appearance show each app's name and version in the new
+  // one's colours, from light to dark and back.
+  void keptRowsFollowALiveSwitch() {
+    Theme::apply(Theme::Scheme::light);
+    ApplicationsScreen screen;
+    auto* table = screen.find<RowTable>("appTable");
+    std::vector<StyledLabel*> labels;
+    for (int index = 0; index < table->topLevelItemCount() && labels.size() < 2; ++index) {
+      labels.clear();
+      for (auto* label : table->itemWidget(table->topLevelItem(index), 0)->findChildren<QLabel*>())
+        if (auto* styled = dynamic_cast<StyledLabel*>(label)) labels.push_back(styled);
+    }
+    QCOMPARE(labels.size(), std::size_t(2));  // a name and a version
+    for (const auto scheme : {Theme::Scheme::dark, Theme::Scheme::light}) {
+      Theme::apply(scheme);
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      QCOMPARE(labels[0]->palette().color(QPalette::WindowText), Theme::color(Theme::Role::label, scheme));
+      QCOMPARE(labels[1]->palette().color(QPalette::WindowText), Theme::color(Theme::Role::tertiaryLabel, scheme));
+    }
+    test::renderIfAsked(screen.view, QStringLiteral("applications-live"));
+  }
+
   void contextUninstallSelectsTheRowAndOpensTheSheet() {
     ApplicationsScreen screen;
     const auto apps = screen.model.sortedApps();
@@ -276,10 +300,11 @@ private slots:
   }
 
   // An app the system installed stays: alone it makes a sheet that says nothing would move
-  // and offers nothing to press; beside an app of the person's, it adds nothing to the total,
-  // nor to the count of apps that leave, and its row is not ticked as going.
+  // and offers nothing to press, and neither "Uninstall…" opens it, each saying why with the
+  // lock's reason; beside an app of the person's, it adds nothing to the total, nor to the
+  // count of apps that leave, and its row is not ticked as going.
   void aSheetOfTheSystemsAppsAloneOffersNothing() {
-    Demo::decide(false);
+    const test::DemoMode demo(false);
     const InstalledApp system{"/usr/share/applications/code.desktop", "Code", "code", {}, {}, true, AppKind::systemPackage};
     const InstalledApp own{"/home/x/Apps/Tool.AppImage", "Tool", "tool", {}, {}, false, AppKind::appImage};
     ApplicationServices services;
@@ -299,6 +324,12 @@ private slots:
                             std::make_shared<test::FakeThumbnailer>(), scheduler, "/home/x");
     model.scan();
     QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
+    FakeFileRevealer revealer;
+    test::FakeModel app;
+    ApplicationsView view(model, app.make(), revealer, [] {});
+    view.show();
+    const QString reason = ApplicationsTexts::lockedHelp(system);
+    QVERIFY(reason.contains("package manager"));
     const struct {
       std::set<std::string> selection;
       std::int64_t bytes;
@@ -323,8 +354,14 @@ private slots:
       QCOMPARE(sheet.findChild<QPushButton*>("confirmUninstall")->isVisible(), c.offered);
       QCOMPARE(sheet.findChild<QPushButton*>("cancelUninstall")->text(), c.offered ? "Cancel" : "Close");
       QVERIFY(sheet.findChild<StyledLabel*>("passwordText")->text().contains("Code stays: the system installed it"));
+      QCoreApplication::processEvents();
+      auto* uninstall = view.findChild<QPushButton*>("uninstall");
+      QCOMPARE(uninstall->isEnabled(), c.offered);
+      QCOMPARE(uninstall->toolTip(), c.offered ? QString() : reason);
+      auto* fromMenu = view.menuFor(c.selection)->findChild<QAction*>("uninstallRows");
+      QCOMPARE(fromMenu->isEnabled(), c.offered);
+      if (!c.offered) QCOMPARE(fromMenu->toolTip(), reason);
     }
-    Demo::decide(true);
   }
 
   void menuRows() {

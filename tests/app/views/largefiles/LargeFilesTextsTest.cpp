@@ -99,19 +99,54 @@ private slots:
   }
 
   void unreadableNote_data() {
-    QTest::addColumn<qint64>("folders");
+    QTest::addColumn<int>("folders");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("all read") << qint64{0} << QString();
-    QTest::newRow("one") << qint64{1} << "1 folder could not be read";
-    QTest::newRow("two") << qint64{2} << "2 folders could not be read";
-    QTest::newRow("grouped") << qint64{4096} << "4,096 folders could not be read";
+    QTest::newRow("all read") << 0 << QString();
+    QTest::newRow("one") << 1 << "1 folder could not be read";
+    QTest::newRow("two") << 2 << "2 folders could not be read";
+    QTest::newRow("grouped") << 4096 << "4,096 folders could not be read";
   }
   void unreadableNote() {
-    QFETCH(qint64, folders);
+    QFETCH(int, folders);
     QFETCH(QString, expected);
-    const auto note = LargeFilesTexts::unreadableNote(folders);
+    const auto note = LargeFilesTexts::unreadableNote(std::vector<std::string>(std::size_t(folders), "/home/a/x"));
     QCOMPARE(note.has_value(), !expected.isEmpty());
     QCOMPARE(note.value_or(QString()), expected);
+  }
+
+  // The folders behind the count, for the person to see which: twenty, then how many more.
+  void unreadableListNamesTheFolders() {
+    QCOMPARE(LargeFilesTexts::unreadableList({"/home/a/private", "/srv/x"}, "/home/a"), "~/private\n/srv/x");
+    std::vector<std::string> many;
+    for (int i = 0; i < 23; ++i) many.push_back("/home/a/f" + std::to_string(i));
+    const auto lines = LargeFilesTexts::unreadableList(many, "/home/a").split('\n');
+    QCOMPARE(lines.size(), 21);
+    QCOMPARE(lines.front(), "~/f0");
+    QCOMPARE(lines.back(), "and 3 more");
+  }
+
+  // "Try a smaller minimum size." only where a smaller one would list something, or where
+  // nothing else can be the reason; when folders could not be read, they are the reason.
+  void emptyDescription() {
+    const QString smaller = "Try a smaller minimum size.";
+    const std::vector<LargeFile> none, belowMinimum{file("a.mov", 200'000'000)};
+    const std::vector<std::string> allRead, one{"/home/a/private"};
+    const struct {
+      const char* name;
+      std::vector<LargeFile> found;
+      std::vector<std::string> unreadable;
+      QString expected;
+    } cases[] = {
+        {"nothing found, all read", none, allRead, smaller},
+        {"a smaller minimum lists a file", belowMinimum, one, smaller},
+        {"one folder unread", none, one, "1 folder could not be read, so what it holds was not searched: ~/private."},
+        {"two folders unread", none, {"/home/a/b", "/srv/c"},
+         "2 folders could not be read, so what they hold was not searched: ~/b and /srv/c."},
+        {"more than three", none, {"/home/a/b", "/home/a/c", "/home/a/d", "/home/a/e"},
+         "4 folders could not be read, so what they hold was not searched: ~/b, ~/c, ~/d and 1 more."},
+    };
+    for (const auto& c : cases)
+      QVERIFY2(LargeFilesTexts::emptyDescription(c.found, 500'000'000, c.unreadable, "/home/a") == c.expected, c.name);
   }
 
   void progressGroupsTheCount() {

@@ -3,12 +3,14 @@
 
 #include "Demo.h"
 #include "models/AppModelFakes.h"
+#include "support/DemoMode.h"
 #include "support/FakeFileRevealer.h"
 #include "support/ScreenRender.h"
 #include "support/TempHome.h"
 #include "views/applications/RowTable.h"
 #include "views/design/Button.h"
 #include "views/design/ConfirmationDialog.h"
+#include "views/design/EmptyState.h"
 #include "views/design/SegmentedControl.h"
 #include "views/design/StyledLabel.h"
 #include "views/design/Theme.h"
@@ -161,19 +163,31 @@ private slots:
     QCOMPARE(searches.count(), 0);
   }
 
-  // A search that lists nothing still says how many folders it could not read, as the list's
-  // footer does.
-  void nothingListedStillSaysWhatCouldNotBeRead() {
-    Demo::decide(false);
-    LiveLargeFilesScreen screen({}, {std::string(fakeHome) + "/private", std::string(fakeHome) + "/.cache/locked"});
-    auto& model = *screen.fake.model;
-    QTRY_COMPARE(model.largeFilePhase(), AppModel::SearchPhase::ready);
+  // A search that lists nothing because folders could not be read names them instead of
+  // suggesting a smaller minimum; beside a file a smaller minimum would list, the suggestion
+  // stands and the count says which folders on hover.
+  void nothingListedSaysWhichFoldersCouldNotBeRead() {
+    const test::DemoMode demo(false);
+    const std::vector<std::string> unreadable{std::string(fakeHome) + "/.cache/locked", std::string(fakeHome) + "/private"};
+    {
+      LiveLargeFilesScreen screen({}, unreadable);
+      QTRY_COMPARE(screen.fake.model->largeFilePhase(), AppModel::SearchPhase::ready);
+      QCoreApplication::processEvents();
+      auto* empty = screen.view->findChild<EmptyState*>("noLargeFiles");
+      QVERIFY(empty->isVisible());
+      QCOMPARE(empty->description(),
+               "2 folders could not be read, so what they hold was not searched: ~/.cache/locked and ~/private.");
+      QVERIFY(!screen.view->findChild<QLabel*>("emptyUnreadableNote")->isVisible());
+      test::renderIfAsked(*screen.view, QStringLiteral("largefiles-empty-unreadable"));
+    }
+    LiveLargeFilesScreen screen({{std::string(fakeHome) + "/a.mov", 200'000'000, {}}}, unreadable);
+    QTRY_COMPARE(screen.fake.model->largeFilePhase(), AppModel::SearchPhase::ready);
     QCoreApplication::processEvents();
-    QVERIFY(screen.view->findChild<QWidget*>("noLargeFiles")->isVisible());
+    QCOMPARE(screen.view->findChild<EmptyState*>("noLargeFiles")->description(), "Try a smaller minimum size.");
     auto* note = screen.view->findChild<QLabel*>("emptyUnreadableNote");
-    QVERIFY(note && note->isVisible());
-    QCOMPARE(note->text(), *LargeFilesTexts::unreadableNote(2));
-    test::renderIfAsked(*screen.view, QStringLiteral("largefiles-empty-unreadable"));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), *LargeFilesTexts::unreadableNote(unreadable));
+    QCOMPARE(note->toolTip(), "~/.cache/locked\n~/private");
   }
 
   void hiddenFilesLeaveTheCountButStayChosen() {
@@ -264,6 +278,29 @@ private slots:
     Theme::apply(Theme::Scheme::light);
     QCOMPARE(text, Theme::palette(Theme::Scheme::dark).color(QPalette::Text));
     QCOMPARE(title, Theme::palette(Theme::Scheme::dark).color(QPalette::ButtonText));
+  }
+
+  // Rows kept through a live switch of appearance draw their folders in the new one's grey,
+  // from light to dark and back.
+  void keptRowsFollowALiveSwitch() {
+    Theme::apply(Theme::Scheme::light);
+    LargeFilesScreen screen;
+    auto* table = screen.table();
+    auto* first = table->topLevelItem(0);
+    for (const auto scheme : {Theme::Scheme::dark, Theme::Scheme::light}) {
+      Theme::apply(scheme);
+      screen.settle();
+      QCOMPARE(table->topLevelItem(0), first);  // kept, not built again
+      const QRect row = table->visualItemRect(first);
+      const QRect cell(table->viewport()->mapTo(&screen.view, QPoint(table->header()->sectionViewportPosition(3), row.top())),
+                       QSize(table->header()->sectionSize(3), row.height()));
+      const double ink = test::inkLightness(screen.view, cell);
+      if (scheme == Theme::Scheme::dark)
+        QVERIFY2(ink > 0.5, qPrintable(QString::number(ink)));
+      else
+        QVERIFY2(ink < 0.5, qPrintable(QString::number(ink)));
+    }
+    test::renderIfAsked(screen.view, QStringLiteral("largefiles-live"));
   }
 
   void folderColumnWidth_data() {

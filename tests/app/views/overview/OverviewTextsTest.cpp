@@ -134,6 +134,21 @@ private slots:
     QVERIFY(!OverviewTexts::projects(ProjectScan{}, true, 0).buttonEnabled);
   }
 
+  // The sentence counts every place the figure can come from: build folders as well as finished
+  // worktrees, never a worktree with work left in it.
+  void projectsCardCountsBuildFoldersAndFinishedWorktrees() {
+    const auto row = [](Worktree::State state) {
+      return ProjectScan::WorktreeRow{Worktree{"/p/wt/topic", "/p/repo", "topic", std::move(state), std::nullopt, {}, {}, {}},
+                                      std::nullopt, false, 0, 0, {}, {}};
+    };
+    ProjectScan scan;
+    scan.artifacts.resize(2);
+    QCOMPARE(OverviewTexts::projects(scan, false, 1'000).text,
+             "in 2 finished worktrees and build folders of projects you have left alone.");
+    scan.worktrees = {row(Worktree::State::Merged{"main"}), row(Worktree::State::UncommittedChanges{3})};
+    QCOMPARE(OverviewTexts::cleanablePlaces(scan), 3);
+  }
+
   void historyTotalsEveryRecordAndListsThree() {
     std::vector<CleanupRecord> records;
     for (int i = 0; i < 10; ++i) records.push_back({{}, "Cleanup", i == 4 ? 0 : 1'000, {}, 0});

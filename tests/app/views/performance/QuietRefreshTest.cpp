@@ -339,7 +339,7 @@ private slots:
     const int width = headline->width();
     screen.change([](RecordedMachine& machine) {
       machine.memory = memoryOf(4.1);
-      machine.memory.total *= 1000;
+      machine.memory.total = 123'456'789'012'345;  // "123.46 TB": more digits than any before
     });
     QVERIFY(screen.nextPass());
     QVERIFY(layouts.count > 0);
