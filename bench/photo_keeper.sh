@@ -21,13 +21,16 @@
 # two-thirds and half-size exports, a brightened copy, a crop and a blurred copy at quality 90,
 # and the enlargements (ENLARGE, default "1.2 2" there) made from the shot's JPEG.
 # SHOTS: "sharp" (default), "soft" (every shot slightly out of focus), "alternate" (every other
-# one) or "noisy" (soft, with a sensor's noise); the exports and camera kinds only.
+# one), "noisy" (soft, with a sensor's noise) or "resampled" (soft as a phone's picture enlarged
+# from a smaller one is, by 1.25, 1.5, 1.2 or 1.33 in turn); the exports and camera kinds only.
 # ENLARGE_FROM: "picture" (default), the enlargements are made from the uncompressed picture the
 # shot was saved from; "shot", from the shot's JPEG, as a person enlarges the file they have.
 # TIMES (exports and camera kinds): "made" (default), the files dated as a person makes them: the shot when it was taken,
 # its copies an hour later, its enlargements a day later; "same", every file of a set dated
 # alike, so that only the pixels tell; "rewritten", dated as made but the shot's file written
-# again two days later, as a photo manager that edits tags in place does.
+# again two days later, as a photo manager that edits tags in place does; "minutes", made in one
+# sitting: the exports 4 minutes after the shot, the edits (a crop among them) 6 minutes after,
+# the enlargements 8 minutes after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -40,8 +43,8 @@ if [ "$kinds" = camera ]; then enlarge=${ENLARGE-1.2 2}; else enlarge=${ENLARGE-
 export ENLARGE_FROM=${ENLARGE_FROM:-picture} SHOTS=${SHOTS:-sharp} TIMES=${TIMES:-made}
 [ "$kinds" = camera ] && ENLARGE_FROM=shot
 case $ENLARGE_FROM in picture | shot) ;; *) echo "ENLARGE_FROM is picture or shot" >&2; exit 2 ;; esac
-case $SHOTS in sharp | soft | alternate | noisy) ;; *) echo "SHOTS is sharp, soft, alternate or noisy" >&2; exit 2 ;; esac
-case $TIMES in made | same | rewritten) ;; *) echo "TIMES is made, same or rewritten" >&2; exit 2 ;; esac
+case $SHOTS in sharp | soft | alternate | noisy | resampled) ;; *) echo "SHOTS is sharp, soft, alternate, noisy or resampled" >&2; exit 2 ;; esac
+case $TIMES in made | same | rewritten | minutes) ;; *) echo "TIMES is made, same, rewritten or minutes" >&2; exit 2 ;; esac
 
 case $source_set in
   lomiri) wallpapers=(lomiri-wallpapers-16.04 lomiri-wallpapers-20.04) ;;
@@ -121,12 +124,19 @@ make_set() {
 export -f make_set
 
 # The picture `base` as the shot is taken (SHOTS): a soft one is slightly out of focus, a noisy
-# one has a sensor's noise too.
+# one has a sensor's noise too, a resampled one is enlarged back from a smaller size.
 shoot() {
   local base=$1 out=$2 label=$3 width
   width=$(vipsheader -f width "$base")
   if [ "$SHOTS" = sharp ] || { [ "$SHOTS" = alternate ] && [ $((label % 2)) -eq 0 ]; }; then
     vips copy "$base" "$out"; return
+  fi
+  if [ "$SHOTS" = resampled ]; then
+    local factors=(1.25 1.5 1.2 1.33) factor
+    factor=${factors[$((label % 4))]}
+    vips resize "$base" "$out.small.v" "$(awk -v f="$factor" 'BEGIN { printf "%.6f", 1 / f }')"
+    vips resize "$out.small.v" "$out" "$factor"
+    return
   fi
   vips gaussblur "$base" "$out.soft.v" "$(awk -v W="$width" 'BEGIN { printf "%.2f", W / 1600 }')"
   if [ "$SHOTS" = noisy ]; then
@@ -141,7 +151,8 @@ shoot() {
 export -f shoot
 
 # The camera's tags of a set, and its files dated (TIMES): the shot when it was taken, its
-# copies an hour later, its enlargements a day later.
+# copies an hour later (exports 4 and edits 6 minutes later with TIMES=minutes), its
+# enlargements a day later (8 minutes).
 date_set() {
   local name=$1 label=$2 day stamp
   day=$(printf "2024:06:01 %02d:%02d:00" $(((label / 60) % 24)) $((label % 60)))
@@ -150,9 +161,14 @@ date_set() {
   stamp=$(printf "2024-06-01 %02d:%02d:00" $(((label / 60) % 24)) $((label % 60)))
   touch -d "$stamp" "${name}"_*.jpg
   [ "$TIMES" = same ] && return
-  local f
+  local f exported="1 hour" edited="1 hour" enlarged="1 day"
+  [ "$TIMES" = minutes ] && { exported="4 minutes"; edited="6 minutes"; enlarged="8 minutes"; }
   for f in "${name}"_*-*.jpg; do
-    case $f in *-enlarged*) touch -d "$stamp 1 day" "$f" ;; *) touch -d "$stamp 1 hour" "$f" ;; esac
+    case $f in
+      *-enlarged*) touch -d "$stamp $enlarged" "$f" ;;
+      *-twothirds.jpg | *-half.jpg) touch -d "$stamp $exported" "$f" ;;
+      *) touch -d "$stamp $edited" "$f" ;;
+    esac
   done
   [ "$TIMES" = rewritten ] && touch -d "$stamp 2 days" "${name}_0.jpg"
   return 0

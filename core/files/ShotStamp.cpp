@@ -37,6 +37,13 @@ std::optional<std::chrono::system_clock::time_point> takenAt(const std::string& 
     return SimilarPhotoFinder::cameraDate(std::string_view(stamp).substr(line, dot - line));
 }
 
+Made whenMade(const Written& a, const Written& b) {
+    if (!a.stamp || a.stamp != b.stamp) return Made::unknown;
+    if (a.at + madeApart < b.at) return Made::earlier;
+    if (b.at + madeApart < a.at) return Made::later;
+    return Made::unknown;
+}
+
 std::optional<std::string> of(const std::string& path) {
     ImageLibraries::start();
     try {

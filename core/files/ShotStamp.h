@@ -21,4 +21,22 @@ std::optional<std::string> ofJpegHeader(const std::string& path);
 // camera wrote; nothing where it does not parse as one.
 std::optional<std::chrono::system_clock::time_point> takenAt(const std::string& stamp);
 
+// Files of one shot written more than this apart were made one after the other: a copy is made
+// some time after the photo it is made of, where copying a folder writes its files moments
+// apart, in no order of their own.
+inline constexpr auto madeApart = std::chrono::minutes(1);
+
+// A photo's stamp (as `of` gives it), if any, and when its file was last written.
+struct Written {
+    std::optional<std::string> stamp;
+    std::chrono::system_clock::time_point at;
+};
+
+enum class Made { unknown, earlier, later };
+
+// Whether the photo written as `a` was made earlier or later than the one written as `b`, as far
+// as their files tell: only where both carry one stamp and were written more than `madeApart`
+// apart; unknown otherwise.
+Made whenMade(const Written& a, const Written& b);
+
 } // namespace tidra::ShotStamp

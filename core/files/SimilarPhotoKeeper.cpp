@@ -103,13 +103,16 @@ Moments momentsOf(const std::vector<float>& values, std::size_t first, std::size
     return {mean, std::sqrt(std::max(0.0, squares / std::max(1.0, n) - mean * mean))};
 }
 
-// The spread of a look's grey levels.
-double spreadOf(const std::vector<float>& look) {
+// A look's grey levels, cell by cell.
+std::vector<float> greyOf(const std::vector<float>& look) {
     std::vector<float> grey;
     for (std::size_t k = 0; k + 2 < look.size(); k += 3)
         grey.push_back(float(0.299 * look[k] + 0.587 * look[k + 1] + 0.114 * look[k + 2]));
-    return momentsOf(grey, 0, 1).spread;
+    return grey;
 }
+
+// The spread of a look's grey levels.
+double spreadOf(const std::vector<float>& look) { return momentsOf(greyOf(look), 0, 1).spread; }
 
 // The middle spread of a group's looks.
 double groupSpreadOf(const Looks& looks) {
@@ -265,25 +268,78 @@ constexpr double likeSlack = 1.5;
 
 using Details = std::map<std::string, SimilarPhotoFinder::Detail>;
 
+// Grey levels with their mean taken out and their spread made one: where a picture is light and
+// dark, whatever its tones and colours. Nothing for grey levels too flat to have a shape.
+std::optional<std::vector<float>> greyShapeOf(std::vector<float> grey) {
+    const auto moments = momentsOf(grey, 0, 1);
+    if (moments.spread < flatChannel) return std::nullopt;
+    for (auto& g : grey) g = float((g - moments.mean) / moments.spread);
+    return grey;
+}
+
+// The grey look of a crop of the frame `grey` shows, `share` of its width and height, whose
+// left and top lie at `left` and `top` of the frame's: its cells interpolated between the
+// frame's.
+std::vector<float> cropOf(const std::vector<float>& grey, double share, double left, double top) {
+    // The cell of the frame's look a share of the frame lies in, and how far into the next one.
+    const auto cellAt = [](double at) {
+        const double cell = std::clamp(at * lookSide - 0.5, 0.0, double(lookSide - 1));
+        const int first = std::min(int(cell), lookSide - 2);
+        return std::pair(first, cell - first);
+    };
+    std::vector<float> crop(grey.size());
+    for (int y = 0; y < lookSide; ++y) {
+        const auto [row, down] = cellAt(top + share * (y + 0.5) / lookSide);
+        for (int x = 0; x < lookSide; ++x) {
+            const auto [column, across] = cellAt(left + share * (x + 0.5) / lookSide);
+            const auto at = [&](int r, int c) { return double(grey[std::size_t(r * lookSide + c)]); };
+            const double upper = at(row, column) * (1 - across) + at(row, column + 1) * across;
+            const double lower = at(row + 1, column) * (1 - across) + at(row + 1, column + 1) * across;
+            crop[std::size_t(y * lookSide + x)] = float(upper * (1 - down) + lower * down);
+        }
+    }
+    return crop;
+}
+
+// The crops a smaller photo is matched with to tell whether it shows the whole of a larger
+// photo's frame: from 97 % of the frame's width to half of it, each at five places across and
+// five down, from one edge to the other.
+constexpr double cropShares[] = {0.97, 0.94, 0.9, 0.85, 0.8, 0.75, 0.7, 0.6, 0.5};
+constexpr int cropPlaces = 5;
+// The whole frame must match the smaller photo this many times closer than any of its crops:
+// where a crop of it matches as well, the smaller photo may be that crop.
+constexpr double coverMargin = 2.0;
+
+// Whether the photo whose look is `smaller` shows the whole of the frame whose look is `larger`,
+// as an export or the source of an enlargement does and a crop does not: in shape, whatever its
+// tones, it matches the whole frame clearly better than any crop of it. A picture too flat to
+// tell a crop by is not shown to be covered.
+bool covers(const std::vector<float>& smaller, const std::vector<float>& larger) {
+    if (smaller.size() != larger.size() || larger.size() != std::size_t(lookSide * lookSide * 3)) return false;
+    const auto grey = greyOf(larger);
+    const auto smallerShape = greyShapeOf(greyOf(smaller)), largerShape = greyShapeOf(grey);
+    if (!smallerShape || !largerShape) return false;
+    const double whole = distance(*smallerShape, *largerShape);
+    for (const double share : cropShares)
+        for (int down = 0; down < cropPlaces; ++down)
+            for (int across = 0; across < cropPlaces; ++across) {
+                const double step = (1 - share) / (cropPlaces - 1);
+                const auto crop = greyShapeOf(cropOf(grey, share, across * step, down * step));
+                if (!crop || distance(*smallerShape, *crop) <= coverMargin * whole) return false;
+            }
+    return true;
+}
+
 bool sameFrame(const SimilarPhoto& a, const SimilarPhoto& b) {
     const double ra = double(a.pixelWidth) / a.pixelHeight, rb = double(b.pixelWidth) / b.pixelHeight;
     return std::abs(ra - rb) < sameShape * ra;
 }
 
-// Files of one shot written this far apart were made one after the other: a copy is made some
-// time after the photo it is made of, where copying a folder writes its files moments apart,
-// in no order of their own.
-constexpr auto madeApart = std::chrono::minutes(1);
+using ShotStamp::Made;
 
-enum class Made { unknown, earlier, later };
-
-// Whether photo `a` was made earlier or later than `b`, as far as their files tell: both
-// carry one shot's stamp, and were written well apart.
+// Whether photo `a` was made earlier or later than `b`, as far as their files tell.
 Made whenMade(std::size_t a, std::size_t b, const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged) {
-    if (!judged[a].shot || judged[a].shot != judged[b].shot) return Made::unknown;
-    if (photos[a].modified + madeApart < photos[b].modified) return Made::earlier;
-    if (photos[b].modified + madeApart < photos[a].modified) return Made::later;
-    return Made::unknown;
+    return ShotStamp::whenMade({judged[a].shot, photos[a].modified}, {judged[b].shot, photos[b].modified});
 }
 
 // Whether a photo's file was written after that of a smaller photo of its shot: a copy is
@@ -295,14 +351,26 @@ bool rewrittenMaybe(std::size_t i, const std::vector<SimilarPhoto>& photos, cons
     return false;
 }
 
-// The smaller photos of the same frame as `larger` that were not found enlarged themselves.
-std::vector<std::size_t> smallerOf(std::size_t larger, const std::vector<SimilarPhoto>& photos, const Details& found) {
-    std::vector<std::size_t> smaller;
+// Whether `larger` may be an enlargement of photo `j`, before any of their pixels is read: `j`
+// is smaller, of the same frame, not found enlarged itself, not made after `larger` (a photo is
+// not enlarged from a file that did not exist yet, unless that file may be an original written
+// again since), and shows the whole of `larger`'s frame (a crop has the frame's shape, but its
+// enlargement would show a part of it).
+bool maySource(std::size_t larger, std::size_t j, const std::vector<SimilarPhoto>& photos,
+               const std::vector<Judged>& judged, const Details& found) {
+    return photos[j].pixelWidth < photos[larger].pixelWidth && sameFrame(photos[j], photos[larger]) &&
+           !found.contains(photos[j].path) &&
+           (whenMade(larger, j, photos, judged) != Made::earlier || rewrittenMaybe(j, photos, judged)) &&
+           covers(judged[j].look, judged[larger].look);
+}
+
+// The photos `larger` may be an enlargement of: every check that calls it one asks these alone.
+std::vector<std::size_t> candidatesOf(std::size_t larger, const std::vector<SimilarPhoto>& photos,
+                                      const std::vector<Judged>& judged, const Details& found) {
+    std::vector<std::size_t> candidates;
     for (std::size_t j = 0; j < photos.size(); ++j)
-        if (photos[j].pixelWidth < photos[larger].pixelWidth && sameFrame(photos[j], photos[larger]) &&
-            !found.contains(photos[j].path))
-            smaller.push_back(j);
-    return smaller;
+        if (maySource(larger, j, photos, judged, found)) candidates.push_back(j);
+    return candidates;
 }
 
 // Of `smaller`, the likest to `larger` of each size, largest first: copies of one size hold the
@@ -320,17 +388,11 @@ std::vector<std::size_t> oneOfEachSize(std::vector<std::size_t> smaller, std::si
     return smaller;
 }
 
-// The photos whose detail `larger` is compared with: the smaller photos of the same frame that
-// look much like it, one of each size. Each is asked, as the enlargement's source is not known:
-// an enlargement compared with a sibling export made from the same shot looks sound.
-std::vector<std::size_t> sourcesOf(std::size_t larger, const std::vector<SimilarPhoto>& photos,
-                                   const std::vector<Judged>& judged, const Details& found) {
-    auto smaller = smallerOf(larger, photos, found);
-    // A soft photo holds hardly more of its smaller export's detail than an enlargement of that
-    // export would: a photo made after `larger` is not asked, as it did not exist yet.
-    std::erase_if(smaller, [&](std::size_t j) {
-        return whenMade(larger, j, photos, judged) == Made::earlier && !rewrittenMaybe(j, photos, judged);
-    });
+// The candidates whose detail `larger` is compared with: those that look much like it, one of
+// each size. Each is asked, as the enlargement's source is not known: an enlargement compared
+// with a sibling export made from the same shot looks sound.
+std::vector<std::size_t> sourcesOf(std::size_t larger, std::vector<std::size_t> smaller,
+                                   const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged) {
     if (smaller.empty()) return smaller;
     const auto apart = [&](std::size_t j) { return distance(judged[larger].look, judged[j].look); };
     const double likest = apart(*std::ranges::min_element(smaller, {}, apart));
@@ -428,10 +490,10 @@ const PhotoTraces::Traces& tracesOf(const SimilarPhoto& larger, LazyTraces& trac
     return *traces.read;
 }
 
-// Whether the bends of `larger` could show it enlarged from any smaller photo of its frame,
-// whether found enlarged itself or not.
-bool bendsMayShow(std::size_t larger, const std::vector<SimilarPhoto>& photos) {
-    return std::ranges::any_of(smallerOf(larger, photos, {}), [&](std::size_t j) {
+// Whether the bends of `larger` could show it enlarged from any of its candidates.
+bool bendsMayShow(std::size_t larger, const std::vector<std::size_t>& candidates,
+                  const std::vector<SimilarPhoto>& photos) {
+    return std::ranges::any_of(candidates, [&](std::size_t j) {
         return ResamplingTrace::mayShow(factorOf(photos[larger], photos[j]), heightFactorOf(photos[larger], photos[j]));
     });
 }
@@ -484,7 +546,7 @@ std::optional<std::size_t> detailShows(std::size_t larger, const std::vector<std
 // in place when they were.
 bool writtenWhenTaken(std::size_t i, const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged) {
     const auto& taken = judged[i].taken;
-    return taken && photos[i].modified < *taken + madeApart && *taken < photos[i].modified + madeApart;
+    return taken && photos[i].modified < *taken + ShotStamp::madeApart && *taken < photos[i].modified + ShotStamp::madeApart;
 }
 
 // A photo made later than the camera's own JPEG of its shot is shown to be its enlargement by a
@@ -502,14 +564,14 @@ double gridShownBetween(std::size_t larger, std::size_t smaller, const std::vect
     return enlargedLater ? shownWhenMadeLater : BlockGridTrace::shown;
 }
 
-// The smaller JPEG of the same frame whose block grid `larger` carries, if any: a soft photo
-// enlarged adds too little detail to be told from a soft original by that, but keeps its
-// source's grid. Every size is asked, however its look was edited since: the grid tells the
-// factor alone. A soft photo enlarged by a little shows it faintly slower than the own blocks,
-// but clearly across every harmonic.
-std::optional<std::size_t> gridShows(std::size_t larger, const std::vector<SimilarPhoto>& photos,
-                                     const std::vector<Judged>& judged, const Details& found, LazyTraces& traces) {
-    auto jpegs = smallerOf(larger, photos, found);
+// The candidate JPEG whose block grid `larger` carries, if any: a soft photo enlarged adds too
+// little detail to be told from a soft original by that, but keeps its source's grid. Every
+// size is asked, however its look was edited since: the grid tells the factor alone. A soft
+// photo enlarged by a little shows it faintly slower than the own blocks, but clearly across
+// every harmonic.
+std::optional<std::size_t> gridShows(std::size_t larger, std::vector<std::size_t> jpegs,
+                                     const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged,
+                                     LazyTraces& traces) {
     std::erase_if(jpegs, [&](std::size_t j) {
         return !judged[j].quality || factorOf(photos[larger], photos[j]) < BlockGridTrace::leastFactor;
     });
@@ -524,12 +586,12 @@ std::optional<std::size_t> gridShows(std::size_t larger, const std::vector<Simil
     return std::nullopt;
 }
 
-// The smaller photo of the same frame whose pixels `larger` was interpolated from, as its bends
-// show, if any: a soft photo enlarged adds too little detail to be told by that, and one enlarged
-// from a picture never saved carries no block grid.
-std::optional<std::size_t> traceShows(std::size_t larger, const std::vector<SimilarPhoto>& photos,
-                                      const std::vector<Judged>& judged, const Details& found, LazyTraces& traces) {
-    auto smaller = smallerOf(larger, photos, found);
+// The candidate whose pixels `larger` was interpolated from, as its bends show, if any: a soft
+// photo enlarged adds too little detail to be told by that, and one enlarged from a picture
+// never saved carries no block grid.
+std::optional<std::size_t> traceShows(std::size_t larger, std::vector<std::size_t> smaller,
+                                      const std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged,
+                                      LazyTraces& traces) {
     std::erase_if(smaller, [&](std::size_t j) { return factorOf(photos[larger], photos[j]) < BlockGridTrace::leastFactor; });
     for (const auto other : oneOfEachSize(std::move(smaller), larger, photos, judged)) {
         const auto trace = traceBetween(photos[larger], photos[other], traces);
@@ -543,12 +605,13 @@ std::optional<std::size_t> traceShows(std::size_t larger, const std::vector<Simi
 std::optional<std::size_t> enlargedFrom(std::size_t larger, const std::vector<SimilarPhoto>& photos,
                                         const std::vector<Judged>& judged, const TileMask& left,
                                         const Details& found, std::map<std::size_t, Base>& bases) {
-    const auto sources = sourcesOf(larger, photos, judged, found);
-    LazyTraces traces{bendsMayShow(larger, photos), std::nullopt};
+    const auto candidates = candidatesOf(larger, photos, judged, found);
+    const auto sources = sourcesOf(larger, candidates, photos, judged);
+    LazyTraces traces{bendsMayShow(larger, candidates, photos), std::nullopt};
     if (!sources.empty())
         if (const auto source = detailShows(larger, sources, photos, judged, left, bases, traces)) return source;
-    if (const auto source = gridShows(larger, photos, judged, found, traces)) return source;
-    return traceShows(larger, photos, judged, found, traces);
+    if (const auto source = gridShows(larger, candidates, photos, judged, traces)) return source;
+    return traceShows(larger, candidates, photos, judged, traces);
 }
 
 // Each photo that has smaller photos of the same frame is compared with them, smallest photo

@@ -35,13 +35,16 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail);
 // others and is far crisper than they are there, as a caption is) and less a penalty for being
 // saved at a clearly lower JPEG quality than the best of the group.
 // The result names the photos shown to be enlargements of a smaller photo of the group: a
-// larger photo keeps its own pixels unless its detail or its block grid bears the traces of that
-// enlargement. Where photos carry one shot's camera and capture time, their files' dates count
-// too: a photo is not taken for an enlargement of one written well after it by its detail
-// (unless that one was written after a smaller photo of the shot too, as an original whose tags
-// were edited in place is), and one written well after a smaller JPEG that is the camera's own
-// file (written when the shot was taken) needs a fainter grid. Dates alone never show an
-// enlargement: an original whose tags were edited in place is as much younger than its exports.
+// larger photo keeps its own pixels unless its detail, its block grid or the rhythm of its
+// interpolation bears the traces of that enlargement. Only a smaller photo that shows the whole
+// of its frame is asked (a crop has the frame's shape, but not its whole picture; where the
+// picture is too flat to tell, none is). Where photos carry one shot's camera and capture time,
+// their files' dates count too: no check takes a photo for an enlargement of one written well
+// after it (unless that one was written after a smaller photo of the shot too, as an original
+// whose tags were edited in place is), and one written well after a smaller JPEG that is the
+// camera's own file (written when the shot was taken) needs a fainter grid. Dates alone never
+// show an enlargement: an original whose tags were edited in place is as much younger than its
+// exports.
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,
                                                         const std::vector<Judged>& judged);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <random>
 #include <tuple>
@@ -22,7 +23,7 @@ using test::PhotoFixture::Variant;
 const auto shotDay = *Finder::cameraDate("2024:06:01 10:00:00");
 
 // The file at `path` as the lister gives it, written `later` than the others of its day.
-Finder::File listedOnOneDay(const std::string& path, std::chrono::hours later = {}) {
+Finder::File listedOnOneDay(const std::string& path, std::chrono::minutes later = {}) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return {path, std::int64_t(st.st_blocks) * 512, std::int64_t(st.st_size), CloneID::ownIdentity(st.st_dev, st.st_ino),
@@ -417,6 +418,38 @@ TEST(SimilarPhotoKeeperTest, AnOriginalIsKeptBesideItsExportsAndTheCopiesEnlarge
         EXPECT_EQ(groups[0].photos.size(), files.size()) << r.photograph;
         EXPECT_EQ(groups[0].photos[0].name(), r.photograph + std::string(r.kept))
             << r.photograph << " written " << r.originalWritten.count() << " h after it was taken";
+    }
+}
+
+// Soft 12-MP camera originals, resampled as phones resample their pictures, by the factor of
+// their 80 % crop or by that of their two-thirds export, each beside that crop and that export,
+// all of one shot: the export written 4 minutes after the original, the crop 6 minutes after,
+// as a person makes them in one sitting. The original bears the rhythm of an enlargement by
+// the factor of one of them, but the crop shows a part of its frame only, and the export did
+// not exist when the original was written: it is an enlargement of neither, and comes first.
+TEST(SimilarPhotoKeeperTest, ASoft12MegapixelOriginalComesBeforeItsCropAndItsExport) {
+    auto exif = test::PhotoFixture::camera();
+    exif.dateTimeOriginal = "2024:06:01 10:00:00";
+    const std::tuple<Content, double> rows[] = {
+        {Content::vivid, 1.25}, {Content::sky, 1.25}, {Content::vivid, 1.5}};
+    for (const auto& [content, resampled] : rows) {
+        test::TempHome home;
+        const auto original = home.path("original.jpg"), cropped = home.path("cropped.jpg"),
+                   exported = home.path("twothirds.jpg");
+        const int width = int(std::lround(4000 / resampled)), height = int(std::lround(3000 / resampled));
+        test::PhotoFixture::write(original, width, height, 240, exif,
+                                  Variant{.quality = 92, .blur = 1.5, .size = resampled}, content);
+        test::PhotoFixture::write(cropped, width, height, 240, exif,
+                                  Variant{.crop = 0.2, .blur = 1.5, .size = resampled}, content);
+        test::PhotoFixture::resave(original, exported, 2.0 / 3, 80);
+        using std::chrono::minutes;
+        const std::vector<Finder::File> files = {listedOnOneDay(original), listedOnOneDay(exported, minutes(4)),
+                                                 listedOnOneDay(cropped, minutes(6))};
+        const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
+        const auto row = "content " + std::to_string(int(content)) + " resampled by " + std::to_string(resampled);
+        ASSERT_EQ(groups.size(), 1u) << row;
+        ASSERT_EQ(groups[0].photos.size(), 3u) << row;
+        EXPECT_EQ(groups[0].photos[0].name(), "original.jpg") << row;
     }
 }
 
