@@ -500,6 +500,32 @@ private slots:
     QCOMPARE(stored.front().items, std::vector<std::string>{"kept.mkv"});
     QCOMPARE(stored.front().failures, std::int64_t{2});
   }
+
+  // A file's pin holds from when the search read it, not from when the search ended: one
+  // written again while the search was still running stays, and the rest still go.
+  void largeFilesKeepsAFileWrittenWhileTheSearchRan() {
+    Demo::decide(false);
+    test::TempHome home;
+    const auto kept = home.file("Videos/kept.mkv", 300'000);
+    const auto written = home.text("Videos/written.mkv", "recorded");
+    auto services = AppServices::live();
+    services.files.findLargeFiles = [&](const std::string&, std::int64_t, std::int64_t, const std::set<std::string>&,
+                                        const LargeFileFinder::Progress&, const LargeFileFinder::Unreadable&) {
+      home.text("Videos/written.mkv", "recorded");  // the same bytes, after the walk listed it
+      return std::vector<LargeFile>{{kept, 300'000, {}}, {written, 8, {}}};
+    };
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), services, test::fakeDesktop(), scheduler);
+    model.findLargeFiles();
+    QTRY_VERIFY_WITH_TIMEOUT(model.largeFilePhase() == AppModel::SearchPhase::ready, 30'000);
+
+    model.moveToTrash(model.largeFiles());
+    QTRY_VERIFY_WITH_TIMEOUT(!model.removalsRunning(), 30'000);
+    QCOMPARE(model.trashFailures(), (std::vector<CleanReport::Failure>{{written, "written since the scan; it stays"}}));
+    QVERIFY(std::filesystem::exists(home.path(".local/share/Trash/files/kept.mkv")));
+    QCOMPARE(test::readFile(written), std::string("recorded"));
+    QCOMPARE(CleanupHistory(home.root()).load().front().items, std::vector<std::string>{"kept.mkv"});
+  }
 };
 
 TIDRA_TEST_MAIN(AppModelEndToEndTest)

@@ -521,6 +521,38 @@ private slots:
     QCOMPARE(test::readFile(copy), content);
     QVERIFY(live.history.load().empty());
   }
+
+  // A copy's pin holds from when the search read it, not from when the search ended: one
+  // written again with the same bytes while the search was still comparing stays, and the
+  // other set's copy still goes.
+  void aCopyWrittenWhileTheSearchRanStays() {
+    test::TempHome home;
+    for (const auto* path : {"Documents/a.bin", "Downloads/a.bin"}) home.text(path, std::string(1'500'000, 'a'));
+    for (const auto* path : {"Documents/b.bin", "Downloads/b.bin"}) home.text(path, std::string(1'200'000, 'b'));
+    auto services = FileServices::live();
+    services.findDuplicates = [&, find = services.findDuplicates](
+                                  const std::vector<std::string>& roots, std::int64_t minimum, const std::string& root,
+                                  const DuplicateFinder::Progress& progress, const DuplicateFinder::Unreadable& unreadable) {
+      auto groups = find(roots, minimum, root, progress, unreadable);
+      home.text("Downloads/b.bin", std::string(1'200'000, 'b'));  // after the finder read it
+      return groups;
+    };
+    TestScheduler scheduler;
+    DuplicatesModel model(services, std::make_shared<test::FakeThumbnailer>(), scheduler, home.root());
+    model.find();
+    QTRY_VERIFY_WITH_TIMEOUT(model.phase() == FileSetsModel::Phase::ready, 30000);
+    QCOMPARE(model.groups().size(), size_t{2});
+
+    model.selectExtraCopies();
+    QCOMPARE(pathsOf(model.selectedFiles()),
+             (std::vector<std::string>{home.path("Downloads/a.bin"), home.path("Downloads/b.bin")}));
+    model.moveToTrash();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isMoving(), 30000);
+    QCOMPARE(model.failures(), (std::vector<CleanReport::Failure>{
+                                   {home.path("Downloads/b.bin"), "written since the scan; it stays"}}));
+    QVERIFY(std::filesystem::exists(home.path("Downloads/b.bin")));
+    QVERIFY(!std::filesystem::exists(home.path("Downloads/a.bin")));
+  }
 };
 
 TIDRA_TEST_MAIN(DuplicatesModelTest)

@@ -180,6 +180,33 @@ private slots:
     QVERIFY(test::exists(home.path(".local/share/Trash/files/third.jpg")));
   }
 
+  // A photo's pin holds from when the search read it, not from when the search ended: one
+  // written again while the search was still running stays, and the one beside it still moves.
+  void aPhotoWrittenWhileTheSearchRanStays() {
+    test::TempHome home;
+    const auto best = home.text("Pictures/best.jpg", "best");
+    const auto written = home.text("Pictures/second.jpg", "second");
+    const auto third = home.text("Pictures/third.jpg", "third");
+    auto services = FileServices::live();
+    services.findSimilarPhotos = [&](const std::vector<std::string>&, float, const SimilarPhotoFinder::Progress&) {
+      home.text("Pictures/second.jpg", "second");  // the same bytes, after the search read it
+      return std::vector<SimilarPhotoGroup>{test::similar({best, written, third})};
+    };
+    services.keptPhotoStands = [](const SimilarPhoto&) { return true; };
+    TestScheduler scheduler;
+    SimilarPhotosModel model(services, std::make_shared<test::FakeThumbnailer>(), scheduler, home.root());
+    model.find();
+    QTRY_VERIFY(model.phase() == FileSetsModel::Phase::ready);
+
+    model.selectAllButTheBest();
+    model.moveToTrash();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isMoving(), 30000);
+    QCOMPARE(model.failures(), (std::vector<CleanReport::Failure>{{written, "written since the scan; it stays"}}));
+    QCOMPARE(test::readFile(written), std::string("second"));
+    QVERIFY(!test::exists(third));
+    QVERIFY(test::exists(home.path(".local/share/Trash/files/third.jpg")));
+  }
+
   void cellPicturesFallBackToTheFileIcon() {
     SimilarPhotosFixture fixture({});
     fixture.thumbnailer->decodable("/p/good.jpg");
