@@ -153,40 +153,62 @@ __attribute__((target_clones("avx2", "default"))) void blendTwo(const float* wei
     }
 }
 
-// The weighted sum of `count` rows over `Run` values from `from`, four rows a step as
-// ((w0 r0 + w1 r1) + w2 r2) + w3 r3, the leftover rows one at a time, each step added to the sum
-// so far: the run of the sum stays in registers while every row is read, and is written once.
-// Always inlined, so also into the copies of a function made for wider registers.
-template <std::size_t Run>
-__attribute__((always_inline)) inline void sumRun(float* __restrict into, const float* const* __restrict rows,
-                                                  const float* __restrict weights, int count, std::size_t from) {
-    float sum[Run] = {};
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const float* __restrict a = rows[i] + from;
-        const float* __restrict b = rows[i + 1] + from;
-        const float* __restrict c = rows[i + 2] + from;
-        const float* __restrict d = rows[i + 3] + from;
-        const float wa = weights[i], wb = weights[i + 1], wc = weights[i + 2], wd = weights[i + 3];
-        for (std::size_t k = 0; k < Run; ++k) sum[k] += wa * a[k] + wb * b[k] + wc * c[k] + wd * d[k];
-    }
-    for (; i < count; ++i) {
-        const float* __restrict a = rows[i] + from;
-        const float wa = weights[i];
-        for (std::size_t k = 0; k < Run; ++k) sum[k] += wa * a[k];
-    }
-    for (std::size_t k = 0; k < Run; ++k) into[from + k] = sum[k];
+// Adds to `sum` the weighted values at `at` of four rows, as ((w0 r0 + w1 r1) + w2 r2) + w3 r3.
+// Always inlined, as addTap is.
+__attribute__((always_inline)) inline void addFour(Eight& sum, const float* const* rows, const float* weights,
+                                                   std::size_t at) {
+    Eight a, b, c, d;
+    std::memcpy(&a, rows[0] + at, sizeof a);
+    std::memcpy(&b, rows[1] + at, sizeof b);
+    std::memcpy(&c, rows[2] + at, sizeof c);
+    std::memcpy(&d, rows[3] + at, sizeof d);
+    sum += weights[0] * a + weights[1] * b + weights[2] * c + weights[3] * d;
 }
 
-// Wider registers where the processor has them; multiplications and additions stay apart (no
-// fused multiply-add), so every machine gives the same bytes.
+__attribute__((always_inline)) inline void addOne(Eight& sum, const float* row, float weight, std::size_t at) {
+    Eight a;
+    std::memcpy(&a, row + at, sizeof a);
+    sum += weight * a;
+}
+
+// The weighted sum of `count` rows, four rows a step, the leftover rows one at a time, each step
+// added to the sum so far: runs of 32 sums stay in registers while every row is read, and are
+// written once. Wider registers where the processor has them; multiplications and additions stay
+// apart (no fused multiply-add), so every machine gives the same bytes.
 __attribute__((target_clones("avx2", "default"))) void sumRows(float* __restrict into,
                                                                const float* const* __restrict rows,
                                                                const float* __restrict weights, int count,
                                                                std::size_t length) {
     std::size_t k = 0;
-    for (; k + vectorRun <= length; k += vectorRun) sumRun<vectorRun>(into, rows, weights, count, k);
-    for (; k < length; ++k) sumRun<1>(into, rows, weights, count, k);
+    for (; k + 32 <= length; k += 32) {
+        Eight s0{}, s1{}, s2{}, s3{};
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            addFour(s0, rows + i, weights + i, k);
+            addFour(s1, rows + i, weights + i, k + 8);
+            addFour(s2, rows + i, weights + i, k + 16);
+            addFour(s3, rows + i, weights + i, k + 24);
+        }
+        for (; i < count; ++i) {
+            addOne(s0, rows[i], weights[i], k);
+            addOne(s1, rows[i], weights[i], k + 8);
+            addOne(s2, rows[i], weights[i], k + 16);
+            addOne(s3, rows[i], weights[i], k + 24);
+        }
+        std::memcpy(into + k, &s0, sizeof s0);
+        std::memcpy(into + k + 8, &s1, sizeof s1);
+        std::memcpy(into + k + 16, &s2, sizeof s2);
+        std::memcpy(into + k + 24, &s3, sizeof s3);
+    }
+    for (; k < length; ++k) {
+        float sum = 0;
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            sum += weights[i] * rows[i][k] + weights[i + 1] * rows[i + 1][k] + weights[i + 2] * rows[i + 2][k] +
+                   weights[i + 3] * rows[i + 3][k];
+        for (; i < count; ++i) sum += weights[i] * rows[i][k];
+        into[k] = sum;
+    }
 }
 
 __attribute__((target_clones("avx2", "default"))) void widen(const std::uint8_t* __restrict bytes,
