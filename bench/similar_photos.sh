@@ -9,7 +9,7 @@
 # CPU a photo costs: the search should spend at most twice its CPU, a vipsthumbnail/tidra CPU
 # ratio of 0.5 or more. findimagedupes runs twice: as installed, and on one thread
 # (OMP_NUM_THREADS=1), as its OpenMP build otherwise spins its idle threads, which counts as CPU
-# it did not need.
+# it did not need; the search should spend no more CPU than it does on one thread.
 #
 #   bench/similar_photos.sh [build-dir]
 #
@@ -150,7 +150,9 @@ race_size() {
   "$build/bench/race" "${ROUNDS:-3}" "${contenders[@]}" |
     awk -v n="$count" '{ print } / ms CPU / { cpu[$1] = $4 }
       END { for (name in cpu) printf "  %-28s %10.1f ms CPU per photo\n", name, cpu[name] / n
-            if (cpu["tidra"] > 0) printf "  %-28s %10.2f (at most 2)\n", "tidra / vipsthumbnail CPU", cpu["tidra"] / cpu["vipsthumbnail"] }'
+            if (cpu["tidra"] > 0) printf "  %-28s %10.2f (at most 2)\n", "tidra / vipsthumbnail CPU", cpu["tidra"] / cpu["vipsthumbnail"]
+            if (cpu["findimagedupes-1-thread"] > 0)
+              printf "  %-28s %10.2f (at most 1)\n", "tidra / findimagedupes-1-thread CPU", cpu["tidra"] / cpu["findimagedupes-1-thread"] }'
   if [ "${FLOOR_ONLY:-0}" != 1 ]; then
     "$build/bench/similar_photos_bench" "$corpus" "$corpus.findimagedupes"
   fi

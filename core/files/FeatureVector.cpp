@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <utility>
@@ -26,7 +27,7 @@ constexpr double layoutSpread = 2.0;
 // Summed-area table of one channel, so any box average costs four look-ups.
 struct Integral {
     int width, height;
-    std::vector<double> sums;  // (width + 1) * (height + 1)
+    std::unique_ptr<double[]> sums;  // (width + 1) * (height + 1)
 
     double at(int x, int y) const { return sums[std::size_t(y) * std::size_t(width + 1) + std::size_t(x)]; }
     // Mean over the window of cell (i, j) of an n by n grid laid over the whole picture: the
@@ -44,19 +45,37 @@ struct Integral {
     }
 };
 
-template <class Value>
-Integral integral(const Thumbnail& t, Value value) {
-    Integral result{t.width, t.height, std::vector<double>(std::size_t(t.width + 1) * std::size_t(t.height + 1), 0.0)};
+// The tables of the luminance and the two chromaticity channels, made in one pass over the
+// pixels. Only the first row and column are cleared: every other sum is written before it is read.
+struct Planes {
+    Integral luma, redGreen, yellowBlue;
+};
+
+Planes integrals(const Thumbnail& t) {
+    const std::size_t stride = std::size_t(t.width + 1), size = stride * std::size_t(t.height + 1);
+    const auto table = [&] {
+        Integral made{t.width, t.height, std::make_unique_for_overwrite<double[]>(size)};
+        std::fill(made.sums.get(), made.sums.get() + stride, 0.0);
+        for (std::size_t y = 1; y <= std::size_t(t.height); ++y) made.sums[y * stride] = 0.0;
+        return made;
+    };
+    Planes planes{table(), table(), table()};
     for (int y = 0; y < t.height; ++y) {
-        double row = 0;
-        for (int x = 0; x < t.width; ++x) {
-            const std::uint8_t* p = &t.rgb[(std::size_t(y) * std::size_t(t.width) + std::size_t(x)) * 3];
-            row += value(p[0], p[1], p[2]);
-            result.sums[std::size_t(y + 1) * std::size_t(t.width + 1) + std::size_t(x + 1)] =
-                result.at(x + 1, y) + row;
+        double luma = 0, redGreen = 0, yellowBlue = 0;
+        const std::size_t above = std::size_t(y) * stride + 1, here = above + stride;
+        const std::uint8_t* p = &t.rgb[std::size_t(y) * std::size_t(t.width) * 3];
+        for (std::size_t x = 0; x < std::size_t(t.width); ++x, p += 3) {
+            const int r = p[0], g = p[1], b = p[2];
+            luma += 0.299 * r + 0.587 * g + 0.114 * b;
+            // Chromaticity does not change when the exposure does.
+            redGreen += double(r - g) / (r + g + b + 3);
+            yellowBlue += double(r + g - 2 * b) / (r + g + b + 3);
+            planes.luma.sums[here + x] = planes.luma.sums[above + x] + luma;
+            planes.redGreen.sums[here + x] = planes.redGreen.sums[above + x] + redGreen;
+            planes.yellowBlue.sums[here + x] = planes.yellowBlue.sums[above + x] + yellowBlue;
         }
     }
-    return result;
+    return planes;
 }
 
 void normalise(std::span<float> values) {
@@ -117,7 +136,8 @@ std::vector<float> of(const Thumbnail& thumbnail) {
     if (thumbnail.width <= 0 || thumbnail.height <= 0 ||
         thumbnail.rgb.size() != std::size_t(thumbnail.width) * std::size_t(thumbnail.height) * 3)
         return std::vector<float>(length, 0.0f);
-    const auto luma = integral(thumbnail, [](int r, int g, int b) { return 0.299 * r + 0.587 * g + 0.114 * b; });
+    const auto planes = integrals(thumbnail);
+    const auto& luma = planes.luma;
 
     // Brightness and contrast drop out: the layout is centred and brought to unit length.
     auto layout = grid(luma, lumaGrid, layoutSpread);
@@ -125,10 +145,7 @@ std::vector<float> of(const Thumbnail& thumbnail) {
     normalise(layout);
     for (float v : layout) vector.push_back(lumaWeight * v);
 
-    // Chromaticity does not change when the exposure does.
-    const auto redGreen = integral(thumbnail, [](int r, int g, int b) { return double(r - g) / (r + g + b + 3); });
-    const auto yellowBlue = integral(thumbnail, [](int r, int g, int b) { return double(r + g - 2 * b) / (r + g + b + 3); });
-    for (const auto* plane : {&redGreen, &yellowBlue})
+    for (const auto* plane : {&planes.redGreen, &planes.yellowBlue})
         for (float v : grid(*plane, colourGrid, layoutSpread)) vector.push_back(colourWeight * v);
 
     auto edges = gradientHistogram(luma);

@@ -25,7 +25,8 @@ double lanczos(double x) {
 
 LanczosReducer::Taps LanczosReducer::tapsFor(int from, int to, double factor) {
     // The photos of one search mostly come in a few sizes, and working the weights out again
-    // for each costs two sines a tap: the last few made are kept, for every thread at once.
+    // for each costs two sines a tap: the last few made are kept, for every thread at once,
+    // enough for each worker's photo at two scales however many sizes they are on.
     struct Made {
         int from, to;
         double factor;
@@ -40,7 +41,7 @@ LanczosReducer::Taps LanczosReducer::tapsFor(int from, int to, double factor) {
     }
     Taps taps = weightsFor(from, to, factor);
     const std::lock_guard lock(guard);
-    if (made.size() == 8) made.pop_front();
+    if (made.size() == 32) made.pop_front();
     made.push_back({from, to, factor, taps});
     return taps;
 }
@@ -48,10 +49,7 @@ LanczosReducer::Taps LanczosReducer::tapsFor(int from, int to, double factor) {
 LanczosReducer::Taps LanczosReducer::weightsFor(int from, int to, double factor) {
     Taps taps;
     if (factor <= 1) {
-        for (int o = 0; o < to; ++o) {
-            taps.first.push_back(o);
-            taps.at.push_back(o);
-        }
+        for (int o = 0; o < to; ++o) taps.first.push_back(o);
         taps.weights.assign(std::size_t(to), 1.0f);
         return taps;
     }
@@ -65,10 +63,7 @@ LanczosReducer::Taps LanczosReducer::weightsFor(int from, int to, double factor)
         taps.first.push_back(first);
         double sum = 0;
         for (int i = 0; i < taps.count; ++i) sum += row[std::size_t(i)] = lanczos((first + i - centre) / factor);
-        for (int i = 0; i < taps.count; ++i) {
-            taps.at.push_back(std::clamp(first + i, 0, from - 1));
-            taps.weights.push_back(float(row[std::size_t(i)] / sum));
-        }
+        for (int i = 0; i < taps.count; ++i) taps.weights.push_back(float(row[std::size_t(i)] / sum));
     }
     return taps;
 }
@@ -158,19 +153,62 @@ __attribute__((target_clones("avx2", "default"))) void blendTwo(const float* wei
     }
 }
 
-// Wider registers where the processor has them; multiplications and additions stay apart (no
-// fused multiply-add), so every machine gives the same bytes.
-__attribute__((target_clones("avx2", "default"))) void addWeighted(float* __restrict into, const float* __restrict a,
-                                                                   const float* __restrict b,
-                                                                   const float* __restrict c,
-                                                                   const float* __restrict d, float wa, float wb,
-                                                                   float wc, float wd, std::size_t length) {
-    inRuns(length, [&](std::size_t k) { into[k] += wa * a[k] + wb * b[k] + wc * c[k] + wd * d[k]; });
+// Adds to `sum` the weighted values at `at` of four rows, as ((w0 r0 + w1 r1) + w2 r2) + w3 r3.
+// Always inlined, as addTap is.
+__attribute__((always_inline)) inline void addFour(Eight& sum, const float* const* rows, const float* weights,
+                                                   std::size_t at) {
+    Eight a, b, c, d;
+    std::memcpy(&a, rows[0] + at, sizeof a);
+    std::memcpy(&b, rows[1] + at, sizeof b);
+    std::memcpy(&c, rows[2] + at, sizeof c);
+    std::memcpy(&d, rows[3] + at, sizeof d);
+    sum += weights[0] * a + weights[1] * b + weights[2] * c + weights[3] * d;
 }
 
-__attribute__((target_clones("avx2", "default"))) void addWeighted(float* __restrict into, const float* __restrict a,
-                                                                   float wa, std::size_t length) {
-    inRuns(length, [&](std::size_t k) { into[k] += wa * a[k]; });
+__attribute__((always_inline)) inline void addOne(Eight& sum, const float* row, float weight, std::size_t at) {
+    Eight a;
+    std::memcpy(&a, row + at, sizeof a);
+    sum += weight * a;
+}
+
+// The weighted sum of `count` rows, four rows a step, the leftover rows one at a time, each step
+// added to the sum so far: runs of 32 sums stay in registers while every row is read, and are
+// written once. Wider registers where the processor has them; multiplications and additions stay
+// apart (no fused multiply-add), so every machine gives the same bytes.
+__attribute__((target_clones("avx2", "default"))) void sumRows(float* __restrict into,
+                                                               const float* const* __restrict rows,
+                                                               const float* __restrict weights, int count,
+                                                               std::size_t length) {
+    std::size_t k = 0;
+    for (; k + 32 <= length; k += 32) {
+        Eight s0{}, s1{}, s2{}, s3{};
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            addFour(s0, rows + i, weights + i, k);
+            addFour(s1, rows + i, weights + i, k + 8);
+            addFour(s2, rows + i, weights + i, k + 16);
+            addFour(s3, rows + i, weights + i, k + 24);
+        }
+        for (; i < count; ++i) {
+            addOne(s0, rows[i], weights[i], k);
+            addOne(s1, rows[i], weights[i], k + 8);
+            addOne(s2, rows[i], weights[i], k + 16);
+            addOne(s3, rows[i], weights[i], k + 24);
+        }
+        std::memcpy(into + k, &s0, sizeof s0);
+        std::memcpy(into + k + 8, &s1, sizeof s1);
+        std::memcpy(into + k + 16, &s2, sizeof s2);
+        std::memcpy(into + k + 24, &s3, sizeof s3);
+    }
+    for (; k < length; ++k) {
+        float sum = 0;
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            sum += weights[i] * rows[i][k] + weights[i + 1] * rows[i + 1][k] + weights[i + 2] * rows[i + 2][k] +
+                   weights[i + 3] * rows[i + 3][k];
+        for (; i < count; ++i) sum += weights[i] * rows[i][k];
+        into[k] = sum;
+    }
 }
 
 __attribute__((target_clones("avx2", "default"))) void widen(const std::uint8_t* __restrict bytes,
@@ -189,7 +227,9 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
       toHeight_(reducedSide(height, yFactor)), down_(tapsFor(height, toHeight_, yFactor)),
       across_(tapsFor(width, toWidth_, xFactor)),
       rowLength_(std::size_t(width) * std::size_t(bands)),
-      slots_(std::size_t(std::min(down_.count, height))), ring_(rowLength_ * slots_),
+      slots_(std::size_t(std::min(down_.count, height))),
+      // Every row is written before it is read: left unset, not cleared first.
+      ring_(new float[rowLength_ * slots_]), rows_(std::size_t(down_.count)),
       // Room for the repeated edges on both sides, and for the last pixel read as four lanes.
       blended_((std::size_t(width) + 2 * std::size_t(across_.count)) * std::size_t(bands) + 4),
       out_(std::size_t(toWidth_) * std::size_t(toHeight_) * std::size_t(bands)),
@@ -198,7 +238,7 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
 void LanczosReducer::add(const std::uint8_t* row) {
     if (added_ == height_) return;
     // Widened once here rather than once for every output row the row is blended into.
-    widen(row, ring_.data() + std::size_t(added_) % slots_ * rowLength_, rowLength_);
+    widen(row, ring_.get() + std::size_t(added_) % slots_ * rowLength_, rowLength_);
     ++added_;
     // An output row is made once the last row it draws on is in.
     while (done_ < toHeight_ &&
@@ -211,19 +251,14 @@ void LanczosReducer::add(const std::uint8_t* row) {
 
 std::vector<std::uint8_t> LanczosReducer::take() { return std::move(out_); }
 
-// The weighted rows of one output row, four a pass: the sum stays in registers and the long
-// row is walked a quarter as often.
+// The weighted rows of one output row.
 void LanczosReducer::blendRows(int y) {
-    float* into = blended_.data() + std::size_t(across_.count) * std::size_t(bands_);
-    std::fill(into, into + rowLength_, 0.0f);
     const std::size_t base = std::size_t(y) * std::size_t(down_.count);
-    const auto row = [&](int i) { return ring_.data() + std::size_t(down_.at[base + std::size_t(i)]) % slots_ * rowLength_; };
-    const auto weight = [&](int i) { return down_.weights[base + std::size_t(i)]; };
-    int i = 0;
-    for (; i + 4 <= down_.count; i += 4)
-        addWeighted(into, row(i), row(i + 1), row(i + 2), row(i + 3), weight(i), weight(i + 1), weight(i + 2),
-                    weight(i + 3), rowLength_);
-    for (; i < down_.count; ++i) addWeighted(into, row(i), weight(i), rowLength_);
+    const int first = down_.first[std::size_t(y)];
+    for (int i = 0; i < down_.count; ++i)
+        rows_[std::size_t(i)] = ring_.get() + std::size_t(std::clamp(first + i, 0, height_ - 1)) % slots_ * rowLength_;
+    sumRows(blended_.data() + std::size_t(across_.count) * std::size_t(bands_), rows_.data(), down_.weights.data() + base,
+            down_.count, rowLength_);
 }
 
 // The blended row is widened on both sides by its edge pixels, so that every output position

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tidra {
@@ -28,12 +29,11 @@ public:
                                             double xFactor, double yFactor);
 
 private:
-    // For each output position along one side: the input positions it reads and their weights,
-    // which sum to one.
+    // For each output position along one side: the input positions it reads (`count` from its
+    // first, the edge repeated outward) and their weights, which sum to one.
     struct Taps {
         int count = 1;
         std::vector<int> first;  // per output position, before the edge is repeated
-        std::vector<int> at;     // per tap, inside the side
         std::vector<float> weights;
     };
 
@@ -52,7 +52,9 @@ private:
     std::size_t rowLength_;
     // The last rows the filter spans, row r at r % slots_.
     std::size_t slots_;
-    std::vector<float> ring_;
+    std::unique_ptr<float[]> ring_;
+    // The rows the current output row draws on, tap by tap.
+    std::vector<const float*> rows_;
     int added_ = 0;
     int done_ = 0;
     // The blended row between its repeated edges.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <ranges>
 
 namespace tidra::SimilarPhotoFinder {
 namespace {
@@ -52,8 +53,16 @@ double variance(const std::vector<float>& values) {
 // counted in whole levels first, then each chosen among the values of its level alone.
 std::pair<float, float> ranked(const std::vector<float>& values, std::size_t low, std::size_t high) {
     const auto level = [](float v) { return std::min(int(v), 255); };
+    // Counted in four tallies, as neighbouring pixels mostly share a level and each count
+    // would otherwise wait for the last.
+    std::array<std::array<std::size_t, 256>, 4> tallies{};
+    std::size_t i = 0;
+    for (; i + 4 <= values.size(); i += 4)
+        for (std::size_t t = 0; t < 4; ++t) ++tallies[t][std::size_t(level(values[i + t]))];
+    for (; i < values.size(); ++i) ++tallies[0][std::size_t(level(values[i]))];
     std::array<std::size_t, 256> counts{};
-    for (const float v : values) ++counts[std::size_t(level(v))];
+    for (std::size_t l = 0; l < counts.size(); ++l)
+        counts[l] = tallies[0][l] + tallies[1][l] + tallies[2][l] + tallies[3][l];
     // The level holding each rank, and how many values lie below that level.
     const auto find = [&](std::size_t rank) {
         std::size_t at = 0, below = 0;
@@ -108,19 +117,33 @@ TileSharpness tileSharpness(const std::vector<float>& edges, int w, int h) {
         if (x == 0 || columns[std::size_t(x)] != columns[std::size_t(x - 1)]) stretches.emplace_back(x, x + 1);
         else stretches.back().second = x + 1;
     std::array<double, tileCount> sums{}, squares{}, counts{};
+    // The stretches of a row are summed side by side, a pixel of each in turn: each tile's sums
+    // wait only on their own last addition.
+    const int shortest = std::ranges::min(stretches | std::views::transform([](const auto& s) { return s.second - s.first; }));
     for (int y = 0; y < h; ++y) {
         const float* row = &edges[std::size_t(y) * std::size_t(w)];
-        for (const auto& [from, to] : stretches) {
-            const int cell = rows[std::size_t(y)] * sharpnessGrid + columns[std::size_t(from)];
-            double sum = sums[cell], square = squares[cell];
-            for (int x = from; x < to; ++x) {
-                const double v = row[x];
-                sum += v;
-                square += v * v;
+        const int first = rows[std::size_t(y)] * sharpnessGrid;
+        std::array<double, sharpnessGrid> sum, square;
+        for (int s = 0; s < sharpnessGrid; ++s) {
+            sum[s] = sums[first + s];
+            square[s] = squares[first + s];
+        }
+        for (int x = 0; x < shortest; ++x)
+            for (int s = 0; s < sharpnessGrid; ++s) {
+                const double v = row[stretches[std::size_t(s)].first + x];
+                sum[s] += v;
+                square[s] += v * v;
             }
-            sums[cell] = sum;
-            squares[cell] = square;
-            counts[cell] += to - from;
+        for (int s = 0; s < sharpnessGrid; ++s) {
+            const auto [from, to] = stretches[std::size_t(s)];
+            for (int x = from + shortest; x < to; ++x) {
+                const double v = row[x];
+                sum[s] += v;
+                square[s] += v * v;
+            }
+            sums[first + s] = sum[s];
+            squares[first + s] = square[s];
+            counts[first + s] += to - from;
         }
     }
     for (std::size_t i = 0; i < tiles.size(); ++i) {
