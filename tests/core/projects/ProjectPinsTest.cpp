@@ -155,17 +155,30 @@ TEST(ProjectPinsTest, AFolderTheScanCouldNotPinIsRefusedWithWordsToActOn) {
     EXPECT_TRUE(fs::exists(p.modules + "/left/index.js"));
 }
 
+// A finished worktree "done" whose ignored node_modules holds a file, scanned.
+struct FinishedWorktree {
+    test::GitFixture git;
+    std::string done;
+    PathGuard guard{git.home.root(), git.home.path("Applications"), ""};
+
+    FinishedWorktree() {
+        git.ignore("node_modules");
+        git.commit(git.repo(), "package.json", "{}");
+        git.git(git.repo(), {"push", "-q", "origin", "main"});
+        done = git.addWorktree("done", "done");
+        git.home.file("wt/done/node_modules/lib/index.js", 100'000);
+    }
+    ProjectScan scan() const { return ProjectScanner::scan({git.home.path("repo")}, git.home.root(), guard, {}); }
+};
+
 // A finished worktree whose ignored node_modules the person patched after the scan: the patch
 // stays, and with it the rest of the worktree, so git still knows it whole.
 TEST(ProjectPinsTest, AFileWrittenIntoAWorktreeAfterTheScanStaysWithTheWorktree) {
-    test::GitFixture git;
-    git.ignore("node_modules");
-    git.commit(git.repo(), "package.json", "{}");
-    git.git(git.repo(), {"push", "-q", "origin", "main"});
-    const auto done = git.addWorktree("done", "done");
-    git.home.file("wt/done/node_modules/lib/index.js", 100'000);
-    const PathGuard guard(git.home.root(), git.home.path("Applications"), "");
-    const auto scan = ProjectScanner::scan({git.home.path("repo")}, git.home.root(), guard, {});
+    FinishedWorktree w;
+    auto& git = w.git;
+    const auto& done = w.done;
+    const auto& guard = w.guard;
+    const auto scan = w.scan();
     ASSERT_EQ(scan.worktrees.size(), 1u);
     ASSERT_TRUE(scan.worktrees.front().pin.known());
 
@@ -181,14 +194,11 @@ TEST(ProjectPinsTest, AFileWrittenIntoAWorktreeAfterTheScanStaysWithTheWorktree)
 
 // The worktree's folder exchanged for the person's copy of it: nothing of the copy goes.
 TEST(ProjectPinsTest, AWorktreeExchangedForTheirCopyIsRefused) {
-    test::GitFixture git;
-    git.ignore("node_modules");
-    git.commit(git.repo(), "package.json", "{}");
-    git.git(git.repo(), {"push", "-q", "origin", "main"});
-    const auto done = git.addWorktree("done", "done");
-    git.home.file("wt/done/node_modules/lib/index.js", 100'000);
-    const PathGuard guard(git.home.root(), git.home.path("Applications"), "");
-    const auto scan = ProjectScanner::scan({git.home.path("repo")}, git.home.root(), guard, {});
+    FinishedWorktree w;
+    auto& git = w.git;
+    const auto& done = w.done;
+    const auto& guard = w.guard;
+    const auto scan = w.scan();
     ASSERT_EQ(scan.worktrees.size(), 1u);
 
     fs::copy(done, git.home.path("copy"), fs::copy_options::recursive);
