@@ -55,6 +55,24 @@ protected:
         return pins;
     }
 
+    // What the sheet shows ticked for each of `chosen` (settings found only by name stay
+    // unticked), and the pins of the apps and of every part ticked.
+    struct Sheet {
+        std::vector<Strings> ticked;
+        AppPins::Pins pins;
+    };
+    Sheet sheet(const std::vector<InstalledApp>& chosen, const std::vector<InstalledApp>& listed,
+                const Strings& commands, const PathGuard& guardian) const {
+        Sheet shown{std::vector<Strings>(chosen.size()), pinned(chosen)};
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            for (const auto& path : AppParts::of(chosen[i], listed, home, true, commands))
+                if (!AppFootprint::isSettingsFoundByName(path, chosen[i].bundleID, home)) {
+                    shown.ticked[i].push_back(path);
+                    shown.pins[path] = AppPins::read(guardian.home(), path);
+                }
+        return shown;
+    }
+
     test::LinuxAppsHome fixture;
     std::string home = fixture.homePath();
     Strings flatpakCalls;
@@ -438,14 +456,9 @@ TEST_F(LinuxUninstallTest, ALiveUninstallTakesAllOfEachAppAndNothingElse) {
             if (app.name == "MyTool" || app.name == "nvim" || app.name == "Tidra") chosen.push_back(app);
         // The sheet shows the parts, pinned, before anything moves.
         const PathGuard guardian(home, home + "/Applications", "");
-        auto pins = pinned(chosen);
-        std::vector<Strings> ticked(chosen.size());
-        for (std::size_t i = 0; i < chosen.size(); ++i)
-            for (const auto& path : AppParts::of(chosen[i], listed, home, true, commands))
-                if (!AppFootprint::isSettingsFoundByName(path, chosen[i].bundleID, home)) {
-                    ticked[i].push_back(path);
-                    pins[path] = AppPins::read(guardian.home(), path);
-                }
+        auto shown = sheet(chosen, listed, commands, guardian);
+        const auto& ticked = shown.ticked;
+        auto& pins = shown.pins;
         const AppRemover remover(guardian);
         auto report = remover.uninstall(chosen, pins);
         for (const auto& parts : ticked)
@@ -536,14 +549,9 @@ TEST_F(LinuxUninstallTest, AnUninstallInADevelopersHomeTakesOnlyWhatIsTheProgram
         for (const auto& app : listed)
             if (app.kind == AppKind::program || app.name == "Cursor") chosen.push_back(app);
         const PathGuard guardian(home, home + "/Applications", "");
-        auto pins = pinned(chosen);
-        std::vector<Strings> ticked(chosen.size());
-        for (std::size_t i = 0; i < chosen.size(); ++i)
-            for (const auto& path : AppParts::of(chosen[i], listed, home, true, commands))
-                if (!AppFootprint::isSettingsFoundByName(path, chosen[i].bundleID, home)) {
-                    ticked[i].push_back(path);
-                    pins[path] = AppPins::read(guardian.home(), path);
-                }
+        auto shown = sheet(chosen, listed, commands, guardian);
+        const auto& ticked = shown.ticked;
+        auto& pins = shown.pins;
         // After the sheet: a note in a folder shown as the program's, an AppImage updated.
         std::ofstream(at("opt/other-3/notes.txt")) << "mine";
         std::ofstream(at("Applications/Cursor-1.2.3-x86_64.AppImage"), std::ios::app) << "1.2.4";
