@@ -277,7 +277,9 @@ private slots:
     ready = view.preparedScreen(Section::performance);
     QVERIFY(ready != nullptr);
     sampleOf({someGroup("Editor", {10})});
-    // Each pause over, any reading started has run and come back before the check.
+    // A reading started before the switch may still be running: it comes back first. Each
+    // pause over, any reading started has run and come back before the check.
+    test::settlePools();
     const int sampled = machine.fake.machine->count("sample");
     for (int step = 0; step < 3; ++step) {
       machine.fake.scheduler.advance(3s);
