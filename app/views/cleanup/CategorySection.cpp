@@ -51,14 +51,14 @@ CategorySection::CategorySection(AppModel& model, CleanupCategory category, QWid
   column->addWidget(list);
 
   connect(selectAll, &QPushButton::clicked, this, [this] {
-    const auto ids = CleanupTexts::selectableIds(this->model.items(this->category));
+    const auto ids = CleanupTexts::selectableIds(this->model.items(this->category), this->model.changedItems());
     this->model.setSelection(SelectionTexts::toggledAll(ids, this->model.selection()));
   });
 }
 
 void CategorySection::refresh() {
   const auto items = model.items(category);
-  const auto ids = CleanupTexts::selectableIds(items);
+  const auto ids = CleanupTexts::selectableIds(items, model.changedItems());
   selectAll->setVisible(!ids.empty());
   selectAll->setText(SelectionTexts::selectAllTitle(SelectionTexts::allSelected(ids, model.selection())));
   total->setText(Formats::bytes(CleanupTexts::totalBytes(items, model.sizes())));

@@ -59,10 +59,10 @@ std::optional<QString> selectionTotal(std::int64_t bytes) {
   return Formats::bytes(bytes);
 }
 
-std::vector<std::string> selectableIds(const std::vector<CleanupItem>& items) {
+std::vector<std::string> selectableIds(const std::vector<CleanupItem>& items, const std::set<std::string>& changed) {
   std::vector<std::string> ids;
   for (const auto& item : items)
-    if (!item.requiresAdmin) ids.push_back(item.id);
+    if (!item.requiresAdmin && !changed.contains(item.id)) ids.push_back(item.id);
   return ids;
 }
 

@@ -38,8 +38,9 @@ bool canRescan(Phase phase);
 // The selection's total; nothing when it is 0.
 std::optional<QString> selectionTotal(std::int64_t bytes);
 
-// The ids "Select All" acts on: the items that need no administrator, in order.
-std::vector<std::string> selectableIds(const std::vector<CleanupItem>& items);
+// The ids "Select All" acts on: the items that need no administrator and have not changed since
+// the scan (`changed`), in order.
+std::vector<std::string> selectableIds(const std::vector<CleanupItem>& items, const std::set<std::string>& changed);
 // The measured bytes of `items`, unmeasured ones counting 0.
 std::int64_t totalBytes(const std::vector<CleanupItem>& items, const std::map<std::string, SizeResult>& sizes);
 

@@ -89,8 +89,8 @@ private slots:
   }
 
   void selectAllTouchesOnlyTheSelectableIdsGiven() {
-    const std::vector<CleanupItem> category{deleting("a"), deleting("locked", true), deleting("b")};
-    const auto ids = CleanupTexts::selectableIds(category);
+    const std::vector<CleanupItem> category{deleting("a"), deleting("locked", true), deleting("b"), deleting("moved")};
+    const auto ids = CleanupTexts::selectableIds(category, {"moved"});
     QCOMPARE(ids, (std::vector<std::string>{"a", "b"}));
     const std::set<std::string> some{"a", "other"};
     QVERIFY(!SelectionTexts::allSelected(ids, some));
