@@ -71,12 +71,14 @@ std::vector<std::string> ProjectsModel::initialRoots() {
 }
 
 void ProjectsModel::setSelectedWorktrees(Paths paths) {
+  for (const auto& path : changedRows_) paths.erase(path);
   if (paths == selectedWorktrees_) return;
   selectedWorktrees_ = std::move(paths);
   emit selectedWorktreesChanged();
 }
 
 void ProjectsModel::setSelectedArtifacts(Paths paths) {
+  for (const auto& path : changedRows_) paths.erase(path);
   if (paths == selectedArtifacts_) return;
   selectedArtifacts_ = std::move(paths);
   emit selectedArtifactsChanged();
@@ -102,6 +104,12 @@ void ProjectsModel::setScan(std::optional<ProjectScan> scan) {
 void ProjectsModel::setSummary(std::optional<CleanSummary> summary) {
   summary_ = std::move(summary);
   emit summaryChanged();
+}
+
+void ProjectsModel::setChangedRows(Paths paths) {
+  if (paths == changedRows_) return;
+  changedRows_ = std::move(paths);
+  emit changedRowsChanged();
 }
 
 void ProjectsModel::chooseRoots() {
@@ -182,6 +190,7 @@ Flow ProjectsModel::demoScanFlow(std::uint64_t generation) {
 }
 
 void ProjectsModel::publishScan(ProjectScan scan) {
+  setChangedRows({});
   selectDefaults(scan);
   setScan(std::move(scan));
   setPhase(Phase::Ready{});

@@ -56,6 +56,9 @@ public:
   bool isConfirming() const { return isConfirming_; }
   void setConfirming(bool confirming);
   const std::optional<CleanSummary>& summary() const { return summary_; }
+  // Rows a removal refused because they changed since the scan: until the next scan they cannot
+  // be ticked, since only a rescan can clean them.
+  const Paths& changedRows() const { return changedRows_; }
   const std::vector<std::string>& roots() const { return roots_; }
   const std::string& home() const { return home_; }
   const PathGuard& guardian() const { return guardian_; }
@@ -105,6 +108,7 @@ signals:
   void selectedArtifactsChanged();
   void isConfirmingChanged();
   void summaryChanged();
+  void changedRowsChanged();
   void rootsChanged();
 
 private:
@@ -120,6 +124,8 @@ private:
     bool took = false;
     // What came below the row after the scan and stayed.
     std::vector<CleanReport::Stayed> stayed = {};
+    // Refused whole: the row is no longer what the scan measured.
+    bool changed = false;
   };
 
   Flow scanFlow(std::vector<std::string> roots, std::shared_ptr<StopFlag> stop, std::uint64_t generation);
@@ -142,6 +148,7 @@ private:
   void setPhase(Phase phase);
   void setScan(std::optional<ProjectScan> scan);
   void setSummary(std::optional<CleanSummary> summary);
+  void setChangedRows(Paths paths);
   std::vector<std::string> initialRoots();
 
   std::string home_;
@@ -158,6 +165,7 @@ private:
   Paths selectedArtifacts_;
   bool isConfirming_ = false;
   std::optional<CleanSummary> summary_;
+  Paths changedRows_;
   std::vector<std::string> roots_;
 
   // Each scan has its own stop flag and number, so a stop or a late report of an earlier

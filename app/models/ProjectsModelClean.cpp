@@ -16,6 +16,8 @@ struct ProjectsModel::Removal {
   Paths artifacts;
   // Rows named in the record: gone, or something of them went.
   Paths named;
+  // Rows refused whole because they changed since the scan.
+  Paths changed;
   std::vector<CleanReport::Failure> failures;
   // Once per row, at the first of its paths where something stayed.
   std::vector<CleanReport::Stayed> stayed;
@@ -34,8 +36,9 @@ Job<ProjectsModel::RowOutcome> ProjectsModel::removeRow(CleanupAction action, st
       return {{{path, "another volume is mounted in the project"}}, false, 0};
     auto report = services.perform(guard, action);
     // Removed means gone, whatever the report says; a dangling link is still there.
+    const bool changed = report.refusedAsChanged();
     return RowOutcome{std::move(report.failures), !services.exists(path), report.freedBytes, report.tookAnything(),
-                      std::move(report.stayed)};
+                      std::move(report.stayed), changed};
   };
   return runOn(Pool::user, work);
 }
@@ -64,6 +67,7 @@ Flow ProjectsModel::cleanFlow(ProjectScan scan, std::vector<ProjectScan::Worktre
     if (auto note = CleanReport::together(outcome.stayed)) removal.stayed.push_back(std::move(*note));
     if (outcome.gone) gone.insert(path);
     if (outcome.gone || outcome.took) removal.named.insert(path);
+    else if (outcome.changed) removal.changed.insert(path);
   };
   // Recorded after each row that went, so a run killed outright loses at most the row in hand.
   const auto recordSoFar = [&] {
@@ -127,10 +131,20 @@ void ProjectsModel::finishClean(const ProjectScan& scan, const Removal& removal)
   setSummary(CleanSummary{freed, 0, 0, removal.failures, removal.stayed});
   // Only what went is recorded: a run whose rows all stayed leaves no record.
   if (onCleaned && !removal.items.empty()) onCleaned(recordOf(removal, freed));
-  setScan(scan.removing(removal.artifacts, removal.worktrees));
+  // A row of which something went leaves the list as a row gone does: what the scan measured of
+  // it went, and what stayed came since and was never measured.
+  Paths done = removal.named;
+  done.insert(removal.worktrees.begin(), removal.worktrees.end());
+  done.insert(removal.artifacts.begin(), removal.artifacts.end());
+  setScan(scan.removing(done, done));
+  Paths changed = changedRows_;
+  changed.insert(removal.changed.begin(), removal.changed.end());
+  setChangedRows(std::move(changed));
   Paths worktrees = selectedWorktrees_, artifacts = selectedArtifacts_;
-  for (const auto& path : removal.worktrees) worktrees.erase(path);
-  for (const auto& path : removal.artifacts) artifacts.erase(path);
+  for (const auto& path : done) {
+    worktrees.erase(path);
+    artifacts.erase(path);
+  }
   setSelectedWorktrees(std::move(worktrees));
   setSelectedArtifacts(std::move(artifacts));
   setPhase(Phase::Ready{});

@@ -1,5 +1,6 @@
 #include "apps/AppPins.h"
 
+#include "cleanup/CleanReport.h"
 #include "cleanup/PathGuard.h"
 #include "cleanup/PinnedEntry.h"
 #include "platform/FileStatus.h"
@@ -26,18 +27,18 @@ Pin read(const std::string& home, const std::string& path) {
 
 sys::Outcome check(const std::string& home, const std::string& judged, const Pin& pin) {
     std::string parent, name;
-    if (!sys::NoFollow::split(judged, parent, name)) return sys::Outcome::failed("has changed since the scan");
+    if (!sys::NoFollow::split(judged, parent, name)) return sys::Outcome::failed(CleanReport::changedSinceScan);
     const sys::SafeRemove::Folder folder(home, parent);
     if (folder.missing()) return sys::Outcome::missing();
     if (!folder.ok()) return sys::Outcome::failed(folder.error());
     if (identity(folder.status()) != pin.folder || !pin.entry.known())
-        return sys::Outcome::failed("has changed since the scan");
+        return sys::Outcome::failed(CleanReport::changedSinceScan);
     const auto status = folder.statusOf(name);
     const auto entry = identity(status);
     if (!entry.known()) return sys::Outcome::missing();
     // A file on a reused inode, or one rewritten since, has a newer status than the reading.
     const bool unchanged = status->type == sys::FileStatus::Type::directory || pin.pinnedAt == 0 || status->changed < pin.pinnedAt;
-    return entry == pin.entry && unchanged ? sys::Outcome::done() : sys::Outcome::failed("has changed since the scan");
+    return entry == pin.entry && unchanged ? sys::Outcome::done() : sys::Outcome::failed(CleanReport::changedSinceScan);
 }
 
 std::optional<std::string> changedInside(const std::string& home, const std::string& judged, const Pin& pin,

@@ -3,6 +3,7 @@
 #include "apps/FlatpakApps.h"
 #include "apps/LinuxApps.h"
 #include "apps/PrivilegedTrash.h"
+#include "cleanup/CleanReport.h"
 #include "platform/FileAccess.h"
 #include "platform/NoFollow.h"
 #include "platform/PathText.h"
@@ -83,8 +84,9 @@ sys::Outcome AppRemover::movePinned(const std::string& judged, const AppPins::Pi
     if (outcome.status != sys::Outcome::Status::done || trashed.empty()) return outcome;
     // Another entry took the pinned one's place between the look and the move.
     if (!AppPins::holds(trashed, pin))
-        return sys::Outcome::failed(putBack(trashed, judged) ? "has changed since the scan"
-                                                              : "has changed since the scan; what stood in its place is in the Trash");
+        return sys::Outcome::failed(putBack(trashed, judged) ? std::string(CleanReport::changedSinceScan)
+                                                              : std::string(CleanReport::changedSinceScan) +
+                                                                    "; what stood in its place is in the Trash");
     const auto why = changed ? changed(trashed) : std::nullopt;
     if (!why) return outcome;
     return sys::Outcome::failed(putBack(trashed, judged) ? *why : *why + "; it is in the Trash");

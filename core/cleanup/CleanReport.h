@@ -10,6 +10,10 @@ namespace tidra {
 // What one removal achieved. Reports are never merged: a caller running several actions
 // collects their reports itself.
 struct CleanReport {
+    // The reason of a path refused whole because it is no longer what the scan measured: a
+    // rescan, not a retry, can clean it.
+    static constexpr const char* changedSinceScan = "has changed since the scan";
+
     struct Failure {
         // The path, or for a command the tool or worktree path, the failure concerns.
         std::string path;
@@ -43,6 +47,12 @@ struct CleanReport {
     // Whether this removal took anything off the disk or to the Trash: what is named in the
     // history. A path refused, failed or already gone took nothing.
     bool tookAnything() const { return freedBytes + trashedBytes > 0; }
+    // Whether a path was refused because it changed since the scan.
+    bool refusedAsChanged() const {
+        for (const auto& failure : failures)
+            if (failure.reason == changedSinceScan) return true;
+        return false;
+    }
 
     // What stayed of one item or row, said once: all its entries at the first of its paths;
     // nothing when nothing stayed.

@@ -23,7 +23,7 @@ struct MeasuredFolder {
     std::string refusal(const CleanupAction::Identity& measured) const {
         if (!folder.ok()) return folder.error();
         if (!status || status->device != measured.device || status->inode != measured.inode)
-            return "has changed since the scan";
+            return CleanReport::changedSinceScan;
         return "";
     }
 

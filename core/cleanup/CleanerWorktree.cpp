@@ -27,7 +27,7 @@ bool isEntry(const std::optional<sys::FileStatus>& status, std::uint64_t device,
     return status && status->device == device && status->inode == inode;
 }
 
-constexpr const char* kChanged = "has changed since the scan";
+constexpr const char* kChanged = CleanReport::changedSinceScan;
 
 // Why the open worktree folder is not the one the scan saw, or no longer stands in the folder
 // the scan saw it in; empty when it is, or when the action does not say what the scan saw.

@@ -35,7 +35,7 @@ ProjectGroupSection::ProjectGroupSection(ProjectsModel& model, FileRevealer& rev
   column->addWidget(header);
   column->addWidget(rows);
   connect(header, &SectionHeader::togglePressed, this, [this] {
-    this->model.setSelectedArtifacts(ProjectSelection::toggledAll(ids, this->model.selectedArtifacts()));
+    this->model.setSelectedArtifacts(ProjectSelection::toggledAll(ids, this->model.selectedArtifacts(), this->model.changedRows()));
   });
 }
 
@@ -50,10 +50,11 @@ void ProjectGroupSection::show(const ProjectsModel::ProjectGroup& group, Project
   const bool editable = model.phase().isReady();
   for (const auto& row : group.rows)
     static_cast<ProjectRow*>(rows->row(RowKeys::of(row.path)))
-        ->showArtifact(row, model.selectedArtifacts().contains(row.path), editable);
+        ->showArtifact(row, model.selectedArtifacts().contains(row.path), editable,
+                       model.changedRows().contains(row.path));
   const auto bytes = model.scan() ? model.scan()->freed(paths, {}) : 0;
   header->update(Formats::fileName(std::string(sys::PathText::lastComponent(group.path))), group.lastChange ? ProjectsTexts::changedText(*group.lastChange, now) : QString(),
-                 ProjectSelection::allSelected(ids, model.selectedArtifacts()), Formats::bytes(bytes));
+                 ProjectSelection::allSelected(ids, model.selectedArtifacts(), model.changedRows()), Formats::bytes(bytes));
 }
 
 }  // namespace tidra::projects

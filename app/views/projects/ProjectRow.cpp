@@ -6,6 +6,7 @@
 #include "views/design/StyledLabel.h"
 #include "views/design/SymbolView.h"
 #include "views/projects/ProjectsTexts.h"
+#include "views/cleanup/CleanupTexts.h"
 #include "views/projects/SizeColumn.h"
 
 #include <QCheckBox>
@@ -19,11 +20,14 @@ ProjectRow::ProjectRow(QWidget* parent)
     : CheckRow(parent),
       inUse(new Badge(QStringLiteral("In use"), Theme::Role::secondaryLabel, this)),
       yourCall(new Badge(QStringLiteral("Your call"), Theme::Role::orange, this)),
+      changed(new Badge(CleanupTexts::changedSinceScan(), Theme::Role::orange, this)),
       detail(new StyledLabel({}, Theme::TextStyle::callout, Theme::Role::secondaryLabel, -1, this)),
       warning(new StyledLabel({}, Theme::TextStyle::callout, Theme::Role::orange, -1, this)),
       size(new SizeColumn(this)) {
   addBadge(inUse);
   addBadge(yourCall);
+  addBadge(changed);
+  changed->setObjectName(QStringLiteral("projectRowChanged"));
   addLine(detail);
   addLine(warning);
   addTrailing(size);
@@ -39,9 +43,11 @@ void ProjectRow::setControl(bool selectable, bool selected, bool editable, const
   check->setAccessibleName(accessibleName);
 }
 
-void ProjectRow::showWorktree(const ProjectScan::WorktreeRow& row, bool selected, bool editable, Date now) {
+void ProjectRow::showWorktree(const ProjectScan::WorktreeRow& row, bool selected, bool editable, bool changedSinceScan,
+                              Date now) {
   const QString worktreeName = Formats::fileName(row.worktree.name());
-  setControl(row.worktree.canRemove(), selected, editable, worktreeName);
+  setControl(row.worktree.canRemove(), selected, editable && !changedSinceScan, worktreeName);
+  changed->setVisible(changedSinceScan);
   title->setText(worktreeName);
   inUse->setVisible(row.isInUse);
   yourCall->setVisible(ProjectsTexts::showsYourCall(row));
@@ -51,9 +57,10 @@ void ProjectRow::showWorktree(const ProjectScan::WorktreeRow& row, bool selected
   size->setBytes(row.realBytes, row.apparentBytes);
 }
 
-void ProjectRow::showArtifact(const ProjectScan::ArtifactRow& row, bool selected, bool editable) {
+void ProjectRow::showArtifact(const ProjectScan::ArtifactRow& row, bool selected, bool editable, bool changedSinceScan) {
   const QString relative = Formats::fileName(row.relativePath());
-  setControl(true, selected, editable, relative);
+  setControl(true, selected, editable && !changedSinceScan, relative);
+  changed->setVisible(changedSinceScan);
   title->setText(fontMetrics().elidedText(relative, Qt::ElideMiddle, 420));
   inUse->hide();
   yourCall->setVisible(row.kind.safety == Safety::review);

@@ -25,8 +25,9 @@ public:
 
   explicit ProjectRow(QWidget* parent = nullptr);
 
-  void showWorktree(const ProjectScan::WorktreeRow& row, bool selected, bool editable, Date now);
-  void showArtifact(const ProjectScan::ArtifactRow& row, bool selected, bool editable);
+  // A `changed` row is one a removal refused since the scan: badged, and it cannot be ticked.
+  void showWorktree(const ProjectScan::WorktreeRow& row, bool selected, bool editable, bool changed, Date now);
+  void showArtifact(const ProjectScan::ArtifactRow& row, bool selected, bool editable, bool changed);
 
 signals:
   void toggled(bool selected);
@@ -40,6 +41,7 @@ private:
 
   Badge* inUse;
   Badge* yourCall;
+  Badge* changed;
   StyledLabel* detail;
   StyledLabel* warning;
   SizeColumn* size;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -10,9 +11,10 @@ namespace tidra::ProjectSelection {
 
 using Paths = std::set<std::string>;
 
-// Every id's path is selected; an empty list counts as all selected.
-bool allSelected(const QStringList& ids, const Paths& selection);
+// Rows in `locked` cannot be ticked: both leave them out of the ids.
+// Every id's path is selected; nothing when no id can be ticked.
+std::optional<bool> allSelected(const QStringList& ids, const Paths& selection, const Paths& locked);
 // "Deselect All" takes exactly these ids out; "Select All" adds them, others untouched.
-Paths toggledAll(const QStringList& ids, Paths selection);
+Paths toggledAll(const QStringList& ids, Paths selection, const Paths& locked);
 
 }  // namespace tidra::ProjectSelection

@@ -69,7 +69,8 @@ ProjectsList::ProjectsList(ProjectsModel& model, const AppModel& app, Scheduler&
   setWidget(content);
 
   connect(worktreeHeader, &SectionHeader::togglePressed, this, [this] {
-    this->model.setSelectedWorktrees(ProjectSelection::toggledAll(worktreeRows->keys(), this->model.selectedWorktrees()));
+    this->model.setSelectedWorktrees(ProjectSelection::toggledAll(worktreeRows->keys(), this->model.selectedWorktrees(),
+                                                              this->model.changedRows()));
   });
 }
 
@@ -119,7 +120,8 @@ void ProjectsList::refreshWorktrees() {
     list->setKeys(ids);
     for (const auto& row : rows)
       static_cast<ProjectRow*>(list->row(RowKeys::of(row.worktree.path)))
-          ->showWorktree(row, model.selectedWorktrees().contains(row.worktree.path), editable, now);
+          ->showWorktree(row, model.selectedWorktrees().contains(row.worktree.path), editable,
+                         model.changedRows().contains(row.worktree.path), now);
     return ids;
   };
   const auto removable = model.removableWorktrees();
@@ -127,7 +129,7 @@ void ProjectsList::refreshWorktrees() {
   ProjectsModel::Paths paths;
   for (const auto& row : removable) paths.insert(row.worktree.path);
   const auto bytes = model.scan() ? model.scan()->freed({}, paths) : 0;
-  worktreeHeader->update(QStringLiteral("Git worktrees"), {}, ProjectSelection::allSelected(ids, model.selectedWorktrees()),
+  worktreeHeader->update(QStringLiteral("Git worktrees"), {}, ProjectSelection::allSelected(ids, model.selectedWorktrees(), model.changedRows()),
                          Formats::bytes(bytes));
   worktreeHeader->setVisible(!removable.empty());
   worktreeRows->setVisible(!removable.empty());

@@ -55,7 +55,7 @@ ProjectsView::ProjectsView(ProjectsModel& model, const AppModel& app, Scheduler&
   column->addWidget(footer);
 
   for (auto signal : {&ProjectsModel::phaseChanged, &ProjectsModel::scanChanged, &ProjectsModel::selectedWorktreesChanged,
-                      &ProjectsModel::selectedArtifactsChanged, &ProjectsModel::summaryChanged, &ProjectsModel::rootsChanged,
+                      &ProjectsModel::selectedArtifactsChanged, &ProjectsModel::summaryChanged, &ProjectsModel::rootsChanged, &ProjectsModel::changedRowsChanged,
                       &ProjectsModel::isConfirmingChanged})
     connect(&model, signal, this, [this] { laterRefresh.schedule(); });
   connect(&app, &AppModel::historyProblemChanged, this, [this] { laterRefresh.schedule(); });

@@ -31,12 +31,13 @@ SectionHeader::SectionHeader(const QString& symbol, QWidget* parent)
   connect(toggle, &QPushButton::clicked, this, &SectionHeader::togglePressed);
 }
 
-void SectionHeader::update(const QString& titleText, const QString& subtitleText, bool allSelected,
+void SectionHeader::update(const QString& titleText, const QString& subtitleText, std::optional<bool> allSelected,
                            const QString& bytes) {
   title->setText(titleText);
   subtitle->setText(subtitleText);
   subtitle->setVisible(!subtitleText.isEmpty());
-  toggle->setText(SelectionTexts::selectAllTitle(allSelected));
+  toggle->setVisible(allSelected.has_value());
+  toggle->setText(SelectionTexts::selectAllTitle(allSelected.value_or(false)));
   size->setText(bytes);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace tidra {
 class Button;
 class IconChip;
@@ -17,7 +19,8 @@ class SectionHeader : public QWidget {
 
 public:
   SectionHeader(const QString& symbol, QWidget* parent = nullptr);
-  void update(const QString& title, const QString& subtitle, bool allSelected, const QString& bytes);
+  // No `allSelected` when nothing in the section can be ticked: then there is no toggle.
+  void update(const QString& title, const QString& subtitle, std::optional<bool> allSelected, const QString& bytes);
   Button* toggleButton() const { return toggle; }
 
 signals:

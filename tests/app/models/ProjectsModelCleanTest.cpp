@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -61,6 +62,7 @@ struct FakeDisk {
   std::set<std::string> present;
   std::map<std::string, CleanReport::Failure> failing;  // path → failure; the folder stays
   std::set<std::string> failingButGone;                 // failure reported, folder gone anyway
+  std::set<std::string> keepingSome;  // the scan's share goes, a file that came since stays
   std::vector<std::string> performed;
   std::map<std::string, std::int64_t> measured;  // bytes now, where the scan's figure no longer holds
   std::set<std::string> otherVolume;  // artifact folders a volume was mounted over
@@ -95,6 +97,10 @@ struct FakeDisk {
     }
     if (failingButGone.contains(path)) report.failures.push_back({path, "partly"});
     report.freedBytes = bytesAt(path);
+    if (keepingSome.contains(path)) {
+      report.stayed.push_back({path + "/new.js", 1});
+      return report;
+    }
     present.erase(path);
     report.removed = 1;
     return report;
@@ -250,6 +256,40 @@ private slots:
     QCOMPARE(f.records[0].failures, 2);
     QCOMPARE(f.model->selectedWorktrees(), (ProjectsModel::Paths{"/p/wt/feature"}));
     QCOMPARE(f.model->scan()->worktrees.size(), size_t{1});
+  }
+
+  // A row of which something went leaves the list; one refused as changed since the scan stays,
+  // unticked and locked until a rescan; one refused otherwise stays ticked for another try.
+  void rowsLeaveOrLockAsTheirRemovalWent() {
+    ProjectsCleanFixture f;
+    f.disk->failing["/p/wt/feature"] = {"/p/wt/feature", CleanReport::changedSinceScan};
+    f.disk->keepingSome.insert("/p/web/node_modules");
+    f.disk->failing["/p/api/target"] = {"/p/api/target", "Permission denied"};
+    f.model->clean();
+    QTRY_VERIFY(f.model->phase().isReady());
+
+    const auto listed = [&](const std::string& path) {
+      const auto& scan = *f.model->scan();
+      return std::any_of(scan.artifacts.begin(), scan.artifacts.end(), [&](const auto& row) { return row.path == path; }) ||
+             std::any_of(scan.worktrees.begin(), scan.worktrees.end(), [&](const auto& row) { return row.id() == path; });
+    };
+    QVERIFY(!listed("/p/web/node_modules"));
+    QVERIFY(listed("/p/wt/feature"));
+    QVERIFY(listed("/p/api/target"));
+    QCOMPARE(f.model->changedRows(), (ProjectsModel::Paths{"/p/wt/feature"}));
+    QCOMPARE(f.model->selectedWorktrees(), ProjectsModel::Paths{});
+    QCOMPARE(f.model->selectedArtifacts(), (ProjectsModel::Paths{"/p/api/target"}));
+    QCOMPARE(f.model->summary()->stayed.size(), size_t{1});
+    QCOMPARE(f.records.back().items, std::vector<std::string>{"web/node_modules"});
+
+    f.model->setSelectedWorktrees({"/p/wt/feature"});
+    QCOMPARE(f.model->selectedWorktrees(), ProjectsModel::Paths{});
+
+    f.model->scanProjects();
+    QTRY_VERIFY(f.model->phase().isReady());
+    QCOMPARE(f.model->changedRows(), ProjectsModel::Paths{});
+    f.model->setSelectedWorktrees({"/p/wt/feature"});
+    QCOMPARE(f.model->selectedWorktrees(), (ProjectsModel::Paths{"/p/wt/feature"}));
   }
 
   // Only what went is history: a run whose every row was refused leaves no record.

@@ -13,6 +13,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <QTest>
 
@@ -144,6 +145,15 @@ private slots:
     QVERIFY(!records.empty());
     QCOMPARE(records.back().items, std::vector<std::string>{"web/node_modules"});
     QCOMPARE(records.back().freedBytes, held);
+    // What went leaves the list; what changed stays listed, locked until a rescan.
+    const auto& rows = model.scan()->artifacts;
+    const auto listed = [&](const char* path) {
+      return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.path == home.path(path); });
+    };
+    QVERIFY(!listed("code/web/node_modules"));
+    QVERIFY(listed("code/api/node_modules"));
+    QCOMPARE(model.changedRows(), ProjectsModel::Paths{home.path("code/api/node_modules")});
+    QCOMPARE(model.selectedArtifacts(), ProjectsModel::Paths{});
   }
 };
 

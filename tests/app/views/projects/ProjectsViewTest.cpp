@@ -28,6 +28,8 @@
 #include <QStackedLayout>
 #include <QTest>
 
+#include <filesystem>
+
 using namespace tidra;
 using namespace std::chrono_literals;
 
@@ -247,6 +249,53 @@ private slots:
     QVERIFY(lost > 0);
     QCOMPARE(ProjectsTexts::bannerTitle(*s.model->summary()), ProjectsTexts::bannerTitle(CleanSummary{lost, 0, 0, {}}));
     QCOMPARE(s.model->summary()->freed, lost);
+  }
+
+  // A folder exchanged after the scan is refused: its row stays, badged, unticked and locked,
+  // and "Select All" leaves it out; the row that went leaves the list.
+  void aRowChangedSinceTheScanStaysLocked() {
+    test::GitFixture git;
+    for (const std::string name : {"a", "b"}) {
+      git.home.text(name + "/package.json", "{}");
+      git.home.file(name + "/node_modules/lib.js", 64'000);
+    }
+    git.ageEverything(60);
+    auto services = ProjectServices::live();
+    services.defaultRoots = [root = git.home.root()](const std::string&) { return std::vector<std::string>{root}; };
+    ProjectsScreen s(git.home.root(), services);
+    s.find<Button>("scanProjects")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(s.model->phase().isReady(), 60'000);
+    s.settle();
+    const std::string gone = test::realPath(git.home.path("a/node_modules"));
+    const std::string swapped = test::realPath(git.home.path("b/node_modules"));
+    QCOMPARE(s.model->selectedArtifacts(), (std::set<std::string>{gone, swapped}));
+    std::filesystem::rename(swapped, git.home.path("b/kept"));
+    git.home.text("b/node_modules/mine.txt", "the person's");
+
+    s.find<Button>("remove")->click();
+    s.settle();
+    s.view->findChild<projects::ProjectsConfirmation*>()->actionButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(s.model->phase().isReady() && s.model->summary(), 60'000);
+    s.settle();
+    QVERIFY(test::exists(swapped + "/mine.txt"));
+    projects::ProjectRow* goneRow = nullptr;
+    projects::ProjectRow* changedRow = nullptr;
+    for (auto* widget : s.view->findChildren<QWidget*>())
+      if (auto* list = dynamic_cast<KeyedRowList*>(widget)) {
+        if (auto* row = qobject_cast<projects::ProjectRow*>(list->row(RowKeys::of(gone)))) goneRow = row;
+        if (auto* row = qobject_cast<projects::ProjectRow*>(list->row(RowKeys::of(swapped)))) changedRow = row;
+      }
+    QVERIFY(!goneRow);
+    QVERIFY(changedRow);
+    QVERIFY(changedRow->findChild<QWidget*>("projectRowChanged")->isVisibleTo(changedRow));
+    QVERIFY(!changedRow->checkBox()->isChecked());
+    QVERIFY(!changedRow->checkBox()->isEnabled());
+    s.model->setSelectedArtifacts({swapped});
+    QCOMPARE(s.model->selectedArtifacts(), std::set<std::string>{});
+    // Nothing in the section can be ticked, so it offers no "Select All".
+    for (auto* header : s.view->findChildren<projects::SectionHeader*>())
+      if (header->isVisibleTo(s.view.get())) QVERIFY(!header->toggleButton()->isVisibleTo(header));
+    s.save("projects-changed-row");
   }
 
   // Two folder names that are not UTF-8 and read alike once decoded: each row is its own, an
