@@ -84,6 +84,31 @@ struct ProjectsScreen {
   }
 };
 
+// Projects with a node_modules folder each, untouched for two months.
+void addNodeProjects(test::GitFixture& git, const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    git.home.text(name + "/package.json", "{}");
+    git.home.file(name + "/node_modules/lib.js", 64'000);
+  }
+  git.ageEverything(60);
+}
+
+// The live services, searching the fixture's home.
+ProjectServices liveOver(const test::GitFixture& git) {
+  auto services = ProjectServices::live();
+  services.defaultRoots = [root = git.home.root()](const std::string&) { return std::vector<std::string>{root}; };
+  return services;
+}
+
+// The row of `path` in any of the screen's lists, or null.
+projects::ProjectRow* rowOf(const QWidget& view, const std::string& path) {
+  // KeyedRowList has no meta-object of its own: told apart by its C++ type.
+  for (auto* widget : view.findChildren<QWidget*>())
+    if (auto* list = dynamic_cast<KeyedRowList*>(widget))
+      if (auto* row = qobject_cast<projects::ProjectRow*>(list->row(RowKeys::of(path)))) return row;
+  return nullptr;
+}
+
 }  // namespace
 
 class ProjectsViewTest : public QObject {
@@ -232,9 +257,7 @@ private slots:
     git.home.file("wt/done/node_modules/own.js", 64'000);
     git.ageEverything(60);
 
-    auto services = ProjectServices::live();
-    services.defaultRoots = [root = git.home.root()](const std::string&) { return std::vector<std::string>{root}; };
-    ProjectsScreen s(git.home.root(), services);
+    ProjectsScreen s(git.home.root(), liveOver(git));
     s.find<Button>("scanProjects")->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.model->phase().isReady(), 60'000);
     s.settle();
@@ -255,14 +278,8 @@ private slots:
   // and "Select All" leaves it out; the row that went leaves the list.
   void aRowChangedSinceTheScanStaysLocked() {
     test::GitFixture git;
-    for (const std::string name : {"a", "b"}) {
-      git.home.text(name + "/package.json", "{}");
-      git.home.file(name + "/node_modules/lib.js", 64'000);
-    }
-    git.ageEverything(60);
-    auto services = ProjectServices::live();
-    services.defaultRoots = [root = git.home.root()](const std::string&) { return std::vector<std::string>{root}; };
-    ProjectsScreen s(git.home.root(), services);
+    addNodeProjects(git, {"a", "b"});
+    ProjectsScreen s(git.home.root(), liveOver(git));
     s.find<Button>("scanProjects")->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.model->phase().isReady(), 60'000);
     s.settle();
@@ -278,14 +295,8 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(s.model->phase().isReady() && s.model->summary(), 60'000);
     s.settle();
     QVERIFY(test::exists(swapped + "/mine.txt"));
-    projects::ProjectRow* goneRow = nullptr;
-    projects::ProjectRow* changedRow = nullptr;
-    for (auto* widget : s.view->findChildren<QWidget*>())
-      if (auto* list = dynamic_cast<KeyedRowList*>(widget)) {
-        if (auto* row = qobject_cast<projects::ProjectRow*>(list->row(RowKeys::of(gone)))) goneRow = row;
-        if (auto* row = qobject_cast<projects::ProjectRow*>(list->row(RowKeys::of(swapped)))) changedRow = row;
-      }
-    QVERIFY(!goneRow);
+    QVERIFY(!rowOf(*s.view, gone));
+    auto* changedRow = rowOf(*s.view, swapped);
     QVERIFY(changedRow);
     QVERIFY(changedRow->findChild<QWidget*>("projectRowChanged")->isVisibleTo(changedRow));
     QVERIFY(!changedRow->checkBox()->isChecked());
@@ -303,14 +314,8 @@ private slots:
   void foldersNamedInOtherEncodingsTickAndRemoveOnTheirOwn() {
     test::GitFixture git;
     const std::string kept = "caf\xe9", removed = "caf\xe8";
-    for (const auto& name : {kept, removed}) {
-      git.home.text(name + "/package.json", "{}");
-      git.home.file(name + "/node_modules/lib.js", 64'000);
-    }
-    git.ageEverything(60);
-    auto services = ProjectServices::live();
-    services.defaultRoots = [root = git.home.root()](const std::string&) { return std::vector<std::string>{root}; };
-    ProjectsScreen s(git.home.root(), services);
+    addNodeProjects(git, {kept, removed});
+    ProjectsScreen s(git.home.root(), liveOver(git));
     s.find<Button>("scanProjects")->click();
     QTRY_VERIFY_WITH_TIMEOUT(s.model->phase().isReady(), 60'000);
     s.settle();
@@ -318,11 +323,7 @@ private slots:
     const std::string removedFolder = test::realPath(git.home.path(removed + "/node_modules"));
     QCOMPARE(s.model->selectedArtifacts(), (std::set<std::string>{keptFolder, removedFolder}));
 
-    projects::ProjectRow* keptRow = nullptr;
-    // KeyedRowList has no meta-object of its own: told apart by its C++ type.
-    for (auto* widget : s.view->findChildren<QWidget*>())
-      if (auto* list = dynamic_cast<KeyedRowList*>(widget))
-        if (auto* row = qobject_cast<projects::ProjectRow*>(list->row(RowKeys::of(keptFolder)))) keptRow = row;
+    auto* keptRow = rowOf(*s.view, keptFolder);
     QVERIFY(keptRow);
     keptRow->checkBox()->click();
     QCOMPARE(s.model->selectedArtifacts(), std::set<std::string>{removedFolder});
