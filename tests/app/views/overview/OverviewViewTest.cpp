@@ -19,6 +19,7 @@
 #include "views/overview/StorageCard.h"
 #include "views/ContentView.h"
 #include "views/Formats.h"
+#include "views/FreedTexts.h"
 #include "views/RowKeys.h"
 #include "views/Sidebar.h"
 
@@ -180,8 +181,8 @@ private slots:
     QCOMPARE(when->text(), Formats::relativeDate(cleaned, screen.fake.scheduler.now()));
   }
 
-  // The card says how much of what was freed still sits in the Trash, as the banner of the clean
-  // did, and stops saying it once Tidra has emptied it.
+  // The card says what was freed and what still sits in the Trash, as the banner of the clean
+  // did, and counts the move as freed once Tidra has emptied it.
   void historySaysWhatIsStillInTheTrash() {
     OverviewScreen screen;
     const std::string trash = "/home/fake/.local/share/Trash";
@@ -198,8 +199,8 @@ private slots:
     clean.trashedBytes = 117'800'000;
     screen.model().record(clean, true);
     QTRY_VERIFY(screen.shown("stillInTrash"));
-    QCOMPARE(screen.find<QLabel>("stillInTrash")->text(), *OverviewTexts::stillInTrashLine(117'800'000));
-    QCOMPARE(screen.find<BigNumber>("totalFreed")->text(), Formats::bytes(558'600'000));
+    QCOMPARE(screen.find<QLabel>("stillInTrash")->text(), *FreedTexts::anotherInTrash(117'800'000));
+    QCOMPARE(screen.find<BigNumber>("totalFreed")->text(), Formats::bytes(440'800'000));
 
     {
       std::lock_guard lock(disk.mutex);
@@ -210,6 +211,8 @@ private slots:
     emptied.recountedBytes = 117'800'000;
     screen.model().record(emptied, true);
     QTRY_VERIFY(!screen.shown("stillInTrash"));
+    // Emptied, the move is freed: once, with what else the emptying erased.
+    QCOMPARE(screen.find<BigNumber>("totalFreed")->text(), Formats::bytes(563'600'000));
   }
 
   void developerToolsLinkOpensTheirTab() {
