@@ -252,6 +252,10 @@ public:
   void setCleanSummary(std::optional<CleanSummary> summary);
   const std::optional<QString>& cleaningTitle() const { return cleaningTitle_; }
   bool hasFullDiskAccess() const { return hasFullDiskAccess_; }
+  // What the Trash holds, measured since the last removal Tidra recorded; nothing while that
+  // measure is due or under way, or before a scan that could read the home has ended. 0 when
+  // there is no Trash.
+  std::optional<std::int64_t> trashBytes() const;
   const DockerStatus& dockerStatus() const { return dockerStatus_; }
   SearchPhase largeFilePhase() const { return largeFilePhase_; }
   const std::vector<LargeFile>& largeFiles() const { return largeFiles_; }
@@ -293,6 +297,8 @@ signals:
   void trashFailuresChanged();
   void isRemovingChanged();
   void historyProblemChanged();
+  // A measure of the Trash came in or became due: `trashBytes` may say otherwise now.
+  void trashBytesChanged();
 
 private:
   // A clean in progress, kept beside its flow so that quitting can record what it removed.

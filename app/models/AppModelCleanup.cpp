@@ -202,6 +202,8 @@ Flow AppModel::scanFlow() {
   extra.insert(extra.end(), toolItems.begin(), toolItems.end());
   appendExtraItems(extra);
   setCleanupPhase(CleanupPhase::ready);
+  // A removal recorded while the scan ran may have changed the Trash after it was measured.
+  if (trashStale_) remeasureTrash();
 }
 
 void AppModel::remeasureItems() {

@@ -45,6 +45,7 @@ void AppModel::remeasureTrash() {
   if (Demo::isOn()) return;
   const auto settled = [this] { return cleanupPhase_ == CleanupPhase::ready && !isConfirmingClean_; };
   trashStale_ = true;
+  emit trashBytesChanged();
   if (!settled() || trashMeasuring_) return;
   trashStale_ = false;
   trashMeasuring_ = true;
@@ -62,15 +63,28 @@ void AppModel::remeasureTrash() {
             trashMeasuring_ = false;
             if (trashStale_) return remeasureTrash();  // this reading is already old
             trashStale_ = !settled();
-            if (trashStale_ || !measured) return;
-            if (!std::any_of(items_.begin(), items_.end(),
-                             [&](const CleanupItem& item) { return item.id == measured->first.id; })) {
-              auto items = items_;
-              items.push_back(measured->first);
-              setItems(std::move(items));
+            if (!trashStale_ && measured) {
+              if (!std::any_of(items_.begin(), items_.end(),
+                               [&](const CleanupItem& item) { return item.id == measured->first.id; })) {
+                auto items = items_;
+                items.push_back(measured->first);
+                setItems(std::move(items));
+              }
+              applyMeasurement(measured->second);
             }
-            applyMeasurement(measured->second);
+            // Said even when the figure is the same as before: it is now the current one.
+            emit trashBytesChanged();
           });
+}
+
+std::optional<std::int64_t> AppModel::trashBytes() const {
+  if (cleanupPhase_ != CleanupPhase::ready || trashStale_ || trashMeasuring_) return std::nullopt;
+  const auto trash = std::find_if(items_.begin(), items_.end(),
+                                  [](const CleanupItem& item) { return item.category == CleanupCategory::trash; });
+  if (trash == items_.end()) return hasFullDiskAccess_ ? std::optional<std::int64_t>(0) : std::nullopt;
+  const auto measured = sizes_.find(trash->id);
+  if (measured == sizes_.end()) return std::nullopt;
+  return measured->second.bytes;
 }
 
 }  // namespace tidra

@@ -21,9 +21,10 @@ struct TrashedFile {
 
 // One entry of the cleanup history: what one removal freed. Identified by its date.
 //
-// `freedBytes` says what this removal did, as its own line shows it. The total freed with
-// Tidra counts each byte once: a move to the Trash counts when it is made, so erasing those
-// same entries later adds nothing (`recountedBytes`).
+// `freedBytes` says what this removal took, erased or moved to the Trash, as its own line shows
+// it. What of it is freed, and what still lies in the Trash, is FreedSpace's to say: a move
+// frees nothing until it leaves the Trash, and erasing it then counts it once
+// (`recountedBytes`).
 struct CleanupRecord {
     // When the removal finished; the history file keeps whole seconds.
     std::chrono::system_clock::time_point date;

@@ -2,6 +2,7 @@
 
 #include "cleanup/AdminCleanup.h"
 #include "views/Formats.h"
+#include "views/FreedTexts.h"
 #include "views/HistoryTexts.h"
 #include "views/SelectionTexts.h"
 
@@ -125,16 +126,22 @@ bool allToTrash(const std::vector<CleanupItem>& items) {
   return std::all_of(items.begin(), items.end(), [](const CleanupItem& item) { return isTrash(item); });
 }
 
+FreedSpace::Split freedSpace(const CleanSummary& summary) {
+  // Nothing this clean moved has left the Trash yet; what it erased of earlier moves is freed.
+  return FreedSpace::split({summary.freed, summary.trashed, 0}, std::nullopt);
+}
+
 QString summaryTitle(const CleanSummary& summary) {
-  if (summary.freed > 0 || summary.trashed == 0) return QStringLiteral("Freed ") + Formats::bytes(summary.freed);
-  return QStringLiteral("Moved %1 to the Trash").arg(Formats::bytes(summary.trashed));
+  const auto figures = freedSpace(summary);
+  if (figures.freed > 0 || figures.inTrash == 0) return QStringLiteral("Freed ") + Formats::bytes(figures.freed);
+  return QStringLiteral("Moved %1 to the Trash").arg(Formats::bytes(figures.inTrash));
 }
 
 std::optional<QString> summaryDetail(const CleanSummary& summary, const std::optional<std::string>& unrecorded) {
   QStringList sentences;
-  if (summary.freed > 0 && summary.trashed > 0)
-    sentences << QStringLiteral("Another %1 is in the Trash. Empty it to get that space back.")
-                     .arg(Formats::bytes(summary.trashed));
+  const auto figures = freedSpace(summary);
+  if (figures.freed > 0)
+    if (auto trash = FreedTexts::anotherInTrash(figures.inTrash)) sentences << *trash;
   if (summary.insideDocker > 0)
     sentences << QStringLiteral("%1 of it was inside Docker, which hands the space back to the system over the next "
                                 "few minutes.")

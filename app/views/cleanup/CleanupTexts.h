@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanReport.h"
 #include "cleanup/CleanupItem.h"
+#include "cleanup/FreedSpace.h"
 #include "models/AppModel.h"
 #include "models/CleanSummary.h"
 
@@ -69,7 +70,9 @@ QString confirmationTitle(const Destinations& going);
 QString confirmationMessage(const Destinations& going);
 bool allToTrash(const std::vector<CleanupItem>& items);
 
-// The banner after a clean.
+// The banner after a clean: what it freed and what it moved to the Trash, by the rule the
+// history card follows.
+FreedSpace::Split freedSpace(const CleanSummary& summary);
 QString summaryTitle(const CleanSummary& summary);
 // `unrecorded`: why the history could not take the clean, when it could not.
 std::optional<QString> summaryDetail(const CleanSummary& summary,

@@ -3,6 +3,7 @@
 #include "models/AppModel.h"
 #include "runtime/Scheduler.h"
 #include "views/Formats.h"
+#include "views/FreedTexts.h"
 #include "views/design/BigNumber.h"
 #include "views/design/CardHeader.h"
 #include "views/design/KeyedRowList.h"
@@ -46,17 +47,6 @@ void showRecord(QWidget* row, const CleanupRecord& record, Formats::Date now) {
   row->findChild<StyledLabel*>(QStringLiteral("freed"))->setText(Formats::bytes(record.freedBytes));
 }
 
-// The Trash as last measured; nothing while it is listed but not measured yet.
-std::optional<std::int64_t> trashBytes(const AppModel& model) {
-  for (const auto& item : model.items()) {
-    if (item.category != CleanupCategory::trash) continue;
-    const auto measured = model.sizes().find(item.id);
-    if (measured == model.sizes().end()) return std::nullopt;
-    return measured->second.bytes;
-  }
-  return 0;
-}
-
 }  // namespace
 
 HistoryCard::HistoryCard(AppModel& model, Scheduler& scheduler, QWidget* parent)
@@ -95,8 +85,9 @@ void HistoryCard::refresh() {
   empty->setVisible(records.empty());
   total->setVisible(!records.empty());
   rows->setVisible(!records.empty());
-  freed->setText(Formats::bytes(OverviewTexts::totalFreed(records)));
-  const auto trashLine = OverviewTexts::stillInTrashLine(OverviewTexts::stillInTrash(records, trashBytes(model)));
+  const auto figures = OverviewTexts::freed(records, model.trashBytes());
+  freed->setText(Formats::bytes(figures.freed));
+  const auto trashLine = FreedTexts::anotherInTrash(figures.inTrash);
   inTrash->setVisible(!records.empty() && trashLine.has_value());
   inTrash->setText(trashLine.value_or(QString()));
   const auto recent = OverviewTexts::recent(records);

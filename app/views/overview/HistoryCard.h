@@ -10,8 +10,8 @@ class BigNumber;
 class KeyedRowList;
 class StyledLabel;
 
-// The overview's history card: everything Tidra has freed, how much of it still sits in the
-// Trash, and the three latest cleanups with when, from where and how much; "when" ages while
+// The overview's history card: everything Tidra has freed, what it moved that still lies in
+// the Trash, and the three latest cleanups with when, from where and how much; "when" ages while
 // the card lives.
 class HistoryCard : public GlassCard {
 public:

@@ -1,6 +1,5 @@
 #include "views/overview/OverviewTexts.h"
 
-#include "cleanup/CleanupHistory.h"
 #include "views/Formats.h"
 #include "views/design/Brand.h"
 
@@ -88,27 +87,12 @@ ProjectsCard projects(const std::optional<ProjectScan>& scan, bool scanning, std
           QStringLiteral("Finished git worktrees and old build folders often hold tens of gigabytes."), button, true};
 }
 
-std::int64_t totalFreed(const std::vector<CleanupRecord>& records) { return CleanupHistory::totalOf(records); }
+FreedSpace::Split freed(const std::vector<CleanupRecord>& records, std::optional<std::int64_t> trashBytes) {
+  return FreedSpace::split(FreedSpace::of(records), trashBytes);
+}
 
 std::vector<CleanupRecord> recent(const std::vector<CleanupRecord>& records) {
   return {records.begin(), records.begin() + std::ptrdiff_t(std::min<std::size_t>(records.size(), 3))};
-}
-
-std::int64_t stillInTrash(const std::vector<CleanupRecord>& records, std::optional<std::int64_t> trashBytes) {
-  if (!trashBytes || *trashBytes <= 0) return 0;
-  // Moves count on the record that made them, their erasing by Tidra on a later one. A
-  // hand-edited history could hold anything: the sums saturate.
-  std::int64_t moved = 0, erased = 0;
-  for (const auto& record : records) {
-    if (__builtin_add_overflow(moved, std::max<std::int64_t>(record.trashedBytes, 0), &moved)) moved = INT64_MAX;
-    if (__builtin_add_overflow(erased, std::max<std::int64_t>(record.recountedBytes, 0), &erased)) erased = INT64_MAX;
-  }
-  return std::clamp<std::int64_t>(moved - erased, 0, *trashBytes);
-}
-
-std::optional<QString> stillInTrashLine(std::int64_t bytes) {
-  if (bytes <= 0) return std::nullopt;
-  return QStringLiteral("%1 of it is still in the Trash. Empty it to get that space back.").arg(Formats::bytes(bytes));
 }
 
 QString memoryInUse(const MemorySnapshot& memory) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/FreedSpace.h"
 #include "models/AppModel.h"
 #include "projects/ProjectScan.h"
 #include "views/design/RingGauge.h"
@@ -61,17 +62,11 @@ int cleanablePlaces(const ProjectScan& scan);
 
 // --- History
 
-// Each byte once: moves to the Trash count when made, not again when Tidra empties the Trash.
-std::int64_t totalFreed(const std::vector<CleanupRecord>& records);
+// What Tidra's removals freed and what they moved that still lies in the Trash, by the rule
+// the banner after a clean follows. `trashBytes` is AppModel::trashBytes.
+FreedSpace::Split freed(const std::vector<CleanupRecord>& records, std::optional<std::int64_t> trashBytes);
 // The newest three.
 std::vector<CleanupRecord> recent(const std::vector<CleanupRecord>& records);
-// What the records moved to the Trash and Tidra has not erased since, but never more than the
-// Trash holds (`trashBytes`, as last measured): whatever was emptied elsewhere is no longer
-// there. 0 while the Trash is unmeasured.
-std::int64_t stillInTrash(const std::vector<CleanupRecord>& records, std::optional<std::int64_t> trashBytes);
-// "117.8 MB of it is still in the Trash. Empty it to get that space back.", in the words of the
-// banner after a clean; nothing for 0.
-std::optional<QString> stillInTrashLine(std::int64_t bytes);
 
 // --- Memory
 

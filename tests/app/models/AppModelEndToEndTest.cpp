@@ -11,6 +11,7 @@
 #include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 #include "views/Formats.h"
+#include "views/FreedTexts.h"
 #include "views/cleanup/CleanupTexts.h"
 #include "views/largefiles/LargeFilesTexts.h"
 #include "views/overview/OverviewTexts.h"
@@ -244,8 +245,8 @@ private slots:
   }
 
   // A clean that makes the Trash (there was none at the scan) lists it with what it moved
-  // there, so the overview's history card names the figure the banner names, in its words,
-  // without a rescan.
+  // there, so the overview's history card names the figures the banner names, in its words,
+  // without a rescan: what was freed, and what went to the Trash.
   void aTrashTheCleanMadeIsListedWithWhatItMoved() {
     Demo::decide(false);
     test::TempHome home;
@@ -261,11 +262,13 @@ private slots:
     QVERIFY(summary.freed > 0 && summary.trashed >= 21'000'000);
     QTRY_VERIFY_WITH_TIMEOUT(model.sizes().contains("trash"), 30'000);
     QVERIFY(model.sizes().at("trash").bytes >= summary.trashed);
-    const auto inTrash = OverviewTexts::stillInTrash(model.records(), model.sizes().at("trash").bytes);
-    QCOMPARE(inTrash, summary.trashed);
-    const QString figure = Formats::bytes(summary.trashed);
-    QVERIFY(CleanupTexts::summaryDetail(summary, std::nullopt).value_or(QString()).contains(figure));
-    QVERIFY(OverviewTexts::stillInTrashLine(inTrash).value_or(QString()).contains(figure));
+    QTRY_VERIFY(model.trashBytes().has_value());
+    QCOMPARE(*model.trashBytes(), model.sizes().at("trash").bytes);
+    const auto card = OverviewTexts::freed(model.records(), model.trashBytes());
+    QCOMPARE(card.freed, summary.freed);
+    QCOMPARE(card.inTrash, summary.trashed);
+    QCOMPARE(Formats::bytes(card.freed), CleanupTexts::summaryTitle(summary).mid(QStringLiteral("Freed ").size()));
+    QCOMPARE(FreedTexts::anotherInTrash(card.inTrash), CleanupTexts::summaryDetail(summary, std::nullopt));
   }
 
   // $XDG_DATA_HOME outside the home puts the Trash there: moves go to it, and the Trash row

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 #include "views/Formats.h"
+#include "views/FreedTexts.h"
 #include "views/PressureLabel.h"
 #include "views/cleanup/CleanupTexts.h"
 #include "views/overview/OverviewTexts.h"
@@ -152,51 +153,48 @@ private slots:
   void historyTotalsEveryRecordAndListsThree() {
     std::vector<CleanupRecord> records;
     for (int i = 0; i < 10; ++i) records.push_back({{}, "Cleanup", i == 4 ? 0 : 1'000, {}, 0});
-    QCOMPARE(OverviewTexts::totalFreed(records), 9'000);
+    QCOMPARE(OverviewTexts::freed(records, 0).freed, 9'000);
     QCOMPARE(OverviewTexts::recent(records).size(), 3u);
     records.resize(2);
     QCOMPARE(OverviewTexts::recent(records).size(), 2u);
-    QCOMPARE(OverviewTexts::totalFreed({}), 0);
+    QCOMPARE(OverviewTexts::freed({}, 0).freed, 0);
     // A hand-edited history near the 64-bit limit holds the total there instead of turning negative.
     records = {{{}, "Cleanup", INT64_MAX - 10, {}, 0}, {{}, "Cleanup", 100, {}, 0}};
-    QCOMPARE(OverviewTexts::totalFreed(records), INT64_MAX);
+    QCOMPARE(OverviewTexts::freed(records, 0).freed, INT64_MAX);
   }
 
-  // What the records moved to the Trash and Tidra has not erased since, never more than the
-  // Trash holds now.
-  void stillInTheTrash() {
-    const auto record = [](std::int64_t trashed, std::int64_t recounted) {
-      CleanupRecord made{{}, "Cleanup", trashed + recounted, {}, 0};
-      made.trashedBytes = trashed;
-      made.recountedBytes = recounted;
-      return made;
-    };
+  // After a clean, the card says what the banner says: the same freed figure, and what went to
+  // the Trash in the banner's own sentence.
+  void theCardSaysWhatTheBannerOfTheCleanSaid() {
     struct Case {
       const char* name;
-      std::vector<CleanupRecord> records;
-      std::optional<std::int64_t> trash;
-      std::int64_t still;
+      CleanSummary summary;
+      std::optional<std::int64_t> trash;  // as measured after the clean
     };
     const Case cases[] = {
-        {"no records", {}, 1'000, 0},
-        {"moved, Trash holds more of the person's own", {record(117, 0), record(0, 0)}, 500, 117},
-        {"Trash not measured yet", {record(117, 0)}, std::nullopt, 0},
-        {"emptied elsewhere", {record(117, 0)}, 0, 0},
-        {"partly emptied elsewhere", {record(117, 0), record(40, 0)}, 60, 60},
-        {"erased by Tidra later", {record(0, 117), record(117, 0)}, 500, 0},
-        {"hand-edited figures", {record(INT64_MAX, 0), record(INT64_MAX, 0), record(-5, -5)}, 900, 900},
+        {"deletes only", {188'000'000, 0, 0, {}}, 0},
+        {"deletes and moves", {188'000'000, 136'300'000, 0, {}}, 136'304'096},
+        {"moves only", {0, 136'300'000, 0, {}}, 136'304'096},
+        {"the Trash not measured yet", {188'000'000, 136'300'000, 0, {}}, std::nullopt},
+        {"the person's own files in the Trash too", {188'000'000, 136'300'000, 0, {}}, 900'000'000},
     };
-    for (const auto& c : cases) QVERIFY2(OverviewTexts::stillInTrash(c.records, c.trash) == c.still, c.name);
-
-    QVERIFY(!OverviewTexts::stillInTrashLine(0));
-    const auto line = *OverviewTexts::stillInTrashLine(117'800'000);
-    QCOMPARE(line, Formats::bytes(117'800'000) + " of it is still in the Trash. Empty it to get that space back.");
-    // The banner of the clean says it in the same words.
-    const auto banner = *CleanupTexts::summaryDetail({441'000'000, 117'800'000, 0, {}});
-    const QString words = QStringLiteral("in the Trash. Empty it to get that space back.");
-    QVERIFY(line.endsWith(words));
-    QVERIFY2(banner.endsWith(words), qPrintable(banner));
+    for (const auto& c : cases) {
+      // The record the clean writes.
+      CleanupRecord record{{}, "Cleanup", c.summary.freed + c.summary.trashed, {"Caches"}, 0};
+      record.trashedBytes = c.summary.trashed;
+      const auto card = OverviewTexts::freed({record}, c.trash);
+      const auto banner = CleanupTexts::freedSpace(c.summary);
+      QVERIFY2(card.freed == c.summary.freed && card.freed == banner.freed, c.name);
+      QVERIFY2(card.inTrash == c.summary.trashed && card.inTrash == banner.inTrash, c.name);
+      const auto line = FreedTexts::anotherInTrash(card.inTrash);
+      // With nothing freed the banner's title says the move instead.
+      if (c.summary.freed > 0) QVERIFY2(CleanupTexts::summaryDetail(c.summary) == line, c.name);
+    }
+    QCOMPARE(*FreedTexts::anotherInTrash(136'300'000),
+             "Another " + Formats::bytes(136'300'000) + " is in the Trash. Empty it to get that space back.");
+    QVERIFY(!FreedTexts::anotherInTrash(0));
   }
+
 
   void memoryFigures() {
     MemorySnapshot memory;

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 #include "models/AppModelFakes.h"
 #include "models/PerformanceFakes.h"
+#include "support/Latch.h"
 #include "support/PaintRecorder.h"
 #include "support/ScreenRender.h"
 
@@ -19,6 +20,7 @@
 #include "views/overview/StorageCard.h"
 #include "views/ContentView.h"
 #include "views/Formats.h"
+#include "views/FreedTexts.h"
 #include "views/RowKeys.h"
 #include "views/Sidebar.h"
 
@@ -180,8 +182,8 @@ private slots:
     QCOMPARE(when->text(), Formats::relativeDate(cleaned, screen.fake.scheduler.now()));
   }
 
-  // The card says how much of what was freed still sits in the Trash, as the banner of the clean
-  // did, and stops saying it once Tidra has emptied it.
+  // The card says what was freed and what still sits in the Trash, as the banner of the clean
+  // did, and counts the move as freed once Tidra has emptied it.
   void historySaysWhatIsStillInTheTrash() {
     OverviewScreen screen;
     const std::string trash = "/home/fake/.local/share/Trash";
@@ -198,8 +200,8 @@ private slots:
     clean.trashedBytes = 117'800'000;
     screen.model().record(clean, true);
     QTRY_VERIFY(screen.shown("stillInTrash"));
-    QCOMPARE(screen.find<QLabel>("stillInTrash")->text(), *OverviewTexts::stillInTrashLine(117'800'000));
-    QCOMPARE(screen.find<BigNumber>("totalFreed")->text(), Formats::bytes(558'600'000));
+    QCOMPARE(screen.find<QLabel>("stillInTrash")->text(), *FreedTexts::anotherInTrash(117'800'000));
+    QCOMPARE(screen.find<BigNumber>("totalFreed")->text(), Formats::bytes(440'800'000));
 
     {
       std::lock_guard lock(disk.mutex);
@@ -210,6 +212,47 @@ private slots:
     emptied.recountedBytes = 117'800'000;
     screen.model().record(emptied, true);
     QTRY_VERIFY(!screen.shown("stillInTrash"));
+    // Emptied, the move is freed: once, with what else the emptying erased.
+    QCOMPARE(screen.find<BigNumber>("totalFreed")->text(), Formats::bytes(563'600'000));
+  }
+
+  // After each removal the card waits for the Trash's new measure: one read before the removal
+  // is not taken for what the Trash holds after it, and the same figure read again counts.
+  void historyTakesTheTrashAsMeasuredAfterTheLastRemoval() {
+    OverviewScreen screen;
+    const std::string trash = "/home/fake/.local/share/Trash";
+    auto& disk = *screen.fake.disk;
+    disk.trashFolder = trash;
+    disk.catalog.push_back({"trash", "Everything in the Trash", CleanupCategory::trash, "Erased for good.", Safety::review,
+                            CleanupAction::DeleteContents{{trash + "/files", trash + "/info"}}, false, 1, std::nullopt});
+    screen.make();
+    screen.model().scan();
+    QTRY_COMPARE(screen.model().cleanupPhase(), AppModel::CleanupPhase::ready);
+    QCOMPARE(screen.model().trashBytes(), std::optional<std::int64_t>(0));
+
+    // A move whose file the person has since emptied from the Trash by hand.
+    const auto held = std::make_shared<Latch>();
+    {
+      std::lock_guard lock(disk.mutex);
+      disk.measureLatches["trash"] = held;
+    }
+    CleanupRecord moved{screen.fake.scheduler.now(), "Large Files", 117'800'000, {"setup.iso"}, 0};
+    moved.trashedBytes = 117'800'000;
+    screen.model().record(moved, true);
+    screen.settle();
+    QVERIFY(!screen.model().trashBytes());
+    // Until the Trash is measured again, the move is taken to lie there.
+    QCOMPARE(screen.find<BigNumber>("totalFreed")->text(), Formats::bytes(0));
+    QVERIFY(screen.shown("stillInTrash"));
+    held->open();
+    QTRY_COMPARE(screen.find<BigNumber>("totalFreed")->text(), Formats::bytes(117'800'000));
+    QVERIFY(!screen.shown("stillInTrash"));
+
+    // A removal that leaves the Trash as it was: measured again, the same 0.
+    CleanupRecord erased{screen.fake.scheduler.now() + 1s, "Projects", 5'000'000, {"node_modules"}, 0};
+    screen.model().record(erased, true);
+    QTRY_COMPARE(screen.find<BigNumber>("totalFreed")->text(), Formats::bytes(122'800'000));
+    QVERIFY(!screen.shown("stillInTrash"));
   }
 
   void developerToolsLinkOpensTheirTab() {
