@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Checks the Overview's "freed with Tidra" total against the disk, on a fixture home shaped like
-# a real one. Run the steps as the user who owns the home:
+# Checks what Tidra's history says it took, and the Overview's "freed with Tidra" (what it took
+# less its moves still in the Trash), against the disk, on a fixture home shaped like a real one.
+# Run the steps as the user who owns the home:
 #   scripts/freed-check.sh home <dir>     builds the fixture home and notes the space it takes
 #   scripts/freed-check.sh start <dir>    starts the Release tidra on it (needs DISPLAY and a bus)
-#   scripts/freed-check.sh compare <dir>  prints the history's total beside the bytes gone since
+#   scripts/freed-check.sh compare <dir>  prints what the history took beside the bytes gone since
 #                                         `home` plus the bytes Tidra moved that are still in the
 #                                         Trash (with their .trashinfo records)
 # Between start and compare, remove things through the app; the two figures should agree within
@@ -88,8 +89,7 @@ start_app() {
   "$root/build/app/app/tidra" --home "$home"
 }
 
-# The history's total as the Overview sums it, and what Tidra's own moves still hold in the
-# Trash: entries whose (device, inode) a record lists, with their .trashinfo records.
+# What the history says Tidra took, and what Tidra's own moves still hold in the Trash: entries whose (device, inode) a record lists, with their .trashinfo records.
 compare() {
   local before after folders_before folders_after
   before=$(cat "$notes/before")
@@ -134,9 +134,10 @@ for r in reversed(records):
     print(f"  record {r['source']}: freed {r['freedBytes']}, recounted {r.get('recountedBytes', 0)}, "
           f"trashed {r.get('trashedBytes', 0)}, items {len(r['items'])}")
 gone = before - after
-print(f"history total (Overview):           {total}")
+print(f"taken by Tidra (history):           {total}")
 print(f"bytes gone from the home:           {gone}")
 print(f"Tidra's moves still in the Trash:   {kept}")
+print(f"freed (taken - still in the Trash): {total - kept}")
 print(f"gone + still in the Trash:          {gone + kept}")
 print(f"difference (total - that):          {total - gone - kept} ({(total - gone - kept) / 4096:+.1f} blocks of 4096)")
 # Folders' own blocks: gone with removed folders, or held by folders Tidra moved to the Trash.
