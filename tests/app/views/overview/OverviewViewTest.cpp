@@ -57,6 +57,15 @@ struct OverviewScreen {
   }
   template <class T> T* find(const QString& name) const { return view->findChild<T*>(name); }
   bool shown(const QString& name) const { return find<QWidget>(name)->isVisibleTo(view.get()); }
+  // Lists the home's Trash as a cleanup item, before `make`; gives its folder.
+  std::string listTrash() {
+    const std::string trash = "/home/fake/.local/share/Trash";
+    fake.disk->trashFolder = trash;
+    fake.disk->catalog.push_back({"trash", "Everything in the Trash", CleanupCategory::trash, "Erased for good.",
+                                  Safety::review, CleanupAction::DeleteContents{{trash + "/files", trash + "/info"}},
+                                  false, 1, std::nullopt});
+    return trash;
+  }
 };
 
 }  // namespace
@@ -186,11 +195,8 @@ private slots:
   // did, and counts the move as freed once Tidra has emptied it.
   void historySaysWhatIsStillInTheTrash() {
     OverviewScreen screen;
-    const std::string trash = "/home/fake/.local/share/Trash";
+    const std::string trash = screen.listTrash();
     auto& disk = *screen.fake.disk;
-    disk.trashFolder = trash;
-    disk.catalog.push_back({"trash", "Everything in the Trash", CleanupCategory::trash, "Erased for good.", Safety::review,
-                            CleanupAction::DeleteContents{{trash + "/files", trash + "/info"}}, false, 1, std::nullopt});
     disk.bytes[trash + "/files/someone's own"] = 5'000'000;
     disk.bytes[trash + "/files/setup.iso"] = 117'800'000;
     screen.make();
@@ -220,11 +226,8 @@ private slots:
   // is not taken for what the Trash holds after it, and the same figure read again counts.
   void historyTakesTheTrashAsMeasuredAfterTheLastRemoval() {
     OverviewScreen screen;
-    const std::string trash = "/home/fake/.local/share/Trash";
+    const std::string trash = screen.listTrash();
     auto& disk = *screen.fake.disk;
-    disk.trashFolder = trash;
-    disk.catalog.push_back({"trash", "Everything in the Trash", CleanupCategory::trash, "Erased for good.", Safety::review,
-                            CleanupAction::DeleteContents{{trash + "/files", trash + "/info"}}, false, 1, std::nullopt});
     screen.make();
     screen.model().scan();
     QTRY_COMPARE(screen.model().cleanupPhase(), AppModel::CleanupPhase::ready);
