@@ -179,8 +179,8 @@ private:
     void step() {
         Level& level = levels_.back();
         const std::string& name = level.names[level.next++];
-        // Taken just before the unlink: whether this unlink takes the entry's last link, and so
-        // its blocks, off the disk.
+        // Taken just before the unlink: whether the entry is a folder to go into, and whether
+        // this unlink takes its last link, and so its blocks, off the disk.
         struct stat st {};
         const bool known = ::fstatat(current(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (reading_ && !known) return errno == ENOENT ? noteVanished() : level.note(Outcome::failedWith(errno));
@@ -192,9 +192,9 @@ private:
         const bool otherVolume = S_ISDIR(st.st_mode) && st.st_dev != device_;
         if (reading_ && !otherVolume && !measuredIn(*reading_, st))
             return S_ISDIR(st.st_mode) ? descend(name, true) : keep();
-        // A folder looked at is gone into, never unlinked by name: a file exchanged with it since
-        // the look would go in its place.
-        if (reading_ && S_ISDIR(st.st_mode)) return enter(name);
+        // A folder looked at for what was measured or expected is gone into, never unlinked by
+        // name: a file exchanged with it since the look would go in its place.
+        if ((reading_ || expected_) && known && S_ISDIR(st.st_mode)) return enter(name);
         const int error = reading_ ? unlinkAsSeen(name, st) : unlink(name);
         if (error == kPutBack) return keep();
         if (error == 0) {
