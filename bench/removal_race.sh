@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The removal races at length: a root-run cleaner against the home's own user swapping the
 # folders being removed for links to ~/.ssh and to a root-owned tree, through descriptors, by
-# path, or while renaming ~/.ssh's files over the names being removed and in and out; and the
-# removal of a git worktree and the emptying of the Trash against a process of the same user
-# exchanging the folder with a link (the suite runs the same tests with 150 rounds a racer kind,
-# 30 and 100 rounds). Prints each run's result and time per test, then how many runs lost a
-# file. A run that lost one names the round and its TIDRA_RACE_SEED, which replays the file
-# racer's moves of that round (the timing of the race itself cannot be replayed).
+# path, or while renaming ~/.ssh's files over the names being removed and in and out, or
+# (alone) exchanging them with the folders being removed; and the removal of a git worktree
+# and the emptying of the Trash against a process of the same user exchanging the folder with
+# a link (the suite runs the same tests with 150 rounds a racer kind, 30 and 100 rounds).
+# Prints each run's result and time per test, then how many runs lost a file. A run that lost
+# one names the round and its TIDRA_RACE_SEED, which replays the file racer's moves of that
+# round (the timing of the race itself cannot be replayed).
 #
 #   sudo bench/removal_race.sh [build-dir]
 #
-# ROUNDS per run (default 300), RUNS (default 3), TESTS (default all five, as gtest filters).
+# ROUNDS per run (default 300), RUNS (default 3), TESTS (default all six, as gtest filters).
 #
 # Unpinned, as before removals were pinned at the scan, the race by path deleted ~/.ssh's files
 # in each of 4 runs of 1,000 rounds (rounds 12, 51, 65 and 211); pinned to the top entries only,
@@ -38,7 +39,8 @@ runs=${RUNS:-3}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target test_cleanup >/dev/null
 
-tests=${TESTS:-"RemovalRaceTest.*/ThroughFolders RemovalRaceTest.*/ByPath RemovalRaceTest.*/MovingFiles WorktreeRaceTest.* TrashRaceTest.*"}
+tests=${TESTS:-"RemovalRaceTest.*/ThroughFolders RemovalRaceTest.*/ByPath RemovalRaceTest.*/MovingFiles
+  RemovalRaceTest.*/ExchangingFolders WorktreeRaceTest.* TrashRaceTest.*"}
 lost=0
 total=0
 for test in $tests; do

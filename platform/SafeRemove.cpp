@@ -118,7 +118,8 @@ OwnUnlinks& ownUnlinks() {
 // status has not changed since it began, but by our own removal of another of its names.
 bool measuredIn(const Reading& reading, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return reading.measuredFolder(st.st_dev, st.st_ino);
-    return ownUnlinks().before(st) < reading.readAt;
+    // Our own removals only ever make a change time later: one before the reading needs no note.
+    return changedAt(st) < reading.readAt || ownUnlinks().before(st) < reading.readAt;
 }
 
 // One folder on the way down: its listing, read once, and how far it has been worked through.
@@ -178,8 +179,8 @@ private:
     void step() {
         Level& level = levels_.back();
         const std::string& name = level.names[level.next++];
-        // Taken just before the unlink: whether this unlink takes the entry's last link, and so
-        // its blocks, off the disk.
+        // Taken just before the unlink: whether the entry is a folder to go into, and whether
+        // this unlink takes its last link, and so its blocks, off the disk.
         struct stat st {};
         const bool known = ::fstatat(current(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (reading_ && !known) return errno == ENOENT ? noteVanished() : level.note(Outcome::failedWith(errno));
@@ -191,7 +192,10 @@ private:
         const bool otherVolume = S_ISDIR(st.st_mode) && st.st_dev != device_;
         if (reading_ && !otherVolume && !measuredIn(*reading_, st))
             return S_ISDIR(st.st_mode) ? descend(name, true) : keep();
-        const int error = reading_ && known && !S_ISDIR(st.st_mode) ? unlinkAsSeen(name, st) : unlink(name);
+        // A folder looked at for what was measured or expected is gone into, never unlinked by
+        // name: a file exchanged with it since the look would go in its place.
+        if ((reading_ || expected_) && known && S_ISDIR(st.st_mode)) return enter(name);
+        const int error = reading_ ? unlinkAsSeen(name, st) : unlink(name);
         if (error == kPutBack) return keep();
         if (error == 0) {
             if (known && st.st_nlink == 1 && !S_ISDIR(st.st_mode)) bytes_ += std::int64_t(st.st_blocks) * 512;
@@ -199,7 +203,12 @@ private:
         }
         if (error == ENOENT) return noteVanished();
         if (error != EISDIR) return level.note(Outcome::failedWith(error));
-        if (levels_.size() > kMaxDepth) return level.note(Outcome::failed("is nested too deeply"));
+        enter(name);
+    }
+
+    // Goes down into the folder `name` to remove what it holds, unless that is too deep.
+    void enter(const std::string& name) {
+        if (levels_.size() > kMaxDepth) return levels_.back().note(Outcome::failed("is nested too deeply"));
         descend(name, false);
     }
 
@@ -210,14 +219,19 @@ private:
         descend(name, true);
     }
 
-    // 0 or the errno of unlinking an entry of the current folder. A read-only folder inside
-    // the tree is opened up and the entry tried once more; the parent of the tree is never
-    // changed.
-    int unlink(const std::string& name) {
-        if (::unlinkat(current(), name.c_str(), 0) == 0) return 0;
-        const int error = errno;
+    // 0 or the errno of `change` (answering the same) to the current folder. A read-only
+    // folder inside the tree is opened up and the change tried once more; the parent of the
+    // tree is never changed.
+    template <typename Change>
+    int inTree(const Change& change) {
+        const int error = change();
         if (error != EACCES || levels_.size() == 1 || !openUp(folder_.fd)) return error;
-        return ::unlinkat(current(), name.c_str(), 0) == 0 ? 0 : errno;
+        return change();
+    }
+
+    // 0 or the errno of unlinking an entry of the current folder, `flags` as unlinkat takes them.
+    int unlink(const std::string& name, int flags = 0) {
+        return inTree([&] { return ::unlinkat(current(), name.c_str(), flags) == 0 ? 0 : errno; });
     }
 
     // 0, kPutBack or the errno of unlinking the entry `name` only while it is the one `seen`
@@ -278,21 +292,21 @@ private:
         const auto move = [&] {
             return ::renameat2(current(), name.c_str(), current(), aside.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
         };
-        int error = move();
-        if (error == EEXIST) {
+        return inTree([&] {
+            const int error = move();
+            if (error != EEXIST) return error;
             aside_ = SetAside::nextName();
-            error = move();
-        }
-        if (error != EACCES || levels_.size() == 1 || !openUp(folder_.fd)) return error;
-        return move();
+            return move();
+        });
     }
 
     // Goes down into the folder `name`; with `counting`, only to count what it holds.
     void descend(const std::string& name, bool counting) {
         const int child = ::openat(current(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        // Swapped for a link or a file since the unlink: left alone. What cannot be counted
-        // counts as one.
+        // Swapped for a link or a file since the look or the unlink: left alone, and kept where
+        // the folder was measured. What cannot be counted counts as one.
         if (child < 0 && errno == ENOENT) return noteVanished();
+        if (child < 0 && reading_ && (errno == ENOTDIR || errno == ELOOP)) return keep();
         if (child < 0) return counting ? keep() : levels_.back().note(Outcome::failedWith(errno));
         if (isOtherVolume(child, device_)) {
             ::close(child);
@@ -341,11 +355,11 @@ private:
     // in it was left: another removal of the same tree may have taken that since, and only an
     // empty folder goes.
     void removeFolder(Level& done) {
-        if (::unlinkat(current(), done.name.c_str(), AT_REMOVEDIR) == 0) {
+        const int error = unlink(done.name, AT_REMOVEDIR);
+        if (error == 0) {
             kept_ -= done.kept;
             return;
         }
-        const int error = errno;
         const bool notEmpty = reading_ && (error == ENOTEMPTY || error == EEXIST);
         if (error != ENOENT && !notEmpty) return levels_.back().note(Outcome::failedWith(error));
         if (!notEmpty || done.kept > 0) {

@@ -73,8 +73,10 @@ public:
     Outcome remove(const std::string& name) const;
     // Removes `name` only while it is the entry (`device`, `inode`), as the caller saw it when
     // it scanned: checked first, and for a folder once more on the very descriptor the removal
-    // goes down into, so the tree emptied is the one expected. Another entry under that name
-    // stays, failed with "has changed since the scan".
+    // goes down into, so the tree emptied is the one expected; a folder looked at is gone into,
+    // never unlinked by name. Another entry under that name stays, failed with "has changed
+    // since the scan"; a file or link that took a folder's name below it, with the system's
+    // reason.
     Outcome remove(const std::string& name, std::uint64_t device, std::uint64_t inode) const;
     // The same, taking only what `reading` measured: a folder it measured is entered even when
     // its contents changed since, one it never saw (made since, or moved in from elsewhere)
@@ -88,7 +90,8 @@ public:
     // (SetAside) are left to it; those a stopped one left are entries like any other. Each file
     // goes only while it is the entry looked at: it is set aside first and looked at there;
     // another found there instead is put back, or, its name taken again meanwhile, kept beside
-    // it ("a/f was kept as a/f.kept", a failure naming both).
+    // it ("a/f was kept as a/f.kept", a failure naming both). A folder looked at is gone into,
+    // never unlinked by name: a file or link that took its name since stays, counted as kept.
     Outcome remove(const std::string& name, std::uint64_t device, std::uint64_t inode, const Reading& reading) const;
     // Removes the entry at `relative` below this folder, the folders on the way opened without
     // following a link ("a folder above it is a symbolic link"); missing when it, or a folder

@@ -40,12 +40,16 @@ std::function<void(int folder, const char* name)> onFolderRemoval;
 // Runs right after a look at a file by name: the moment a racing process would rename
 // another file over that name. fstatat below stands in for libc's in this test program.
 std::function<void(const char* name)> onFileLookedAt;
+// The same for a look at a folder: the moment a racing process would exchange it for a file or
+// another folder.
+std::function<void(int folder, const char* name)> onFolderLookedAt;
 
 } // namespace
 
 extern "C" int fstatat(int folder, const char* name, struct stat* status, int flags) {
     if (::syscall(SYS_newfstatat, folder, name, status, flags) != 0) return -1;
     if (onFileLookedAt && !S_ISDIR(status->st_mode)) onFileLookedAt(name);
+    if (onFolderLookedAt && S_ISDIR(status->st_mode)) onFolderLookedAt(folder, name);
     return 0;
 }
 
@@ -345,14 +349,14 @@ TEST(SafeRemoveTest, AnEntryGoesOnlyWhileItIsTheOneExpected) {
     EXPECT_EQ(folder.remove("file", file.device, file.inode).status, Status::done);
     EXPECT_EQ(folder.remove("file", file.device, file.inode).status, Status::missing);
     bool swapped = false;
-    onFolderFound = [&](int at, const char* name) {
+    onFolderLookedAt = [&](int at, const char* name) {
         if (swapped || std::string(name) != "tree") return;
         swapped = true;
         ::renameat(at, "tree", at, "tree.moved");
         ::renameat(at, "other", at, "tree");
     };
     const Outcome outcome = folder.remove("tree", tree.device, tree.inode);
-    onFolderFound = nullptr;
+    onFolderLookedAt = nullptr;
     ASSERT_TRUE(swapped);
     EXPECT_EQ(outcome.reason, "has changed since the scan");
     EXPECT_EQ(test::readFile(fs.path("t/tree/keep")), "keep");
@@ -414,6 +418,49 @@ TEST(SafeRemoveTest, AFileRenamedOverANameJustLookedAtStays) {
         EXPECT_EQ(test::readFile(fs.path(std::string("t/tree/a/") + c.key)), "key") << c.reason;
         EXPECT_EQ(test::names(fs.path("t/tree/a")), c.left) << "only the key, and what took its name, stay";
     }
+}
+
+// A folder measured, or expected, and looked at, then exchanged for a file or a link before the
+// removal goes into it: what took its name was never measured and stays (a failure where only
+// the top was expected), and the folder, carried off with all it holds, stays where it went.
+TEST(SafeRemoveTest, WhatIsExchangedForAFolderJustLookedAtStays) {
+    struct Case {
+        const char* what;
+        std::function<void(test::TempHome&)> make;
+        bool isLink;
+    };
+    const Case cases[] = {
+        {"a key", [](test::TempHome& fs) { fs.text("ssh/id_ed25519", "key"); }, false},
+        {"a link to the keys",
+         [](test::TempHome& fs) { fs.symlink("ssh/id_ed25519", fs.path("keys/id_ed25519")); }, true},
+    };
+    for (const auto& c : cases)
+        for (const bool measured : {true, false}) {
+            test::TempHome fs;
+            fs.file("t/tree/a/f0");
+            fs.text("keys/id_ed25519", "key");
+            c.make(fs);
+            const auto tree = FileStatus::of(fs.path("t/tree")).value();
+            const SafeRemove::Reading reading{[](auto, auto) { return true; }, momentPastWrites()};
+            bool exchanged = false;
+            onFolderLookedAt = [&](int folder, const char* name) {
+                if (exchanged || std::string(name) != "a") return;
+                const std::string key = fs.path("ssh/id_ed25519");
+                exchanged = ::renameat2(folder, "a", AT_FDCWD, key.c_str(), RENAME_EXCHANGE) == 0;
+            };
+            const SafeRemove::Folder folder(fs.path("t"));
+            const Outcome outcome = measured ? folder.remove("tree", tree.device, tree.inode, reading)
+                                             : folder.remove("tree", tree.device, tree.inode);
+            onFolderLookedAt = nullptr;
+            ASSERT_TRUE(exchanged) << c.what;
+            EXPECT_EQ(outcome.status, measured ? Status::done : Status::failed)
+                << c.what << ": " << outcome.reason;
+            EXPECT_EQ(outcome.kept, measured ? 1 : 0) << c.what;
+            EXPECT_EQ(test::isLink(fs.path("t/tree/a")), c.isLink) << c.what;
+            EXPECT_EQ(test::readFile(fs.path("t/tree/a")), "key") << c.what;
+            EXPECT_EQ(test::readFile(fs.path("keys/id_ed25519")), "key") << c.what;
+            EXPECT_TRUE(exists(fs.path("ssh/id_ed25519/f0"))) << c.what;
+        }
 }
 
 // Another removal of the same tree racing this one: what it does inside a folder at the moment

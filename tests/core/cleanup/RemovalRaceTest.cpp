@@ -2,9 +2,10 @@
 // A cleaner run by root on a home that belongs to an ordinary user, while two processes of that
 // user keep swapping each folder of the paths being removed, and the folder above them, for
 // links to ~/.ssh or to a root-owned tree outside the home, and a third may rename ~/.ssh's
-// files over the names being removed; and the removal of a worktree and the emptying of the
-// Trash, raced by a process of the same user. Whoever wins each race, nothing outside the folders
-// chosen may go. TIDRA_RACE_ROUNDS sets the rounds (the benchmark script runs more).
+// files over the names being removed, or one alone exchange them with its folders; and the
+// removal of a worktree and the emptying of the Trash, raced by a process of the same user.
+// Whoever wins each race, nothing outside the folders chosen may go. TIDRA_RACE_ROUNDS sets the
+// rounds (the benchmark script runs more).
 #include "cleanup/Cleaner.h"
 
 #include "cleanup/PinnedAction.h"
@@ -313,16 +314,17 @@ int swapInto(int fromFolder, const char* from, int toFolder, const char* to) {
     }
 }
 
-enum class Racer { throughFolders, byPath, movingFiles };
+enum class Racer { throughFolders, byPath, movingFiles, exchangingFolders };
 
 // A cleaner run by root on a home that belongs to an ordinary user, while two processes of that
 // user keep swapping each folder of the paths being removed, and the folder above them, for
 // links to ~/.ssh and to a root-owned tree outside the home, or move it into ~/.ssh and link
 // its name; with a third, moving files, that renames ~/.ssh's files into the cache's folders,
-// over the cache's own files or beside them, and back out. Both protected trees hold the
-// cache's own names at every level, so a removal led astray by a link, a path looked up again
-// or a climb back up from a moved folder would meet them; each of their files has a second link
-// in a vault, so a file deleted is told from one a racer moved.
+// over the cache's own files or beside them, and back out; or with one alone that exchanges
+// them with the cache's folders and back. Both protected trees hold the cache's own names at
+// every level, so a removal led astray by a link, a path looked up again or a climb back up
+// from a moved folder would meet them; each of their files has a second link in a vault, so a
+// file deleted is told from one a racer moved.
 class RemovalRaceTest : public ::testing::TestWithParam<Racer> {
 protected:
     RemovalRaceTest() {
@@ -455,18 +457,34 @@ protected:
         return all;
     }
 
+    // The names of the folders each folder of the cache's tree holds.
+    static std::map<std::string, std::vector<std::string>> cacheSubfolders() {
+        std::map<std::string, std::vector<std::string>> all;
+        for (const auto& [folder, files] : cacheFolders()) {
+            const auto slash = folder.rfind('/');
+            const std::string parent = folder.substr(0, slash);
+            if (cacheFolders().contains(parent)) all[parent].push_back(folder.substr(slash + 1));
+        }
+        return all;
+    }
+
     // A racer moving ~/.ssh's files into every folder of the cache, over each of its files and
-    // under a name of their own, and out again. Started before the swappers: its folders are
-    // the cache's own wherever those move them.
-    pid_t startFileMover(std::uint64_t seed) const {
+    // under a name of their own, and out again; or, `intoFolders`, exchanging them with each
+    // of the cache's folders. Started before the swappers: its folders are the cache's own
+    // wherever those move them.
+    pid_t startFileMover(std::uint64_t seed, bool intoFolders) const {
         static const std::vector<std::string> keys = {"id_ed25519", "top", "f0", "f1", "f2", "f3", "f4", "f5"};
+        static const std::vector<std::string> none;
+        const auto subfolders = cacheSubfolders();
         std::vector<FileMove> moves;
         std::vector<int> folders;
         for (const auto& [folder, files] : cacheFolders()) {
             folders.push_back(::open(cache(folder).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            const auto found = subfolders.find(folder);
+            const auto& names = !intoFolders ? files : found != subfolders.end() ? found->second : none;
             for (const auto& key : keys) {
-                for (const auto& name : files) moves.push_back({key, folders.size() - 1, name});
-                moves.push_back({key, folders.size() - 1, key + ".moved"});
+                for (const auto& name : names) moves.push_back({key, folders.size() - 1, name});
+                if (!intoFolders) moves.push_back({key, folders.size() - 1, key + ".moved"});
             }
         }
         const int ssh = ::open(home(".ssh").c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -480,10 +498,14 @@ protected:
         return pid;
     }
 
-    // The racers of `kind`; a file mover's moves drawn from `seed`.
+    // The racers of `kind`; a file mover's moves drawn from `seed`. One exchanging files with
+    // folders races alone: the swappers unlink by name the links they put, and would take a
+    // file it exchanged in meanwhile themselves.
     std::vector<pid_t> startAttackers(Racer kind, std::uint64_t seed) {
         std::vector<pid_t> pids;
-        if (kind == Racer::movingFiles) pids.push_back(startFileMover(seed));
+        if (kind == Racer::movingFiles || kind == Racer::exchangingFolders)
+            pids.push_back(startFileMover(seed, kind == Racer::exchangingFolders));
+        if (kind == Racer::exchangingFolders) return pids;
         const auto fds = openFolders();
         for (std::size_t r = 0; r < racers_.size(); ++r) {
             const auto paths = wholePaths(racers_[r]);
@@ -521,7 +543,7 @@ protected:
 // <cache>/t/a/b), a Delete of a folder and one inside it, a move to the Trash and the emptying
 // of two folders. Whatever a racer through descriptors ends with, no protected file leaves its
 // place; whatever a racer by path carries into the cache, and whichever file a racer renames
-// over a name already listed for removal, none is deleted.
+// over a name already listed for removal or exchanges with a folder, none is deleted.
 TEST_P(RemovalRaceTest, NothingButTheShownTreeGoesWhoeverRaces) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to race an ordinary user";
     const Cleaner cleaner(PathGuard(fs.path("home"), fs.path("Applications"), ""));
@@ -553,12 +575,14 @@ TEST_P(RemovalRaceTest, NothingButTheShownTreeGoesWhoeverRaces) {
 }
 
 std::string racerName(const ::testing::TestParamInfo<Racer>& info) {
-    static const char* const names[] = {"ThroughFolders", "ByPath", "MovingFiles"};
+    static const char* const names[] = {"ThroughFolders", "ByPath", "MovingFiles", "ExchangingFolders"};
     return names[int(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Racers, RemovalRaceTest,
-                         ::testing::Values(Racer::throughFolders, Racer::byPath, Racer::movingFiles), racerName);
+                         ::testing::Values(Racer::throughFolders, Racer::byPath, Racer::movingFiles,
+                                           Racer::exchangingFolders),
+                         racerName);
 
 } // namespace
 } // namespace tidra
