@@ -21,6 +21,8 @@
 # Load: BUSY (busy loops kept running beside the timed rounds, default 0; 6 for a loaded
 # machine). The load average is printed before each size's rounds.
 # BASELINE: a similar_photos_bench built from an earlier commit, timed in the same rounds.
+# ONE_CORE=1 also times the search held to one core (taskset -c 0): what its CPU beyond that
+# is spent on its threads (waiting, spinning, sharing caches) rather than on the photos.
 # FLOOR_ONLY=1 leaves findimagedupes out of the rounds and the scores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -141,6 +143,7 @@ race_size() {
   echo "== $megapixels megapixels: $count photos in $corpus; $(uptime | sed 's/.*load/load/'), $busy busy loops"
   local contenders=(-- tidra "$build/bench/similar_photos_bench" --once "$corpus")
   [ -z "${BASELINE:-}" ] || contenders+=(-- baseline "$BASELINE" --once "$corpus")
+  [ "${ONE_CORE:-0}" != 1 ] || contenders+=(-- tidra-1-core taskset -c 0 "$build/bench/similar_photos_bench" --once "$corpus")
   if [ "${FLOOR_ONLY:-0}" != 1 ]; then
     findimagedupes -q -- "$corpus"/*.jpg > "$corpus.findimagedupes" 2>/dev/null || true
     contenders+=(-- findimagedupes findimagedupes -q "$corpus"/*.jpg

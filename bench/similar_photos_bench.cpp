@@ -12,6 +12,9 @@
 //                                                     each set whose shot does not (bench/photo_keeper.sh)
 //   similar_photos_bench --memory <corpus-folder>     resident set before a search, at its
 //                                                     peak and once it has returned
+//   similar_photos_bench --groups <corpus-folder>     every group, a line each, its photos
+//                                                     best first with their scores: two builds'
+//                                                     lines, scores cut off, must be the same
 //
 // Corpus files are named g<label>_0.jpg (the shot) and g<label>_<n>-<kind>.jpg (its copies);
 // files of one label are near-duplicates.
@@ -219,6 +222,13 @@ int main(int argc, char** argv) {
         const auto groups = Finder::find({argv[2]}, Finder::threshold, nullptr, nullptr);
         std::printf("after it returned: resident %.1f MB (peak %.1f MB, %zu groups held)\n", residentMB("VmRSS:"),
                     residentMB("VmHWM:"), groups.size());
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--groups") {
+        for (const auto& g : Finder::find({argv[2]}, Finder::threshold, nullptr, nullptr)) {
+            for (const auto& photo : g.photos) std::printf("%s %.6f ", photo.path.c_str(), double(photo.score));
+            std::printf("\n");
+        }
         return 0;
     }
     if (argc == 3 && std::string(argv[1]) == "--keeper") {
