@@ -4,6 +4,7 @@
 
 #include "Demo.h"
 #include "demo/DemoMac.h"
+#include "models/ToolsOfSample.h"
 #include "platform/Thumbnailer.h"
 
 #include "files/FileExtension.h"
@@ -102,11 +103,8 @@ Flow AppModel::refreshLoop(std::shared_ptr<bool> running) {
       // The tools are found among the processes alone: the groups need not be copied.
       setProcesses(std::move(sample.groups));
       // Tools are matched against the owner's real home, also when the model works on another.
-      // The sample is shared: the pool copies the work it is given.
-      auto find = [find = services_.performance.developerTools,
-                   sample = std::make_shared<const ProcessSample>(std::move(sample)),
-                   home = services_.performance.ownerHome()] { return find(*sample, home); };
-      auto tools = co_await runOn(Pool::utility, find);
+      auto finding = toolsOf(services_.performance, std::move(sample), services_.performance.ownerHome());
+      auto tools = co_await finding;
       if (!*running) co_return;
       setDeveloperTools(std::move(tools));
     }
