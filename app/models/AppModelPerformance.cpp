@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QPixmap>
 
+#include <utility>
+
 namespace tidra {
 
 namespace {
@@ -87,15 +89,18 @@ Flow AppModel::refreshLoop(std::shared_ptr<bool> running) {
     if (Demo::isOn()) {
       showDemoProcesses();
     } else {
-      auto memory = services_.performance.memory();
       if (!sample_) sample_ = services_.performance.newSampler();
-      auto take = [sample = sample_] { return sample(); };
       // A reading, not a wait of the person's: below the window, which is often being drawn as
-      // the first reading of a screen is taken.
-      ProcessSample sample = co_await runOn(Pool::utility, take);
+      // the first reading of a screen is taken. The memory figures are read there first.
+      auto take = [memory = services_.performance.memory, sample = sample_] {
+        auto figures = memory();
+        return std::pair(std::move(figures), sample());
+      };
+      auto reading = co_await runOn(Pool::utility, take);
       if (!*running) co_return;
-      // Read first, shown with the processes: the screen draws one reading once, not twice.
-      setMemory(std::move(memory));
+      ProcessSample sample = std::move(reading.second);
+      // Shown with the processes: the screen draws one reading once, not twice.
+      setMemory(std::move(reading.first));
       prepareIcons(sample.groups);
       processStarts_.clear();
       for (const auto& process : sample.processes)
