@@ -468,6 +468,40 @@ private slots:
     }
   }
 
+  // A row whose id vanished with none arriving waits hidden, and serves the next id to come,
+  // however many refreshes later; only so many wait.
+  void leftOverRowsWaitHiddenForLaterIds() {
+    QWidget host;
+    new QVBoxLayout(&host);
+    QStringList made;
+    auto* list = checkBoxRows(host, made);
+    host.layout()->addWidget(list);
+    list->setReuse([](QWidget* row, const QString& id) {
+      static_cast<QCheckBox*>(row)->setText(id);
+      return true;
+    });
+    host.show();
+    list->setKeys({"a", "b"});
+    QPointer<QWidget> b = list->row("b");
+    list->setKeys({"a"});
+    list->setKeys({"a"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!b.isNull());
+    QVERIFY(!b->isVisible());
+    list->setKeys({"a", "c"});
+    QVERIFY(list->row("c") == b.data());
+    QVERIFY(b->isVisible());
+    QCOMPARE(static_cast<QCheckBox*>(b.data())->text(), QStringLiteral("c"));
+    QCOMPARE(made, (QStringList{"a", "b"}));
+
+    QStringList many;
+    for (int i = 0; i < KeyedRowList::kSpareRows + 4; ++i) many << QString::number(i);
+    list->setKeys(many);
+    list->setKeys({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(list->findChildren<QCheckBox*>().size(), KeyedRowList::kSpareRows);
+  }
+
   void buttonsShowHoverAndPressedStates() {
     for (const auto look : {Button::Look::primary, Button::Look::secondary, Button::Look::link}) {
       Button button(look, QStringLiteral("Clean"));
