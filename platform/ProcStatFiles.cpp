@@ -1,11 +1,13 @@
 #include "platform/ProcStatFiles.h"
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tidra::sys {
 namespace {
@@ -54,12 +56,16 @@ std::optional<ProcStat> ProcStatFiles::stat(pid_t pid) {
     return stat;
 }
 
-bool ProcStatFiles::isRunningKernelThread(pid_t pid) {
-    const auto found = kernelThreads_.find(pid);
-    if (found == kernelThreads_.end()) return false;
-    if (!found->second.hasEnded()) return true;
-    kernelThreads_.erase(found);
-    return false;
+void ProcStatFiles::forgetEndedKernelThreads() {
+    if (kernelThreads_.empty()) return;
+    std::vector<pollfd> watches;
+    watches.reserve(kernelThreads_.size());
+    for (const auto& [pid, thread] : kernelThreads_) watches.push_back({thread.get(), POLLIN, 0});
+    if (::poll(watches.data(), watches.size(), 0) <= 0) return;
+    // The map is walked in the order the watches were made from it.
+    auto watch = watches.begin();
+    for (auto it = kernelThreads_.begin(); it != kernelThreads_.end(); ++watch)
+        it = watch->revents != 0 ? kernelThreads_.erase(it) : std::next(it);
 }
 
 // The thread's descriptor is taken by pid, so the line is read once more through `fd`: had the

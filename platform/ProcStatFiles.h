@@ -31,9 +31,13 @@ public:
 
     // As `ProcReader::stat`.
     std::optional<ProcStat> stat(pid_t pid);
-    // Whether `pid` was last read as a kernel thread that has not ended since: a pid reused after
-    // it ended answers false, and is read afresh by `stat`. Always false under a fixture root.
-    bool isRunningKernelThread(pid_t pid);
+    // Forgets the watched kernel threads that have ended, looking at all of them in one poll:
+    // call it before a reading asks `isRunningKernelThread`, rather than a system call a thread.
+    void forgetEndedKernelThreads();
+    // Whether `pid` was last read as a kernel thread that had not ended at the last
+    // `forgetEndedKernelThreads`: a pid reused after it ended answers false, and is read afresh
+    // by `stat`. Always false under a fixture root.
+    bool isRunningKernelThread(pid_t pid) const { return kernelThreads_.contains(pid); }
     // Closes the descriptors of every pid not in `listed`.
     void keepOnly(std::vector<pid_t> listed);
     std::size_t openCount() const { return open_.size() + kernelThreads_.size(); }

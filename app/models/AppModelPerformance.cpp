@@ -4,6 +4,7 @@
 
 #include "Demo.h"
 #include "demo/DemoMac.h"
+#include "models/ToolsOfSample.h"
 #include "platform/Thumbnailer.h"
 
 #include "files/FileExtension.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+
+#include <utility>
 
 namespace tidra {
 
@@ -86,15 +89,18 @@ Flow AppModel::refreshLoop(std::shared_ptr<bool> running) {
     if (Demo::isOn()) {
       showDemoProcesses();
     } else {
-      auto memory = services_.performance.memory();
       if (!sample_) sample_ = services_.performance.newSampler();
-      auto take = [sample = sample_] { return sample(); };
       // A reading, not a wait of the person's: below the window, which is often being drawn as
-      // the first reading of a screen is taken.
-      ProcessSample sample = co_await runOn(Pool::utility, take);
+      // the first reading of a screen is taken. The memory figures are read there first.
+      auto take = [memory = services_.performance.memory, sample = sample_] {
+        auto figures = memory();
+        return std::pair(std::move(figures), sample());
+      };
+      auto reading = co_await runOn(Pool::utility, take);
       if (!*running) co_return;
-      // Read first, shown with the processes: the screen draws one reading once, not twice.
-      setMemory(std::move(memory));
+      ProcessSample sample = std::move(reading.second);
+      // Shown with the processes: the screen draws one reading once, not twice.
+      setMemory(std::move(reading.first));
       prepareIcons(sample.groups);
       processStarts_.clear();
       for (const auto& process : sample.processes)
@@ -102,11 +108,8 @@ Flow AppModel::refreshLoop(std::shared_ptr<bool> running) {
       // The tools are found among the processes alone: the groups need not be copied.
       setProcesses(std::move(sample.groups));
       // Tools are matched against the owner's real home, also when the model works on another.
-      // The sample is shared: the pool copies the work it is given.
-      auto find = [find = services_.performance.developerTools,
-                   sample = std::make_shared<const ProcessSample>(std::move(sample)),
-                   home = services_.performance.ownerHome()] { return find(*sample, home); };
-      auto tools = co_await runOn(Pool::utility, find);
+      auto finding = toolsOf(services_.performance, std::move(sample), services_.performance.ownerHome());
+      auto tools = co_await finding;
       if (!*running) co_return;
       setDeveloperTools(std::move(tools));
     }

@@ -3,6 +3,7 @@
 #include "Demo.h"
 #include "models/AppModel.h"
 #include "models/Notifier.h"
+#include "models/ToolsOfSample.h"
 #include "platform/Notifications.h"
 #include "settings/Preference.h"
 #include "settings/Preferences.h"
@@ -106,12 +107,8 @@ Flow BackgroundMonitor::refreshRounds() {
       auto sampling = [sample = sample] { return sample(); };
       ProcessSample processes = co_await runOn(Pool::utility, sampling);
       setTopApps(processes.groups);
-      // Shared, as the pool copies the work it is given.
-      auto classifying = [find = services.developerTools, ownerHome = services.ownerHome,
-                          processes = std::make_shared<const ProcessSample>(std::move(processes))] {
-        return find(*processes, ownerHome());
-      };
-      const auto tools = co_await runOn(Pool::utility, classifying);
+      auto classifying = toolsOf(services, std::move(processes), services.ownerHome());
+      const auto tools = co_await classifying;
       assign(idleDaemons_, idleDaemonsOf(tools), &BackgroundMonitor::idleDaemonsChanged);
       trackIdleServers(ofKind(tools, DeveloperTool::Kind::devServer));
     }

@@ -49,10 +49,11 @@ struct Tree {
 };
 
 // Trees in order of their first member; members in candidate order.
-std::vector<Tree> trees(const std::vector<ProcessSnapshot>& candidates, const Index& index) {
+std::vector<Tree> trees(const std::vector<const ProcessSnapshot*>& candidates, const Index& index) {
     std::vector<Tree> out;
     std::map<pid_t, std::size_t> byRoot;
-    for (const ProcessSnapshot& p : candidates) {
+    for (const ProcessSnapshot* candidate : candidates) {
+        const ProcessSnapshot& p = *candidate;
         if (ProcessGroups::isSystemService(p.path)) continue;
         const ProcessSnapshot& root = rootOf(p, index);
         if (!isDevChain(root)) continue;
@@ -208,10 +209,10 @@ std::optional<DeveloperTool> describe(const Tree& tree, const Index& index, cons
 
 } // namespace
 
-std::vector<DeveloperTool> devServers(const std::vector<ProcessSnapshot>& candidates, const Inspection& inspection,
-                                      const std::string& home) {
+std::vector<DeveloperTool> devServers(const std::vector<const ProcessSnapshot*>& candidates,
+                                      const Inspection& inspection, const std::string& home) {
     Index index;
-    for (const ProcessSnapshot& p : candidates) index.emplace(p.pid, &p);
+    for (const ProcessSnapshot* p : candidates) index.emplace(p->pid, p);
     std::vector<DeveloperTool> tools;
     for (const Tree& tree : trees(candidates, index))
         if (auto tool = describe(tree, index, inspection, home)) tools.push_back(std::move(*tool));

@@ -239,7 +239,8 @@ std::optional<DeveloperTool> dockerTool(const std::vector<ProcessSnapshot>& proc
 
 std::vector<DeveloperTool> find(const ProcessSample& sample, const Inspection& inspection, const std::string& home) {
     std::vector<DeveloperTool> tools;
-    std::vector<ProcessSnapshot> docker, simulators, candidates;
+    std::vector<ProcessSnapshot> docker, simulators;
+    std::vector<const ProcessSnapshot*> candidates;
     for (const ProcessSnapshot& p : sample.processes) {
         if (isDockerProcess(p)) {
             docker.push_back(p);
@@ -248,7 +249,7 @@ std::vector<DeveloperTool> find(const ProcessSample& sample, const Inspection& i
         } else if (auto tool = classify(p, inspection.arguments)) {
             tools.push_back(std::move(*tool));
         } else {
-            candidates.push_back(p);
+            candidates.push_back(&p);
         }
     }
     for (auto& server : devServers(candidates, inspection, home)) tools.push_back(std::move(server));

@@ -77,12 +77,14 @@ std::optional<DeveloperTool> dockerTool(const std::vector<ProcessSnapshot>& proc
 
 // ---- Dev servers ----
 
-// Dev-server trees among `candidates` (processes nothing else recognised, in sample order):
-// each tree grouped under its topmost runtime or node_modules process, kept when that process
-// works in a work folder and the tree has a known dev command, listens on a port or was left
-// behind by a terminal that quit. One tool per tree, in order of each tree's first member.
-std::vector<DeveloperTool> devServers(const std::vector<ProcessSnapshot>& candidates, const Inspection& inspection,
-                                      const std::string& home);
+// Dev-server trees among `candidates` (processes nothing else recognised, in sample order;
+// pointers into the sample, which most processes of a desktop are: a copy of each would cost
+// more than the search): each tree grouped under its topmost runtime or node_modules process,
+// kept when that process works in a work folder and the tree has a known dev command, listens
+// on a port or was left behind by a terminal that quit. One tool per tree, in order of each
+// tree's first member.
+std::vector<DeveloperTool> devServers(const std::vector<const ProcessSnapshot*>& candidates,
+                                      const Inspection& inspection, const std::string& home);
 // The name of the first known dev command `commandLine` contains ("Vite dev server", ...).
 std::optional<std::string> devServerName(std::string_view commandLine);
 // False for "/", the home folder, folders inside an application bundle and the home's Library;

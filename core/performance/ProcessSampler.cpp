@@ -136,6 +136,7 @@ std::vector<std::optional<ProcessSampler::Reading>> ProcessSampler::readAll(cons
                                                                             std::uint64_t now) {
     std::vector<std::optional<Reading>> readings(pids.size());
     if (!known_.empty()) {
+        statFiles_->forgetEndedKernelThreads();
         for (std::size_t i = 0; i != pids.size(); ++i) {
             if (statFiles_->isRunningKernelThread(pids[i])) continue;
             readings[i] = read(pids[i], statFiles_->stat(pids[i]), now);

@@ -42,7 +42,13 @@ void KeyedRowList::setKeys(const QStringList& ids) {
     it = rows.erase(it);
   }
   if (next != order) place(next, departing);
-  for (QWidget* row : departing) retire(row);
+  for (QWidget* row : departing) spare(row);
+}
+
+void KeyedRowList::spare(QWidget* row) {
+  if (spares.size() == kSpareRows) return retire(row);
+  row->hide();
+  spares.append(row);
 }
 
 // Later, not now: the refresh may run inside a handler of the very row going away.
@@ -73,9 +79,14 @@ void KeyedRowList::place(const QStringList& next, QList<QWidget*>& departing) {
   if (dividers) update();
 }
 
-// A departing row taken leaves `departing`.
+// A departing row, else a spare one, is offered first; taken or declined, it leaves its list,
+// and one the owner declined goes.
 QWidget* KeyedRowList::newRow(const QString& id, QList<QWidget*>& departing) {
-  if (!departing.isEmpty() && reuse(departing.back(), id)) return departing.takeLast();
+  QList<QWidget*>& offered = departing.isEmpty() ? spares : departing;
+  if (offered.isEmpty()) return makeRow(id);
+  QWidget* row = offered.takeLast();
+  if (reuse(row, id)) return row;
+  retire(row);
   return makeRow(id);
 }
 

@@ -27,8 +27,11 @@ public:
 
   // Rows of vanished ids serve new ids through `reuse` before any is made, which spares making
   // and showing a widget. A row holding the focus or the pointer is never passed on, so what a
-  // person is pointing at or typing into never turns into another id's row.
+  // person is pointing at or typing into never turns into another id's row. A departing row no
+  // new id asked for waits hidden for the ids of later refreshes, up to `kSpareRows` of them: a
+  // live list whose end comes and goes every few seconds would otherwise make a row each time.
   void setReuse(ReuseRow reuse) { this->reuse = std::move(reuse); }
+  static constexpr qsizetype kSpareRows = 16;
 
   // A repeated id counts once, at its first place.
   void setKeys(const QStringList& ids);
@@ -46,6 +49,7 @@ private:
   void place(const QStringList& next, QList<QWidget*>& departing);
   QWidget* newRow(const QString& id, QList<QWidget*>& departing);
   static void retire(QWidget* row);
+  void spare(QWidget* row);
   // The pointer is over it or the focus in it.
   static bool heldByPerson(const QWidget* row);
 
@@ -53,6 +57,8 @@ private:
   ReuseRow reuse;
   QVBoxLayout* column;
   QHash<QString, QWidget*> rows;
+  // Hidden rows of vanished ids, kept for `reuse`.
+  QList<QWidget*> spares;
   QStringList order;
   bool dividers = false;
   int dividerInset = 0;

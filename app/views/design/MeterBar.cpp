@@ -62,6 +62,14 @@ void MeterBar::setFraction(double fraction) {
   spring->start();
 }
 
+void MeterBar::jumpTo(double fraction) {
+  if (spring->isRunning()) spring->finish();
+  const qreal change = std::abs(fillWidth(fraction, width()) - fillWidth(drawn, width()));
+  from = target = fraction;
+  progress = 1;
+  if (change >= kUnseenStep) invalidate();
+}
+
 // A spring's tail creeps by fractions of a pixel for half its time: those frames are not drawn,
 // and the window stops drawing as soon as what is left is under a frame's step.
 void MeterBar::step(double p) {

@@ -28,6 +28,8 @@ public:
   MeterBar(double fraction, std::vector<Theme::Tint> colors, QWidget* parent = nullptr);
 
   void setFraction(double fraction);
+  // Shows `fraction` without a move: for a bar that now stands for something else.
+  void jumpTo(double fraction);
   double fraction() const { return target; }
 
 protected:

@@ -47,6 +47,9 @@ MemoryCard::MemoryCard(AppModel& model, std::function<void()> diagnose, QWidget*
   figures->addWidget(inUse);
   apps = new KeyedRowList([](const QString&) { return new MeterRow({Theme::Role::orange, pink}); }, reading);
   apps->setObjectName(QStringLiteral("topApps"));
+  // The top three change as apps' memory moves; a row leaving hands itself to the one arriving,
+  // which refresh() fills, rather than a row being made and polished for each.
+  apps->setReuse([](QWidget*, const QString&) { return true; });
   static_cast<QVBoxLayout*>(apps->layout())->setSpacing(7);
   figures->addWidget(apps);
   toolsLink = new Button(Button::Look::link, {}, reading);

@@ -24,11 +24,17 @@ MeterRow::MeterRow(std::vector<Theme::Tint> colors, QWidget* parent)
   column->addWidget(meter);
 }
 
+// A row handed on to another name shows that one's share at once: a move from the share of the
+// name before would tell of a change that did not happen.
 void MeterRow::show(const QString& name, const QString& value, double fraction) {
-  title->setText(name);
+  if (name == title->text()) {
+    meter->setFraction(fraction);
+  } else {
+    title->setText(name);
+    meter->jumpTo(fraction);
+  }
   figure->setFigure(value);
-  meter->setFraction(fraction);
-  setAccessibleName(name + QStringLiteral(", ") + value);
+  if (const QString spoken = name + QStringLiteral(", ") + value; accessibleName() != spoken) setAccessibleName(spoken);
 }
 
 QString MeterRow::name() const { return title->text(); }

@@ -110,7 +110,8 @@ void ProcessList::refresh() {
 }
 
 void ProcessList::fill(ProcessRow* row, const ProcessGroup& group) const {
-  const auto ownPid = static_cast<pid_t>(QCoreApplication::applicationPid());
+  // Asked once: each asking is a system call, and every row is filled at every reading.
+  static const auto ownPid = static_cast<pid_t>(QCoreApplication::applicationPid());
   row->show(group, scale, T::canQuit(group, ownPid), model.icons().value(QString::fromStdString(group.id)));
 }
 

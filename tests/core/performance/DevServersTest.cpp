@@ -46,7 +46,9 @@ protected:
     }
 
     std::vector<DeveloperTool> servers() {
-        return DeveloperTools::devServers(processes, inspection(), kHome);
+        std::vector<const ProcessSnapshot*> candidates;
+        for (const ProcessSnapshot& p : processes) candidates.push_back(&p);
+        return DeveloperTools::devServers(candidates, inspection(), kHome);
     }
 
     const DeveloperTool* tool(const std::vector<DeveloperTool>& tools, const std::string& id) {

@@ -16,6 +16,7 @@
 #include "views/design/Spring.h"
 #include "views/design/StyledLabel.h"
 #include "views/design/Theme.h"
+#include "views/overview/MeterRow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -467,6 +468,40 @@ private slots:
     }
   }
 
+  // A row whose id vanished with none arriving waits hidden, and serves the next id to come,
+  // however many refreshes later; only so many wait.
+  void leftOverRowsWaitHiddenForLaterIds() {
+    QWidget host;
+    new QVBoxLayout(&host);
+    QStringList made;
+    auto* list = checkBoxRows(host, made);
+    host.layout()->addWidget(list);
+    list->setReuse([](QWidget* row, const QString& id) {
+      static_cast<QCheckBox*>(row)->setText(id);
+      return true;
+    });
+    host.show();
+    list->setKeys({"a", "b"});
+    QPointer<QWidget> b = list->row("b");
+    list->setKeys({"a"});
+    list->setKeys({"a"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!b.isNull());
+    QVERIFY(!b->isVisible());
+    list->setKeys({"a", "c"});
+    QVERIFY(list->row("c") == b.data());
+    QVERIFY(b->isVisible());
+    QCOMPARE(static_cast<QCheckBox*>(b.data())->text(), QStringLiteral("c"));
+    QCOMPARE(made, (QStringList{"a", "b"}));
+
+    QStringList many;
+    for (int i = 0; i < KeyedRowList::kSpareRows + 4; ++i) many << QString::number(i);
+    list->setKeys(many);
+    list->setKeys({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(list->findChildren<QCheckBox*>().size(), KeyedRowList::kSpareRows);
+  }
+
   void buttonsShowHoverAndPressedStates() {
     for (const auto look : {Button::Look::primary, Button::Look::secondary, Button::Look::link}) {
       Button button(look, QStringLiteral("Clean"));
@@ -567,6 +602,28 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(!moving.isRunning(), 10'000);
     QVERIFY(frames.size() > 1);
     QVERIFY(std::adjacent_find(frames.begin(), frames.end(), std::greater_equal<>()) == frames.end());
+  }
+
+  // A row handed on to another name shows that one's share at once, motion or not: a move from
+  // the share of the name before would tell of a change that did not happen.
+  void aMeterRowHandedOnToAnotherNameShowsItsShareAtOnce() {
+    MotionOn motion;
+    MeterRow row({Qt::red});
+    row.resize(200, 40);
+    row.QWidget::show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    row.show(QStringLiteral("Mail"), QStringLiteral("1 GB"), 0.1);
+    MeterBar* meter = nullptr;
+    for (QObject* child : row.children())
+      if (auto* bar = dynamic_cast<MeterBar*>(child)) meter = bar;
+    QVERIFY(meter != nullptr);
+    QImage image = meter->grab().toImage();
+    const int dpr = static_cast<int>(image.devicePixelRatio());
+    QVERIFY(!closeTo(image.pixel(meter->width() * 8 / 10 * dpr, 2 * dpr), Qt::red));
+    row.show(QStringLiteral("Player"), QStringLiteral("9 GB"), 0.9);
+    image = meter->grab().toImage();
+    QVERIFY(closeTo(image.pixel(meter->width() * 8 / 10 * dpr, 2 * dpr), Qt::red));
+    QCOMPARE(row.accessibleName(), QStringLiteral("Player, 9 GB"));
   }
 
   void gaugesShowTheirNewValueAtOnceWithoutMotion() {

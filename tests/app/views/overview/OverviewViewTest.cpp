@@ -176,6 +176,34 @@ private slots:
     QCOMPARE(recorder.paintsWithin(screen.find<QWidget>("historyCard")), 0);
   }
 
+  // The top three change at every few readings on a busy desktop: an app arriving takes the row
+  // of the one leaving, shown with its own figures, rather than a row made for it.
+  void anAppEnteringTheTopThreeTakesTheRowOfTheOneLeaving() {
+    OverviewScreen screen;
+    std::vector<ProcessGroup> groups;
+    for (const auto& [name, pid] : {std::pair{"Editor", 40}, {"Browser", 41}, {"Mail", 42}, {"Player", 43}}) {
+      groups.push_back(someGroup(name, {pid}));
+      groups.back().memoryBytes = 900'000'000 - 100'000'000 * (pid - 40);
+    }
+    screen.fake.machine->sample.groups = {groups[0], groups[1], groups[2]};
+    screen.make();
+    QTRY_COMPARE(screen.model().processes().size(), std::size_t{3});
+    screen.settle();
+    auto* rows = screen.find<KeyedRowList>("topApps");
+    QWidget* mailRow = rows->row(RowKeys::of("Mail"));
+    QVERIFY(mailRow != nullptr);
+    {
+      std::lock_guard lock(screen.fake.machine->mutex);
+      screen.fake.machine->sample.groups = {groups[0], groups[1], groups[3]};
+    }
+    QTRY_VERIFY((screen.run(3s), rows->row(RowKeys::of("Player")) != nullptr));
+    // Compared as addresses: a row made anew leaves the one compared with deleted.
+    QVERIFY(rows->row(RowKeys::of("Player")) == mailRow);
+    QVERIFY(rows->row(RowKeys::of("Mail")) == nullptr);
+    QCOMPARE(static_cast<MeterRow*>(mailRow)->name(), QStringLiteral("Player"));
+    QCOMPARE(mailRow->accessibleName(), QStringLiteral("Player, ") + Formats::memory(groups[3].memoryBytes));
+  }
+
   // "When" keeps counting while the overview sits open and nothing else changes.
   void aCleanupAgesWhileTheOverviewSitsOpen() {
     OverviewScreen screen;
