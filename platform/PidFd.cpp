@@ -24,9 +24,14 @@ PidFd& PidFd::operator=(PidFd&& other) noexcept {
     return *this;
 }
 
-bool PidFd::hasEnded() const {
-    pollfd watch{fd_, POLLIN, 0};
-    return ::poll(&watch, 1, 0) != 0;
+std::vector<bool> PidFd::ended(const std::vector<const PidFd*>& processes) {
+    std::vector<pollfd> watches;
+    watches.reserve(processes.size());
+    for (const auto* process : processes) watches.push_back({process->fd_, POLLIN, 0});
+    std::vector<bool> ended(processes.size(), false);
+    if (::poll(watches.data(), watches.size(), 0) <= 0) return ended;
+    for (std::size_t i = 0; i < watches.size(); ++i) ended[i] = watches[i].revents != 0;
+    return ended;
 }
 
 } // namespace tidra::sys

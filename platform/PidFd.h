@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 namespace tidra::sys {
 
 // A descriptor of one process (a pidfd): it names that process and no other, even after the
@@ -18,8 +20,9 @@ public:
 
     bool valid() const { return fd_ >= 0; }
     int get() const { return fd_; }
-    // Whether the process has ended (a zombie has), without waiting: one poll, no proc read.
-    bool hasEnded() const;
+    // Which of `processes` have ended (a zombie has), in their order, without waiting: one poll
+    // for them all, no proc read.
+    static std::vector<bool> ended(const std::vector<const PidFd*>& processes);
 
 private:
     int fd_;

@@ -1,6 +1,5 @@
 #include "platform/ProcStatFiles.h"
 
-#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -58,14 +57,13 @@ std::optional<ProcStat> ProcStatFiles::stat(pid_t pid) {
 
 void ProcStatFiles::forgetEndedKernelThreads() {
     if (kernelThreads_.empty()) return;
-    std::vector<pollfd> watches;
-    watches.reserve(kernelThreads_.size());
-    for (const auto& [pid, thread] : kernelThreads_) watches.push_back({thread.get(), POLLIN, 0});
-    if (::poll(watches.data(), watches.size(), 0) <= 0) return;
-    // The map is walked in the order the watches were made from it.
-    auto watch = watches.begin();
-    for (auto it = kernelThreads_.begin(); it != kernelThreads_.end(); ++watch)
-        it = watch->revents != 0 ? kernelThreads_.erase(it) : std::next(it);
+    std::vector<const PidFd*> threads;
+    threads.reserve(kernelThreads_.size());
+    for (const auto& [pid, thread] : kernelThreads_) threads.push_back(&thread);
+    const auto ended = PidFd::ended(threads);
+    // The map is walked in the order the list was made from it.
+    auto it = kernelThreads_.begin();
+    for (std::size_t i = 0; it != kernelThreads_.end(); ++i) it = ended[i] ? kernelThreads_.erase(it) : std::next(it);
 }
 
 // The thread's descriptor is taken by pid, so the line is read once more through `fd`: had the

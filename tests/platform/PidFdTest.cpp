@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <utility>
+#include <vector>
 
 namespace tidra::sys {
 namespace {
@@ -27,13 +28,14 @@ TEST(PidFdTest, TellsWhenItsProcessEnded) {
     ASSERT_GT(child, 0);
     PidFd process(child);
     ASSERT_TRUE(process.valid());
-    EXPECT_FALSE(process.hasEnded()) << "running";
+    PidFd self(::getpid());
+    EXPECT_EQ(PidFd::ended({&process, &self}), (std::vector<bool>{false, false})) << "running";
     ::kill(child, SIGKILL);
     siginfo_t info{};
     ::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT);
-    EXPECT_TRUE(process.hasEnded()) << "a zombie";
+    EXPECT_EQ(PidFd::ended({&self, &process}), (std::vector<bool>{false, true})) << "a zombie";
     ::waitpid(child, nullptr, 0);
-    EXPECT_TRUE(process.hasEnded()) << "reaped";
+    EXPECT_EQ(PidFd::ended({&process}), std::vector<bool>{true}) << "reaped";
 }
 
 TEST(PidFdTest, MovesItsDescriptorAndNamesNoProcessWithoutOne) {
@@ -44,7 +46,7 @@ TEST(PidFdTest, MovesItsDescriptorAndNamesNoProcessWithoutOne) {
     PidFd moved(std::move(self));
     EXPECT_EQ(moved.get(), fd);
     EXPECT_FALSE(self.valid());  // NOLINT(bugprone-use-after-move): moved-from state is the contract
-    EXPECT_FALSE(moved.hasEnded());
+    EXPECT_EQ(PidFd::ended({&moved}), std::vector<bool>{false});
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "files/FileExtension.h"
 #include "views/Formats.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace tidra::LargeFilesTexts {
