@@ -100,6 +100,36 @@ private slots:
     }
   }
 
+  // pnpm links one package file from its store into two projects. Cleaning one project, then
+  // the other in a later run on the same scan, takes both whole: the first run's unlink
+  // changed the second's file, which is no change since the scan.
+  void filesLinkedIntoTwoProjectsGoInTwoRunsOfOneScan() {
+    Demo::decide(false);
+    test::TempHome home;
+    home.text("code/web/package.json", "{}");
+    home.text("code/api/package.json", "{}");
+    home.file("code/web/node_modules/left/index.js", 200'000);
+    home.hardlink("code/api/node_modules/left/index.js", "code/web/node_modules/left/index.js");
+    home.hardlink(".local/share/pnpm/store/left/index.js", "code/web/node_modules/left/index.js");
+
+    TestScheduler scheduler;
+    InMemoryPreferences preferences;
+    FakeFolderChooser chooser;
+    ProjectsModel model(home.root(), ProjectServices::live(), scheduler, preferences, chooser);
+    model.setRoots({home.path("code")});
+    model.scanProjects();
+    QTRY_VERIFY_WITH_TIMEOUT(model.phase().isReady(), 60'000);
+    for (const char* project : {"code/web/node_modules", "code/api/node_modules"}) {
+      model.setSelectedArtifacts({home.path(project)});
+      model.clean();
+      QTRY_VERIFY_WITH_TIMEOUT(model.phase().isReady(), 60'000);
+      QVERIFY(model.summary()->failures.empty());
+      QVERIFY2(model.summary()->stayed.empty(), project);
+      QVERIFY2(!QFile::exists(QString::fromStdString(home.path(project))), project);
+    }
+    QVERIFY(QFile::exists(QString::fromStdString(home.path(".local/share/pnpm/store/left/index.js"))));
+  }
+
   // After the scan the person puts their own folder where one project's node_modules was and
   // patches the other's: both stay, the banner names the patch once for its row, the refusal
   // says why, and the record names only the row of which something went, with what left the
