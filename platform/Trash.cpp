@@ -197,7 +197,7 @@ Outcome move(const std::string& path, const std::string& home) {
 
 namespace {
 
-constexpr const char* kReplaced = "replaced since the scan; it stays";
+constexpr const char* kReplaced = replacedSinceScan;
 
 bool isEntry(const struct stat& st, std::uint64_t device, std::uint64_t inode) {
     return std::uint64_t(st.st_dev) == device && std::uint64_t(st.st_ino) == inode;
@@ -207,10 +207,10 @@ bool isEntry(const struct stat& st, std::uint64_t device, std::uint64_t inode) {
 std::string mismatch(int parent, const struct stat& st, const Expected& expected) {
     struct stat folder {};
     if (::fstat(parent, &folder) != 0 || !isEntry(folder, expected.folderDevice, expected.folderInode))
-        return "its folder was replaced since the scan; it stays";
+        return folderReplacedSinceScan;
     if (!isEntry(st, expected.device, expected.inode)) return kReplaced;
     const std::int64_t changed = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-    if (changed >= expected.unchangedSince) return "written since the scan; it stays";
+    if (changed >= expected.unchangedSince) return writtenSinceScan;
     return "";
 }
 

@@ -33,6 +33,12 @@ struct Expected {
     std::int64_t unchangedSince = 0;
 };
 
+// Why a move refuses an entry that is no longer the one expected: each is a change since the
+// scan, which a rescan, not a retry, can clean.
+inline constexpr const char* replacedSinceScan = "replaced since the scan; it stays";
+inline constexpr const char* writtenSinceScan = "written since the scan; it stays";
+inline constexpr const char* folderReplacedSinceScan = "its folder was replaced since the scan; it stays";
+
 // As above, but only while the entry is the one `expected`, checked on the folder opened for
 // the move just before it: another entry in its place stays ("replaced since the scan; it
 // stays"), and so does the entry itself when its status changed at or after `unchangedSince`

@@ -22,6 +22,7 @@ FileSetsModel::FileSetsModel(FileServices services, std::shared_ptr<Thumbnailer>
       guardian_(home_, "/Applications") {}
 
 void FileSetsModel::setSelection(std::set<std::string> selection) {
+  for (const auto& path : changed_) selection.erase(path);
   if (selection == selection_) return;
   selection_ = std::move(selection);
   emit selectionChanged();
@@ -51,6 +52,7 @@ void FileSetsModel::find() {
   setPhase(Phase::searching);
   resetStage();
   setFailures({});
+  changed_.clear();
   setSelection({});
   search().start(this);
 }
@@ -99,6 +101,12 @@ Flow FileSetsModel::moveFlow(std::vector<SetMove> moves) {
       const auto one = co_await runOn(Pool::user, moveOne);
       if (one.keeperStands) take(run, one.outcome, one.held);
       else run.failures.push_back({path, KeptFile::changedReason});
+      // Refused as no longer what the search listed: a new search, not a retry, can move it.
+      const auto& failed = one.outcome.failures;
+      if (!one.keeperStands || std::any_of(failed.begin(), failed.end(), [](const CleanReport::Failure& failure) {
+            return CleanReport::isChangedSinceScan(failure.reason);
+          }))
+        run.changed.insert(path);
       // A file held back after the last move still counts among the run's failures.
       if (!run.names.empty() && onTrashed) onTrashed(recordOf(run));
     }
@@ -131,6 +139,8 @@ CleanupRecord FileSetsModel::recordOf(const MoveRun& run) const {
 
 void FileSetsModel::finishMove(const MoveRun& run) {
   setFailures(run.failures);
+  changed_.insert(run.changed.begin(), run.changed.end());
+  setSelection(selection_);
   forget(run.gone);
   if (onGone) onGone(run.gone);
 }

@@ -52,7 +52,11 @@ public:
   // A move to the Trash is under way.
   bool isMoving() const { return moving; }
   const std::set<std::string>& selection() const { return selection_; }
+  // Takes `selection` less the files changed since the search.
   void setSelection(std::set<std::string> selection);
+  // Files a move held back because they, or the file kept for them, changed since the search:
+  // they cannot be selected until the next search.
+  const std::set<std::string>& changedSinceSearch() const { return changed_; }
   bool isConfirming() const { return isConfirming_; }
   void setConfirming(bool confirming);
   const std::vector<CleanReport::Failure>& failures() const { return failures_; }
@@ -131,6 +135,8 @@ private:
     std::vector<std::string> names{};
     std::vector<CleanReport::Failure> failures{};
     std::vector<TrashedFile> movedFiles{};
+    // Held back as changed since the search.
+    std::set<std::string> changed{};
   };
 
   Flow moveFlow(std::vector<SetMove> moves);
@@ -142,6 +148,7 @@ private:
 
   Phase phase_ = Phase::idle;
   std::set<std::string> selection_;
+  std::set<std::string> changed_;
   bool isConfirming_ = false;
   std::vector<CleanReport::Failure> failures_;
   std::map<std::string, QImage> thumbnails_;

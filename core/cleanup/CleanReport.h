@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Trash.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,10 +49,16 @@ struct CleanReport {
     // Whether this removal took anything off the disk or to the Trash: what is named in the
     // history. A path refused, failed or already gone took nothing.
     bool tookAnything() const { return freedBytes + trashedBytes > 0; }
+    // Whether `reason` refuses a path because it is no longer what the scan measured, for a
+    // removal or a move to the Trash alike.
+    static bool isChangedSinceScan(const std::string& reason) {
+        return reason == changedSinceScan || reason.starts_with(sys::Trash::replacedSinceScan) ||
+               reason == sys::Trash::writtenSinceScan || reason == sys::Trash::folderReplacedSinceScan;
+    }
     // Whether a path was refused because it changed since the scan.
     bool refusedAsChanged() const {
         for (const auto& failure : failures)
-            if (failure.reason == changedSinceScan) return true;
+            if (isChangedSinceScan(failure.reason)) return true;
         return false;
     }
 

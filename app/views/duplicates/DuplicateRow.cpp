@@ -3,6 +3,8 @@
 #include "models/DuplicatesModel.h"
 #include "platform/FileRevealer.h"
 #include "views/Formats.h"
+#include "views/cleanup/CleanupTexts.h"
+#include "views/design/Badge.h"
 #include "views/design/StyledLabel.h"
 #include "views/duplicates/DuplicatesTexts.h"
 #include "views/duplicates/Membership.h"
@@ -59,6 +61,10 @@ DuplicateRow::DuplicateRow(DuplicateFile file, DuplicatesModel& model, FileRevea
     row->addWidget(links);
   }
 
+  changed = new Badge(CleanupTexts::changedSinceScan(), Theme::Role::orange, this);
+  changed->setObjectName(QStringLiteral("rowChanged"));
+  row->addWidget(changed);
+
   auto* date = new StyledLabel(Formats::date(shown.modified), Theme::TextStyle::body,
                                Theme::Role::secondaryLabel);
   date->setObjectName(QStringLiteral("rowDate"));
@@ -69,6 +75,9 @@ DuplicateRow::DuplicateRow(DuplicateFile file, DuplicatesModel& model, FileRevea
 void DuplicateRow::refresh() {
   const QSignalBlocker quiet(check);
   check->setChecked(model.selection().contains(shown.path));
+  const bool held = model.changedSinceSearch().contains(shown.path);
+  check->setEnabled(!held);
+  changed->setVisible(held);
   const auto found = model.thumbnails().find(shown.path);
   // Redrawn only when the model holds a new picture: refreshes come on every tick.
   if (found == model.thumbnails().end() || found->second.cacheKey() == pictureKey) return;

@@ -9,6 +9,7 @@ class QLabel;
 class QMenu;
 
 namespace tidra {
+class Badge;
 class DuplicatesModel;
 class FileRevealer;
 class StyledLabel;
@@ -16,8 +17,8 @@ class StyledLabel;
 
 namespace tidra::duplicates {
 
-// One file of a set of identical files: its tick in the selection, a small picture, name,
-// folder and date, and "Show in Folder" in its context menu. Asks the model for its picture
+// One file of a set of identical files: its tick in the selection (locked, with a badge, while
+// the file is held back as changed since the search), a small picture, name, folder and date, and "Show in Folder" in its context menu. Asks the model for its picture
 // the first time it is painted, so rows never scrolled to cost nothing.
 class DuplicateRow : public QWidget {
 public:
@@ -47,6 +48,7 @@ private:
   QLabel* picture;
   StyledLabel* name;
   StyledLabel* folder;
+  Badge* changed;
 };
 
 }  // namespace tidra::duplicates

@@ -3,6 +3,8 @@
 #include "models/SimilarPhotosModel.h"
 #include "platform/FileRevealer.h"
 #include "views/Formats.h"
+#include "views/cleanup/CleanupTexts.h"
+#include "views/design/Badge.h"
 #include "views/design/Style.h"
 #include "views/design/StyledLabel.h"
 #include "views/duplicates/DuplicatesTexts.h"
@@ -86,6 +88,9 @@ PhotoCell::PhotoCell(SimilarPhoto photo, bool isBest, SimilarPhotosModel& model,
   caption = new StyledLabel(DuplicatesTexts::photoCaption(shown), Theme::TextStyle::caption, Theme::Role::secondaryLabel);
   caption->setObjectName(QStringLiteral("photoCaption"));
   column->addWidget(caption);
+  changed = new Badge(CleanupTexts::changedSinceScan(), Theme::Role::orange, this);
+  changed->setObjectName(QStringLiteral("photoChanged"));
+  column->addWidget(changed, 0, Qt::AlignLeft);
   refresh();
 }
 
@@ -95,6 +100,9 @@ void PhotoCell::refresh() {
   const bool selected = isSelected();
   const QSignalBlocker quiet(check);
   check->setChecked(selected);
+  const bool held = model.changedSinceSearch().contains(shown.path);
+  check->setEnabled(!held);
+  changed->setVisible(held);
   tile->setSelected(selected);
   const auto found = model.thumbnails().find(shown.path);
   if (found != model.thumbnails().end()) tile->setPicture(found->second);

@@ -10,6 +10,7 @@ class QCheckBox;
 class QMenu;
 
 namespace tidra {
+class Badge;
 class FileRevealer;
 class SimilarPhotosModel;
 class StyledLabel;
@@ -61,6 +62,8 @@ private:
   QCheckBox* check;
   StyledLabel* name;
   StyledLabel* caption;
+  // Shown, with the tick locked, while the photo is held back as changed since the search.
+  Badge* changed;
 };
 
 }  // namespace tidra::duplicates

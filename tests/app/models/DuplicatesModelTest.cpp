@@ -490,15 +490,18 @@ private slots:
 
   // A copy goes only while it is the file the search listed, as it was: the same bytes renamed
   // over it, or written into it again, are the person's newer file and stay, though the kept
-  // file still holds their data.
+  // file still holds their data; a keeper rewritten since keeps its copy too. A copy held back
+  // so is unticked and cannot be ticked again until the next search: a retry would only fail
+  // the same way.
   void aCopyChangedSinceTheSearchStays_data() {
-    QTest::addColumn<bool>("renamedOver");
+    QTest::addColumn<int>("change");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("renamed over") << true << "replaced since the scan; it stays";
-    QTest::newRow("written again") << false << "written since the scan; it stays";
+    QTest::newRow("renamed over") << 0 << "replaced since the scan; it stays";
+    QTest::newRow("written again") << 1 << "written since the scan; it stays";
+    QTest::newRow("keeper rewritten") << 2 << KeptFile::changedReason;
   }
   void aCopyChangedSinceTheSearchStays() {
-    QFETCH(bool, renamedOver);
+    QFETCH(int, change);
     QFETCH(QString, reason);
     test::TempHome home;
     const std::string content(1'500'000, 'a');
@@ -506,12 +509,15 @@ private slots:
     LiveDuplicates live(home);
     auto& model = live.model;
     QCOMPARE(model.groups().size(), size_t{1});
+    const std::string kept = model.groups()[0].files[0].path;
     const std::string copy = model.groups()[0].files[1].path;
-    if (renamedOver) {
+    if (change == 0) {
       home.text("Desktop/new.bin", content);
       std::filesystem::rename(home.path("Desktop/new.bin"), copy);
-    } else {
+    } else if (change == 1) {
       home.text(copy.substr(home.root().size() + 1), content);
+    } else {
+      home.text(kept.substr(home.root().size() + 1), std::string(content.size(), 'k'));
     }
 
     model.selectExtraCopies();
@@ -520,6 +526,15 @@ private slots:
     QCOMPARE(model.failures(), (std::vector<CleanReport::Failure>{{copy, reason.toStdString()}}));
     QCOMPARE(test::readFile(copy), content);
     QVERIFY(live.history.load().empty());
+    QCOMPARE(model.changedSinceSearch(), std::set<std::string>{copy});
+    QVERIFY(model.selection().empty());
+    model.selectExtraCopies();
+    model.setSelection({copy});
+    QVERIFY(model.selection().empty());
+
+    model.find();
+    QTRY_VERIFY_WITH_TIMEOUT(model.phase() == FileSetsModel::Phase::ready, 30000);
+    QVERIFY(model.changedSinceSearch().empty());
   }
 
   // A copy's pin holds from when the search read it, not from when the search ended: one

@@ -149,6 +149,10 @@ private slots:
     QCOMPARE(trash->calls, (std::vector<std::vector<std::string>>{{"/q/3"}, {"/r/1"}, {"/r/2"}}));
     QTRY_COMPARE(model.failures(), (std::vector<CleanReport::Failure>{{"/p/2", KeptFile::changedReason}}));
     QCOMPARE(pathsOf(model.groups().at(0).photos), (std::vector<std::string>{"/p/1", "/p/2"}));
+    // Held back until the next search: a retry would fail the same way.
+    QCOMPARE(model.changedSinceSearch(), Paths{"/p/2"});
+    model.selectAllButTheBest();
+    QVERIFY(!model.selection().contains("/p/2"));
   }
 
   // A photo goes only while it is the file the search listed: another renamed over it since
@@ -178,6 +182,8 @@ private slots:
     QCOMPARE(test::readFile(replaced), std::string("the person's new photo"));
     QVERIFY(!test::exists(third));
     QVERIFY(test::exists(home.path(".local/share/Trash/files/third.jpg")));
+    QCOMPARE(model.changedSinceSearch(), Paths{replaced});
+    QVERIFY(model.selection().empty());
   }
 
   // A photo's pin holds from when the search read it, not from when the search ended: one

@@ -1,5 +1,7 @@
 #include "support/FileSetsFixture.h"
 
+#include "platform/Trash.h"
+
 #include <climits>
 
 namespace tidra::test {
@@ -33,6 +35,8 @@ decltype(FileServices::trashFiles) FakeTrash::entry() {
     for (const auto& path : paths) {
       if (refused.contains(path))
         outcome.failures.push_back({path, "refused"});
+      else if (changed.contains(path))
+        outcome.failures.push_back({path, sys::Trash::writtenSinceScan});
       else
         (vanished.contains(path) ? outcome.vanished : outcome.moved).push_back(path);
     }

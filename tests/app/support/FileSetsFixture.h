@@ -23,6 +23,8 @@ struct FakeTrash {
   std::mutex mutex;
   std::vector<std::vector<std::string>> calls;
   std::set<std::string> refused;
+  // Refused as written since the search, as the live move refuses them.
+  std::set<std::string> changed;
   std::set<std::string> vanished;
 
   decltype(FileServices::trashFiles) entry();

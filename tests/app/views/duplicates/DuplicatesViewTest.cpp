@@ -323,6 +323,38 @@ private slots:
     QTRY_VERIFY(!screen.find<QWidget>("failureBanner"));
   }
 
+  // A file the move held back as changed since the search is unticked, its tick locked, and
+  // says why, in both panes, until the next search; the others stay as they were.
+  void aFileHeldBackAsChangedIsLockedAndSaysSo() {
+    const std::vector<std::string> photos{someoneHome + "/Pictures/1.jpg", someoneHome + "/Pictures/2.jpg"};
+    DuplicatesScreen screen(false, twoSets(), {test::similar(photos)});
+    screen.finish(screen.duplicates);
+    const std::string copy = someoneHome + "/Downloads/s.mp3";
+    screen.trash->changed = {copy, photos[1]};
+    screen.duplicates.setSelection({copy});
+    screen.duplicates.moveToTrash();
+    QTRY_COMPARE(screen.duplicates.failures().size(), std::size_t{1});
+    screen.settle();
+    auto* section = screen.view.identicalPane()->section("small");
+    auto* held = section->row(copy);
+    QVERIFY(held->findChild<QWidget*>("rowChanged")->isVisible());
+    QVERIFY(!held->checkBox()->isEnabled() && !held->checkBox()->isChecked());
+    auto* other = section->row(someoneHome + "/Music/s.mp3");
+    QVERIFY(!other->findChild<QWidget*>("rowChanged")->isVisible());
+    QVERIFY(other->checkBox()->isEnabled());
+
+    screen.chooseMode(1);
+    screen.finish(screen.photos);
+    screen.photos.setSelection({photos[1]});
+    screen.photos.moveToTrash();
+    QTRY_COMPARE(screen.photos.failures().size(), std::size_t{1});
+    screen.settle();
+    const auto& cells = screen.view.similarPane()->card(screen.photos.groups().front().id())->cells();
+    QVERIFY(cells[1]->findChild<QWidget*>("photoChanged")->isVisible());
+    QVERIFY(!cells[1]->checkBox()->isEnabled() && !cells[1]->checkBox()->isChecked());
+    QVERIFY(!cells[0]->findChild<QWidget*>("photoChanged")->isVisible());
+  }
+
   // Ticks write the selection and nothing else; the row reveals its file.
   void rowTicksAndReveals() {
     DuplicatesScreen screen(false, twoSets());
