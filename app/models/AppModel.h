@@ -259,6 +259,9 @@ public:
   const DockerStatus& dockerStatus() const { return dockerStatus_; }
   SearchPhase largeFilePhase() const { return largeFilePhase_; }
   const std::vector<LargeFile>& largeFiles() const { return largeFiles_; }
+  // Files a move held back as changed since the search: they keep the figure of what was and
+  // cannot be moved until the next search.
+  const std::set<std::string>& changedLargeFiles() const { return changedLargeFiles_; }
   int filesExamined() const { return filesExamined_; }
   // Folders the last search could not read (locked, or a path too long to open), in path
   // order: what they hold is missing from the list.
@@ -470,6 +473,7 @@ private:
   std::vector<LargeFile> largeFiles_;
   // The listed files as the search found them: only these, unchanged, go to the Trash.
   ListedPins::Pins largeFilePins_;
+  std::set<std::string> changedLargeFiles_;
   int filesExamined_ = 0;
   std::vector<std::string> unreadableFolders_;
   std::int64_t largeFileThreshold_ = 500'000'000;

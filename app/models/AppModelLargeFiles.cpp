@@ -53,6 +53,7 @@ void AppModel::findLargeFiles() {
   setLargeFilePhase(SearchPhase::searching);
   setFilesExamined(0);
   setUnreadableFolders({});
+  changedLargeFiles_.clear();
   setTrashFailures({});
   const auto& home = environment_.home;
   if (Demo::isOn()) {
@@ -110,7 +111,8 @@ std::vector<LargeFile> AppModel::movable(const std::vector<LargeFile>& files) co
   std::set<std::string> taken = trashing_;
   std::vector<LargeFile> chosen;
   for (const auto& file : files)
-    if (listed.contains(file.path) && taken.insert(file.path).second) chosen.push_back(file);
+    if (listed.contains(file.path) && !changedLargeFiles_.contains(file.path) && taken.insert(file.path).second)
+      chosen.push_back(file);
   return chosen;
 }
 
@@ -158,6 +160,9 @@ Flow AppModel::trashFlow(std::vector<LargeFile> files) {
     const auto [outcome, held] = co_await runOn(Pool::user, trashOne);
     trashing_.erase(file.path);
     failures.insert(failures.end(), outcome.failures.begin(), outcome.failures.end());
+    // Refused as no longer what the search listed: a new search, not a retry, can move it.
+    for (const auto& failure : outcome.failures)
+      if (CleanReport::isChangedSinceScan(failure.reason)) changedLargeFiles_.insert(file.path);
     movedFiles.insert(movedFiles.end(), outcome.movedFiles.begin(), outcome.movedFiles.end());
     // A file already gone (moved from another view) leaves the list but frees nothing here.
     if (outcome.failures.empty()) dropLargeFiles({file.path});

@@ -5,6 +5,7 @@
 #include "models/AppModel.h"
 #include "platform/FileRevealer.h"
 #include "views/Formats.h"
+#include "views/cleanup/CleanupTexts.h"
 #include "views/HistoryNotice.h"
 #include "views/applications/ProgressPage.h"
 #include "views/applications/RowTable.h"
@@ -293,9 +294,11 @@ void LargeFilesView::fillTable() {
     byPath.emplace(file.path, &file);
     // The path stands for the name and the folder; its type's icon arrives after the list.
     const bool typed = model.icons().contains(LargeFilesTexts::typeKey(file.path));
+    const bool changed = model.changedLargeFiles().contains(file.path);
     rows.push_back({file.path, QStringList{QString::number(file.bytes), Formats::date(file.modified),
                                            LargeFilesTexts::linksNote(file).value_or(QString()),
-                                           typed ? QStringLiteral("icon") : QString()}
+                                           typed ? QStringLiteral("icon") : QString(),
+                                           changed ? QStringLiteral("changed") : QString()}
                                    .join(QChar(0))});
   }
   table->setRows(rows, [&](QTreeWidgetItem& item, const std::string& path) {
@@ -313,6 +316,11 @@ void LargeFilesView::fillTable() {
     item.setText(2, Formats::date(file.modified));
     item.setText(3, Formats::tildePath(file.folder(), accountHome));
     item.setToolTip(3, Formats::fileName(file.folder()));
+    // Held back by a move as changed since the search: greyed, not selectable, and saying why.
+    if (model.changedLargeFiles().contains(path)) {
+      item.setDisabled(true);
+      for (int column = 0; column < 4; ++column) item.setToolTip(column, CleanupTexts::changedSinceScan());
+    }
   });
   fitColumns();
 }

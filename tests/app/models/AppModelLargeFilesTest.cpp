@@ -7,6 +7,8 @@
 
 #include "system/PrivacyAccess.h"
 
+#include "platform/Trash.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +34,7 @@ struct FakeFiles {
   Latch finderGate;
   bool holdFinder = false;
   std::set<std::string> refused;
+  std::set<std::string> changed;  // refused as written since the search
   std::set<std::string> vanished;
   std::vector<std::vector<std::string>> trashed;  // the paths of each move
   std::shared_ptr<Latch> trashGate;
@@ -66,6 +69,7 @@ FileServices fakeFiles(const std::shared_ptr<FakeFiles>& files) {
     TrashOutcome outcome;
     for (const auto& path : paths) {
       if (files->refused.contains(path)) outcome.failures.push_back({path, "Not inside your home folder."});
+      else if (files->changed.contains(path)) outcome.failures.push_back({path, sys::Trash::writtenSinceScan});
       else if (files->vanished.contains(path)) outcome.vanished.push_back(path);
       else outcome.moved.push_back(path);
     }
@@ -156,6 +160,30 @@ private slots:
     QTRY_COMPARE(model.trashFailures().size(), std::size_t{1});
     model.findLargeFiles();
     QVERIFY(model.trashFailures().empty());
+  }
+
+  // A file the move held back as changed since the search stays listed with its figure, but
+  // cannot be moved again until the next search: a retry would only fail the same way. One
+  // refused for another reason may be tried again.
+  void aFileHeldBackAsChangedWaitsForTheNextSearch() {
+    LargeFilesModel fake;
+    fake.fileSide->changed = {"/home/fake/a.mov"};
+    fake.fileSide->refused = {"/home/fake/b.iso"};
+    auto& model = fake.makeWith({big("a.mov", 900'000'000), big("b.iso", 700'000'000)});
+    QTRY_COMPARE(model.largeFilePhase(), AppModel::SearchPhase::ready);
+    model.moveToTrash(model.largeFiles());
+    QTRY_VERIFY(!model.removalsRunning());
+    QCOMPARE(model.changedLargeFiles(), std::set<std::string>{"/home/fake/a.mov"});
+    QCOMPARE(pathsOf(model.largeFiles()), (std::vector<std::string>{"/home/fake/a.mov", "/home/fake/b.iso"}));
+
+    model.moveToTrash(model.largeFiles());
+    QTRY_VERIFY(!model.removalsRunning());
+    QCOMPARE(fake.fileSide->trashed.back(), std::vector<std::string>{"/home/fake/b.iso"});
+    QCOMPARE(fake.trashCalls(), 3);
+
+    model.findLargeFiles();
+    QTRY_COMPARE(model.largeFilePhase(), AppModel::SearchPhase::ready);
+    QVERIFY(model.changedLargeFiles().empty());
   }
 
   void containerFoldersAreLeftOutWithoutFullDiskAccess_data() {

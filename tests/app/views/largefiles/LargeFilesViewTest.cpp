@@ -16,6 +16,10 @@
 #include "views/design/Theme.h"
 #include "views/largefiles/LargeFilesTexts.h"
 
+#include "platform/Trash.h"
+
+#include "views/cleanup/CleanupTexts.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -81,7 +85,12 @@ struct LiveLargeFilesScreen {
     files.trashFiles = [moves = moves](const PathGuard&, const std::vector<std::string>& paths,
                                        const std::vector<CleanupAction::Measured>&) {
       moves->record(paths);
-      return TrashOutcome{paths, {}, {}};
+      TrashOutcome outcome;
+      for (const auto& path : paths) {
+        if (moves->isChanged(path)) outcome.failures.push_back({path, sys::Trash::writtenSinceScan});
+        else outcome.moved.push_back(path);
+      }
+      return outcome;
     };
     files.bytesNow = [](const std::string&) { return std::int64_t{1}; };
     AppServices services;
@@ -97,6 +106,12 @@ struct LiveLargeFilesScreen {
   struct Moves {
     std::mutex mutex;
     std::vector<std::vector<std::string>> calls;
+    // Refused as written since the search.
+    std::set<std::string> changed;
+    bool isChanged(const std::string& path) {
+      std::lock_guard lock(mutex);
+      return changed.contains(path);
+    }
     void record(const std::vector<std::string>& paths) {
       std::lock_guard lock(mutex);
       calls.push_back(paths);
@@ -420,6 +435,23 @@ private slots:
     dialog->actionButton()->click();
     QTRY_COMPARE(screen.moves->taken().size(), std::size_t{1});
     QCOMPARE(screen.moves->taken().front(), std::vector<std::string>{moved});
+  }
+
+  // A file the move held back as changed since the search stays listed, greyed and out of
+  // reach of the selection, saying why, until the next search.
+  void aFileHeldBackAsChangedIsLockedAndSaysSo() {
+    Demo::decide(false);
+    const std::string held = std::string(fakeHome) + "/Movies/a.mov", other = std::string(fakeHome) + "/Movies/b.mov";
+    LiveLargeFilesScreen screen({{held, 2'000'000'000, {}}, {other, 1'000'000'000, {}}});
+    QTRY_COMPARE(screen.fake.model->largeFilePhase(), AppModel::SearchPhase::ready);
+    screen.moves->changed = {held};
+    screen.fake.model->moveToTrash(screen.fake.model->largeFiles());
+    QTRY_COMPARE(screen.fake.model->trashFailures().size(), std::size_t{1});
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(screen.item(held) && screen.item(held)->isDisabled());
+    QCOMPARE(screen.item(held)->toolTip(0), CleanupTexts::changedSinceScan());
+    screen.item(held)->setSelected(true);
+    QVERIFY(screen.view->selection().empty());
   }
 
   // A file whose data another name outside the search keeps says so on its size; the footer and
