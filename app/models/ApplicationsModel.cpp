@@ -115,6 +115,7 @@ void ApplicationsModel::setOrder(Order order) {
 }
 
 void ApplicationsModel::setSelection(std::set<std::string> selection) {
+  for (const auto& path : changedApps_) selection.erase(path);
   if (selection == selection_) return;
   selection_ = std::move(selection);
   emit selectionChanged();
@@ -217,6 +218,7 @@ void ApplicationsModel::scan() {
   setPhase(Phase::scanning);
   setApps({});
   setParts({});
+  changedApps_.clear();
   setSelection({});
   defaultKept_.clear();
   (Demo::isOn() ? scanDemo() : scanFlow()).start(this);

@@ -97,7 +97,11 @@ public:
   Order order() const { return order_; }
   void setOrder(Order order);
   const std::set<std::string>& selection() const { return selection_; }
+  // Takes `selection` less the apps changed since the scan.
   void setSelection(std::set<std::string> selection);
+  // Apps an uninstall refused because they changed since the scan: they keep the figure of what
+  // was and cannot be selected until the next scan.
+  const std::set<std::string>& changedSinceScan() const { return changedApps_; }
   // Part paths the user unticked; an uninstall leaves them on disk. A scan starts them with
   // the settings that only an app's name found.
   const std::set<std::string>& keptParts() const { return keptParts_; }
@@ -181,6 +185,7 @@ private:
   bool hasFullDiskAccess_ = true;
   Order order_ = Order::size;
   std::set<std::string> selection_;
+  std::set<std::string> changedApps_;
   std::set<std::string> keptParts_;
   std::set<std::string> defaultKept_;
   bool isConfirming_ = false;

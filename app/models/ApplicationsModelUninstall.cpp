@@ -70,6 +70,10 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
   };
   const auto report = co_await runOn(Pool::user, removing);
   failures.insert(failures.end(), report.failures.begin(), report.failures.end());
+  // Refused as no longer what the scan measured: a new scan, not a retry, can remove it.
+  for (const auto& failure : report.failures)
+    if (CleanReport::isChangedSinceScan(failure.reason)) changedApps_.insert(failure.path);
+  setSelection(selection_);
   std::erase_if(removal, [&](const InstalledApp& app) {
     return std::any_of(report.failures.begin(), report.failures.end(),
                        [&](const CleanReport::Failure& failure) { return failure.path == app.path; });

@@ -4,6 +4,7 @@
 #include "platform/FileAccess.h"
 #include "platform/FileRevealer.h"
 #include "views/Formats.h"
+#include "views/cleanup/CleanupTexts.h"
 #include "views/applications/AppIcon.h"
 #include "views/applications/ApplicationsTexts.h"
 #include "views/applications/ProgressPage.h"
@@ -73,7 +74,8 @@ QString rowLook(const InstalledApp& app, const ApplicationsModel& model) {
   return QStringList{QString::fromStdString(app.name), QString::fromStdString(app.version.value_or("")),
                      app.needsPassword ? ApplicationsTexts::lockedHelp(app) : QString(),
                      model.icons().contains(app.path) ? QStringLiteral("icon") : QString(),
-                     bytes ? QString::number(*bytes) : QString()}
+                     bytes ? QString::number(*bytes) : QString(),
+                     model.changedSinceScan().contains(app.path) ? QStringLiteral("changed") : QString()}
       .join(QChar(0));
 }
 
@@ -120,7 +122,7 @@ ApplicationsView::ApplicationsView(ApplicationsModel& model, const AppModel& app
   connect(&app, &AppModel::historyProblemChanged, this, &ApplicationsView::scheduleRefresh);
   // Refilling the rows loses the table's selection anchor, so only what the rows show does it.
   for (auto signal : {&ApplicationsModel::appsChanged, &ApplicationsModel::partsChanged, &ApplicationsModel::iconsChanged,
-                      &ApplicationsModel::orderChanged})
+                      &ApplicationsModel::orderChanged, &ApplicationsModel::summaryChanged})
     connect(&model, signal, this, [this] { rowsStale = true; });
   refresh();
 }
@@ -249,6 +251,11 @@ void ApplicationsView::fillTable() {
       item.setText(1, Formats::bytes(*bytes));
     else
       table->setItemWidget(&item, 1, sizeSpinner());
+    // Refused by an uninstall as changed since the scan: greyed, out of reach, saying why.
+    if (model.changedSinceScan().contains(path)) {
+      item.setDisabled(true);
+      for (int column = 0; column < 2; ++column) item.setToolTip(column, CleanupTexts::changedSinceScan());
+    }
   });
 }
 

@@ -639,6 +639,15 @@ private slots:
     QVERIFY(QFile::exists(QString::fromStdString(home + "/Documents/important/Tool-1.0.AppImage")));
     QVERIFY(QFile::exists(QString::fromStdString(home + "/Documents/important/swp")));
     QVERIFY(!QFile::exists(QString::fromStdString(home + "/.local/share/Trash/files")));
+    // Refused as changed: unselected, and out of reach until the next scan, as a retry would
+    // only fail the same way.
+    QCOMPARE(model.changedSinceScan(), std::set<std::string>{tool});
+    QVERIFY(model.selection().empty());
+    model.setSelection({tool});
+    QVERIFY(model.selection().empty());
+    model.scan();
+    QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
+    QVERIFY(model.changedSinceScan().empty());
   }
 
   void demoUninstallTouchesNothing() {
