@@ -274,4 +274,13 @@ Outcome move(const std::string& path, const std::string& home, std::string& tras
     return moveOpened(path, home, trashed, &expected);
 }
 
+std::string changeSince(const std::string& path, const Expected& expected) {
+    std::string parentPath, name;
+    if (!NoFollow::split(path, parentPath, name)) return "";
+    const UniqueFd parent(NoFollow::openFolder(parentPath, O_PATH));
+    struct stat st {};
+    if (!parent.ok() || ::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
+    return mismatch(parent.fd, st, expected);
+}
+
 } // namespace tidra::sys::Trash

@@ -48,6 +48,11 @@ inline constexpr const char* folderReplacedSinceScan = "its folder was replaced 
 // Trash and the reason says so.
 Outcome move(const std::string& path, const std::string& home, std::string& trashed, const Expected& expected);
 
+// Why the move above would refuse the entry at `path` as changed since the scan, looked at the
+// same way without moving it: one of the three reasons; empty when it is the entry expected,
+// or when it is not there or cannot be looked at (the move then says so itself).
+std::string changeSince(const std::string& path, const Expected& expected);
+
 // The `Path=` value of a trash record for an absolute path: bytes other than letters, digits,
 // "-._~" and "/" percent-encoded, so any name, invalid UTF-8 included, survives.
 std::string encodePath(const std::string& path);

@@ -60,11 +60,12 @@ void FileSetsModel::find() {
 namespace {
 
 // What moving one file did, and what it held on its own just before; nothing moved when no
-// kept file stood for it.
+// kept file stood for it, and then how the file itself changed since the search, if it did.
 struct OneMove {
   bool keeperStands = false;
   TrashOutcome outcome{};
   std::int64_t held = 0;
+  std::string change{};
 };
 
 }  // namespace
@@ -94,13 +95,14 @@ Flow FileSetsModel::moveFlow(std::vector<SetMove> moves) {
       // when the file goes.
       const auto moveOne = [services = services, guardian = guardian_, path, stands = move.keeperStands,
                             pin = ListedPins::of(pins_, path)] {
-        if (!stands(path)) return OneMove{};
+        // A copy written since no longer matches its keeper: the copy is what changed.
+        if (!stands(path)) return OneMove{false, {}, 0, ListedPins::changeOf(path, pin)};
         const auto held = services.bytesNow(path);
         return OneMove{true, services.trashFiles(guardian, {path}, {pin}), held};
       };
       const auto one = co_await runOn(Pool::user, moveOne);
       if (one.keeperStands) take(run, one.outcome, one.held);
-      else run.failures.push_back({path, KeptFile::changedReason});
+      else run.failures.push_back({path, one.change.empty() ? std::string(KeptFile::changedReason) : one.change});
       // Refused as no longer what the search listed: a new search, not a retry, can move it.
       const auto& failed = one.outcome.failures;
       if (!one.keeperStands || std::any_of(failed.begin(), failed.end(), [](const CleanReport::Failure& failure) {

@@ -3,6 +3,7 @@
 #include "cleanup/PathGuard.h"
 #include "cleanup/PinnedEntry.h"
 #include "cleanup/PinnedFolder.h"
+#include "platform/Trash.h"
 
 namespace tidra::ListedPins {
 
@@ -26,6 +27,12 @@ Pins read(const std::string& home, const std::vector<std::string>& paths, std::i
 CleanupAction::Measured of(const Pins& pins, const std::string& path) {
     const auto found = pins.find(path);
     return found == pins.end() ? CleanupAction::Measured{} : found->second;
+}
+
+std::string changeOf(const std::string& path, const CleanupAction::Measured& pin) {
+    if (!pin.entry.known()) return "";
+    return sys::Trash::changeSince(PathGuard::normalize(path), {pin.folder.device, pin.folder.inode, pin.entry.device,
+                                                                 pin.entry.inode, pin.pinnedAt});
 }
 
 } // namespace tidra::ListedPins

@@ -27,4 +27,9 @@ Pins read(const std::string& home, const std::vector<std::string>& paths, std::i
 // The pin of `path`; one that knows nothing when it was not listed.
 CleanupAction::Measured of(const Pins& pins, const std::string& path);
 
+// Why a move pinned with `pin` would refuse the file at `path` as changed since the search
+// (sys::Trash::changeSince), without moving it; empty when it is as listed, or when the pin
+// knows nothing.
+std::string changeOf(const std::string& path, const CleanupAction::Measured& pin);
+
 } // namespace tidra::ListedPins

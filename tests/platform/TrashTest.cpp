@@ -57,7 +57,8 @@ Trash::Expected seen(const std::string& path, std::int64_t since) {
 }
 
 // A move that expects an entry takes it only as it was seen: not another renamed into its place
-// or its folder's, nor the entry written since; what stays is left as it stands.
+// or its folder's, nor the entry written since; what stays is left as it stands. A look ahead
+// of the move (changeSince) gives the very reason the move then gives.
 TEST_F(TrashTest, AnExpectedEntryMovesOnlyAsItWasSeen) {
     const struct {
         const char* what;
@@ -87,6 +88,7 @@ TEST_F(TrashTest, AnExpectedEntryMovesOnlyAsItWasSeen) {
         const auto expected = seen(file, std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         c.change(file);
+        EXPECT_EQ(Trash::changeSince(file, expected), c.reason ? c.reason : "") << c.what;
         std::string trashed;
         const auto outcome = Trash::move(file, home(), trashed, expected);
         if (!c.reason) {

@@ -449,17 +449,19 @@ private slots:
 
   // A copy goes only while the kept file holds its exact data: a keeper rewritten or deleted
   // after the search would leave no copy at all, and a copy rewritten since holds data the
-  // keeper lacks. The other set still moves.
+  // keeper lacks, which the reason puts on the copy, not the keeper. The other set still moves.
   void aCopyGoesOnlyWhileTheKeptFileHoldsItsData_data() {
     QTest::addColumn<int>("changedFile");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("keeper rewritten") << 0 << false;
-    QTest::newRow("keeper deleted") << 0 << true;
-    QTest::newRow("copy rewritten") << 1 << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("keeper rewritten") << 0 << false << KeptFile::changedReason;
+    QTest::newRow("keeper deleted") << 0 << true << KeptFile::changedReason;
+    QTest::newRow("copy rewritten") << 1 << false << "written since the scan; it stays";
   }
   void aCopyGoesOnlyWhileTheKeptFileHoldsItsData() {
     QFETCH(int, changedFile);
     QFETCH(bool, deleted);
+    QFETCH(QString, reason);
     test::TempHome home;
     for (const auto* path : {"Documents/a.bin", "Downloads/a.bin"}) home.text(path, std::string(1'500'000, 'a'));
     for (const auto* path : {"Documents/b.bin", "Downloads/b.bin"}) home.text(path, std::string(1'200'000, 'b'));
@@ -479,7 +481,7 @@ private slots:
     model.selectExtraCopies();
     model.moveToTrash();
     test::settlePools();  // the move has ended: a failure that is missing now never comes
-    QCOMPARE(model.failures(), (std::vector<CleanReport::Failure>{{held, KeptFile::changedReason}}));
+    QCOMPARE(model.failures(), (std::vector<CleanReport::Failure>{{held, reason.toStdString()}}));
     QVERIFY(std::filesystem::exists(held));
     QVERIFY(!std::filesystem::exists(moved));
     const auto records = live.history.load();
