@@ -109,8 +109,10 @@ LargeFilesView::LargeFilesView(AppModel& model, FileRevealer& revealer, std::str
                       &AppModel::largeFileThresholdChanged, &AppModel::trashFailuresChanged,
                       &AppModel::hasFullDiskAccessChanged, &AppModel::iconsChanged, &AppModel::unreadableFoldersChanged})
     connect(&model, signal, this, &LargeFilesView::scheduleRefresh);
-  // Refilling the rows loses the table's selection anchor, so only what the rows show does it.
-  for (auto signal : {&AppModel::largeFilesChanged, &AppModel::largeFileThresholdChanged, &AppModel::iconsChanged})
+  // Refilling the rows loses the table's selection anchor, so only what the rows show does it:
+  // a move's failures come with the files it held back as changed.
+  for (auto signal : {&AppModel::largeFilesChanged, &AppModel::largeFileThresholdChanged, &AppModel::iconsChanged,
+                      &AppModel::trashFailuresChanged})
     connect(&model, signal, this, [this] { rowsStale = true; });
   refresh();
 }

@@ -445,7 +445,8 @@ private slots:
     LiveLargeFilesScreen screen({{held, 2'000'000'000, {}}, {other, 1'000'000'000, {}}});
     QTRY_COMPARE(screen.fake.model->largeFilePhase(), AppModel::SearchPhase::ready);
     screen.moves->changed = {held};
-    screen.fake.model->moveToTrash(screen.fake.model->largeFiles());
+    // Moved alone, so the list itself does not change.
+    screen.fake.model->moveToTrash({screen.fake.model->largeFiles().front()});
     QTRY_COMPARE(screen.fake.model->trashFailures().size(), std::size_t{1});
     QCoreApplication::processEvents();
     QTRY_VERIFY(screen.item(held) && screen.item(held)->isDisabled());
