@@ -254,7 +254,9 @@ void ApplicationsView::fillTable() {
     // Refused by an uninstall as changed since the scan: greyed, out of reach, saying why.
     if (model.changedSinceScan().contains(path)) {
       item.setDisabled(true);
-      for (int column = 0; column < 2; ++column) item.setToolTip(column, CleanupTexts::changedSinceScan());
+      table->itemWidget(&item, 0)->setEnabled(false);
+      table->itemWidget(&item, 0)->setToolTip(CleanupTexts::changedSinceScan());
+      item.setToolTip(1, CleanupTexts::changedSinceScan());
     }
   });
 }
