@@ -85,13 +85,18 @@ void AppModel::installHooks() {
   };
   duplicates_->onTrashed = recorder(false);
   similarPhotos_->onTrashed = recorder(false);
-  // A file trashed in one photo view disappears from the other.
-  duplicates_->onGone = [self](const std::set<std::string>& paths) {
-    if (self) self->similarPhotos_->forget(paths);
-  };
-  similarPhotos_->onGone = [self](const std::set<std::string>& paths) {
-    if (self) self->duplicates_->forget(paths);
-  };
+  // A file trashed in one view disappears from the others.
+  for (auto* sets : {static_cast<FileSetsModel*>(duplicates_), static_cast<FileSetsModel*>(similarPhotos_)})
+    sets->onGone = [self](const std::set<std::string>& paths) {
+      if (self) self->filesLeft(paths);
+    };
+}
+
+void AppModel::filesLeft(const std::set<std::string>& paths) {
+  dropLargeFiles(paths);
+  duplicates_->forget(paths);
+  similarPhotos_->forget(paths);
+  remeasureItems();
 }
 
 AppModel::~AppModel() {

@@ -360,6 +360,9 @@ private:
   // Files of `files` still listed and not on their way to the Trash, in the given order.
   std::vector<LargeFile> movable(const std::vector<LargeFile>& files) const;
   void dropLargeFiles(const std::set<std::string>& paths);
+  // Files a screen moved away, or found gone: every list of files forgets them, and the cleanup
+  // list measures its items again, as after an uninstall.
+  void filesLeft(const std::set<std::string>& paths);
 
   // The measured bytes of an item, 0 when unmeasured.
   std::int64_t measuredBytes(const std::string& id) const;

@@ -135,7 +135,7 @@ void AppModel::moveToTrash(const std::vector<LargeFile>& files) {
 
 // The demo leaves the disk and the history file alone; only the list and the records change.
 void AppModel::trashDemo(const std::vector<LargeFile>& files) {
-  dropLargeFiles(pathsOf(files));
+  filesLeft(pathsOf(files));
   auto records = records_;
   records.insert(records.begin(), trashRecord(scheduler_.now(), files, 0));
   setRecords(std::move(records));
@@ -146,6 +146,7 @@ Flow AppModel::trashFlow(std::vector<LargeFile> files) {
   std::vector<LargeFile> moved;
   std::vector<TrashedFile> movedFiles;
   std::vector<CleanReport::Failure> failures;
+  std::set<std::string> left;
   // One file at a time, each recorded as it goes: quitting stops after the file in hand, and a
   // process killed outright loses at most that one.
   for (auto file : files) {
@@ -165,7 +166,10 @@ Flow AppModel::trashFlow(std::vector<LargeFile> files) {
       if (CleanReport::isChangedSinceScan(failure.reason)) changedLargeFiles_.insert(file.path);
     movedFiles.insert(movedFiles.end(), outcome.movedFiles.begin(), outcome.movedFiles.end());
     // A file already gone (moved from another view) leaves the list but frees nothing here.
-    if (outcome.failures.empty()) dropLargeFiles({file.path});
+    if (outcome.failures.empty()) {
+      dropLargeFiles({file.path});
+      left.insert(file.path);
+    }
     // Only what went is history: nothing is recorded until a file has moved.
     if (outcome.moved.empty() && (outcome.failures.empty() || moved.empty())) continue;
     if (!outcome.moved.empty()) {
@@ -178,6 +182,7 @@ Flow AppModel::trashFlow(std::vector<LargeFile> files) {
   }
   for (const auto& file : files) trashing_.erase(file.path);
   setTrashFailures(failures);
+  filesLeft(left);
   refreshDisk();
 }
 

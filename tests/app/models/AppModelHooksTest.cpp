@@ -84,6 +84,14 @@ private slots:
     photos.onGone({copy});
     for (const auto& group : duplicates.groups())
       for (const auto& file : group.files) QVERIFY(file.path != copy);
+
+    // The large files too: what either photo view moved is no longer listed there.
+    model.findLargeFiles();
+    fake.scheduler.advance(10s);
+    QTRY_VERIFY(model.largeFilePhase() == AppModel::SearchPhase::ready);
+    const auto large = model.largeFiles().front().path;
+    duplicates.onGone({large});
+    for (const auto& file : model.largeFiles()) QVERIFY(file.path != large);
   }
 };
 

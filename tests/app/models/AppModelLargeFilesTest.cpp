@@ -2,7 +2,9 @@
 #include "PerformanceFakes.h"
 
 #include "Demo.h"
+#include "models/DuplicatesModel.h"
 #include "demo/DemoMac.h"
+#include "support/FileSetsFixture.h"
 #include "support/Latch.h"
 
 #include "system/PrivacyAccess.h"
@@ -184,6 +186,33 @@ private slots:
     model.findLargeFiles();
     QTRY_COMPARE(model.largeFilePhase(), AppModel::SearchPhase::ready);
     QVERIFY(model.changedLargeFiles().empty());
+  }
+
+  // A file moved from here leaves the duplicate list as well, and the cleanup list measures its
+  // items again, as after an uninstall: an installer moved from here is no longer offered there.
+  void aFileMovedHereLeavesTheOtherLists() {
+    LargeFilesModel fake;
+    fake.fileSide->found = {big("a.mov", 900'000'000)};
+    fake.files = fakeFiles(fake.fileSide);
+    fake.files.hasPhotosLibrary = [](const std::string&) { return false; };
+    fake.files.findDuplicates = [](auto&&...) {
+      return std::vector<DuplicateGroup>{identical(900'000'000, {"/home/fake/a.mov", "/home/fake/b.mov"})};
+    };
+    fake.disk->catalog.push_back(fakeItem("installer"));
+    auto& model = fake.make();
+    model.scan();
+    model.findLargeFiles();
+    model.duplicates().find();
+    QTRY_VERIFY(model.cleanupPhase() == AppModel::CleanupPhase::ready &&
+                model.largeFilePhase() == AppModel::SearchPhase::ready &&
+                model.duplicates().phase() == FileSetsModel::Phase::ready);
+    QTRY_COMPARE(fake.disk->measureStarts.load(), 1);
+    QCOMPARE(model.duplicates().groups().size(), std::size_t{1});
+
+    model.moveToTrash(model.largeFiles());
+    QTRY_VERIFY(!model.removalsRunning());
+    QVERIFY(model.duplicates().groups().empty());
+    QTRY_COMPARE(fake.disk->measureStarts.load(), 2);
   }
 
   void containerFoldersAreLeftOutWithoutFullDiskAccess_data() {
