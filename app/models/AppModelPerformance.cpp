@@ -4,7 +4,7 @@
 
 #include "Demo.h"
 #include "demo/DemoMac.h"
-#include "models/ToolsOfSample.h"
+#include "models/ProcessReading.h"
 #include "platform/Thumbnailer.h"
 
 #include "files/FileExtension.h"
@@ -91,27 +91,23 @@ Flow AppModel::refreshLoop(std::shared_ptr<bool> running) {
     } else {
       if (!sample_) sample_ = services_.performance.newSampler();
       // A reading, not a wait of the person's: below the window, which is often being drawn as
-      // the first reading of a screen is taken. The memory figures are read there first.
-      auto take = [memory = services_.performance.memory, sample = sample_] {
+      // the first reading of a screen is taken. The memory figures are read there first; the
+      // tools are found in the same job, so a reading wakes a worker and this thread once.
+      // Tools are matched against the owner's real home, also when the model works on another.
+      auto take = [memory = services_.performance.memory, sample = sample_,
+                   tools = services_.performance.developerTools, home = services_.performance.ownerHome()] {
         auto figures = memory();
-        return std::pair(std::move(figures), sample());
+        return std::pair(std::move(figures), ProcessReading::take(sample, tools, home));
       };
       auto reading = co_await runOn(Pool::utility, take);
       if (!*running) co_return;
-      ProcessSample sample = std::move(reading.second);
+      auto& [figures, processes] = reading;
       // Shown with the processes: the screen draws one reading once, not twice.
-      setMemory(std::move(reading.first));
-      prepareIcons(sample.groups);
-      processStarts_.clear();
-      for (const auto& process : sample.processes)
-        if (process.started) processStarts_[process.pid] = *process.started;
-      // The tools are found among the processes alone: the groups need not be copied.
-      setProcesses(std::move(sample.groups));
-      // Tools are matched against the owner's real home, also when the model works on another.
-      auto finding = toolsOf(services_.performance, std::move(sample), services_.performance.ownerHome());
-      auto tools = co_await finding;
-      if (!*running) co_return;
-      setDeveloperTools(std::move(tools));
+      setMemory(std::move(figures));
+      prepareIcons(processes.groups);
+      processStarts_ = std::move(processes.starts);
+      setProcesses(std::move(processes.groups));
+      setDeveloperTools(std::move(processes.tools));
     }
     co_await sleepFor(scheduler_, refreshInterval);
   }

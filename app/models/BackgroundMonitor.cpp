@@ -3,7 +3,7 @@
 #include "Demo.h"
 #include "models/AppModel.h"
 #include "models/Notifier.h"
-#include "models/ToolsOfSample.h"
+#include "models/ProcessReading.h"
 #include "platform/Notifications.h"
 #include "settings/Preference.h"
 #include "settings/Preferences.h"
@@ -104,13 +104,13 @@ Flow BackgroundMonitor::refreshRounds() {
     } else {
       assign(memory_, std::optional(services.memory()), &BackgroundMonitor::memoryChanged);
       assign(disk_, services.disk(model.environment().home), &BackgroundMonitor::diskChanged);
-      auto sampling = [sample = sample] { return sample(); };
-      ProcessSample processes = co_await runOn(Pool::utility, sampling);
+      auto sampling = [sample = sample, tools = services.developerTools, home = services.ownerHome()] {
+        return ProcessReading::take(sample, tools, home);
+      };
+      const ProcessReading processes = co_await runOn(Pool::utility, sampling);
       setTopApps(processes.groups);
-      auto classifying = toolsOf(services, std::move(processes), services.ownerHome());
-      const auto tools = co_await classifying;
-      assign(idleDaemons_, idleDaemonsOf(tools), &BackgroundMonitor::idleDaemonsChanged);
-      trackIdleServers(ofKind(tools, DeveloperTool::Kind::devServer));
+      assign(idleDaemons_, idleDaemonsOf(processes.tools), &BackgroundMonitor::idleDaemonsChanged);
+      trackIdleServers(ofKind(processes.tools, DeveloperTool::Kind::devServer));
     }
     emit refreshed();
     served.releaseAll();

@@ -34,7 +34,8 @@ struct PerformanceServices {
   std::function<Sample()> newSampler;
   // The developer tools and dev servers recognised in a sample; `home` is the process
   // owner's home folder. Reads /proc, so slow.
-  std::function<std::vector<DeveloperTool>(const ProcessSample&, const std::string& home)> developerTools;
+  using ToolFinder = std::function<std::vector<DeveloperTool>(const ProcessSample&, const std::string& home)>;
+  ToolFinder developerTools;
   // The home folder of the user running this process, whatever home the model works on.
   std::function<std::string()> ownerHome;
   // Cheap enough for the GUI thread.

@@ -1,6 +1,7 @@
 #include "performance/ProcessGroups.h"
 
 #include "performance/DeveloperTools.h"
+#include "performance/ProcessDescriptions.h"
 #include "performance/SessionProcesses.h"
 #include "platform/PathText.h"
 #include "system/Utf8.h"
@@ -177,14 +178,8 @@ std::string summaryOf(const ProcessSnapshot& p) {
     return DeveloperTools::summary(commandWords(p.arguments), folder);
 }
 
-ProcessGroup::Process describe(const ProcessSnapshot& p, const std::string& home) {
-    std::optional<std::string> folder;
-    if (p.folder) folder = DeveloperTools::shownFolder(*p.folder, home);
-    return {p.pid, summaryOf(p), std::move(folder)};
-}
-
 void add(Accumulator& record, const ProcessSnapshot& p, const Owner& owner, const Placement& placement,
-         const std::string& home) {
+         ProcessGroup::Process row) {
     const auto& bundle = placement.bundle;
     // A plain ".app" bundle names the group better than a ".app.bundle" of the same name.
     if (bundle && (!record.bundlePath || !record.bundlePath->ends_with(".app"))) record.bundlePath = bundle;
@@ -193,7 +188,7 @@ void add(Accumulator& record, const ProcessSnapshot& p, const Owner& owner, cons
     record.cpu += p.cpuPercent;
     record.isSystemService = record.isSystemService && isSystemService(owner.path);
     record.isProtected = record.isProtected || p.isSessionProcess || SessionProcesses::isSessionName(p.name);
-    record.processes.push_back(describe(p, home));
+    record.processes.push_back(std::move(row));
     if (bundle && !record.mainPID && !owner.throughResponsible && p.path.starts_with(*bundle + "/Contents/MacOS/"))
         record.mainPID = p.pid;
     if (placement.root) record.mainPID = placement.root->pid;
@@ -217,7 +212,8 @@ ProcessGroup finish(const std::string& id, Accumulator record) {
 
 } // namespace
 
-std::vector<ProcessGroup> groups(const std::vector<ProcessSnapshot>& processes, const std::string& home) {
+std::vector<ProcessGroup> groups(const std::vector<ProcessSnapshot>& processes, const std::string& home,
+                                 ProcessDescriptions* descriptions) {
     Index index;
     for (const ProcessSnapshot& p : processes) index.emplace(p.pid, &p);
     std::map<std::string, Accumulator> records;
@@ -227,8 +223,9 @@ std::vector<ProcessGroup> groups(const std::vector<ProcessSnapshot>& processes, 
         auto [it, isNew] = records.try_emplace(placement.id);
         // Named once: an interpreter's command line costs more than grouping its many children.
         if (isNew) it->second.name = placement.root ? programName(*placement.root, home) : std::move(placement.name);
-        add(it->second, p, owner, placement, home);
+        add(it->second, p, owner, placement, descriptions ? descriptions->of(p, home) : describe(p, home));
     }
+    if (descriptions) descriptions->endReading();
     std::vector<ProcessGroup> out;
     out.reserve(records.size());
     for (auto& [id, record] : records) out.push_back(finish(id, std::move(record)));
@@ -236,6 +233,12 @@ std::vector<ProcessGroup> groups(const std::vector<ProcessSnapshot>& processes, 
         return a.memoryBytes > b.memoryBytes;
     });
     return out;
+}
+
+ProcessGroup::Process describe(const ProcessSnapshot& p, const std::string& home) {
+    std::optional<std::string> folder;
+    if (p.folder) folder = DeveloperTools::shownFolder(*p.folder, home);
+    return {p.pid, summaryOf(p), std::move(folder)};
 }
 
 bool isSystemService(std::string_view path) {

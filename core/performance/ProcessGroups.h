@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tidra {
+class ProcessDescriptions;
+}
+
 namespace tidra::ProcessGroups {
 
 // Folds the snapshots of one sample into groups, one per application:
@@ -27,7 +31,14 @@ namespace tidra::ProcessGroups {
 // name as `SessionProcesses::isSessionName` knows it).
 // Sorted by memory, largest first; equal memory by id, so the order is the same on every call.
 // An empty list gives an empty list.
-std::vector<ProcessGroup> groups(const std::vector<ProcessSnapshot>& processes, const std::string& home = {});
+// A sampler that groups every reading passes the rows it keeps (`descriptions`), which this
+// call ends a reading of.
+std::vector<ProcessGroup> groups(const std::vector<ProcessSnapshot>& processes, const std::string& home = {},
+                                 ProcessDescriptions* descriptions = nullptr);
+
+// The row of one process in its group: its pid, a summary of its command line (a "-c" command
+// split into words) and its folder, below `home` written from "~".
+ProcessGroup::Process describe(const ProcessSnapshot& process, const std::string& home);
 
 // True for an empty path and for executables in the system's own folders ("/System/Library/"
 // anywhere; "/usr/libexec/", "/usr/sbin/", "/sbin/", "/Library/Apple/" and, on Linux, the

@@ -6,7 +6,8 @@
 
 namespace tidra {
 
-ProcessSample::ProcessSample(std::vector<ProcessSnapshot> snapshots, const std::string& home)
-    : processes(std::move(snapshots)), groups(ProcessGroups::groups(processes, home)) {}
+ProcessSample::ProcessSample(std::vector<ProcessSnapshot> snapshots, const std::string& home,
+                             ProcessDescriptions* descriptions)
+    : processes(std::move(snapshots)), groups(ProcessGroups::groups(processes, home, descriptions)) {}
 
 } // namespace tidra

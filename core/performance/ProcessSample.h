@@ -8,6 +8,8 @@
 
 namespace tidra {
 
+class ProcessDescriptions;
+
 // The result of one sampling: the processes in the order the system listed them (not sorted)
 // and their groups (see ProcessGroups::groups).
 struct ProcessSample {
@@ -15,8 +17,10 @@ struct ProcessSample {
     std::vector<ProcessGroup> groups;
 
     ProcessSample() = default;
-    // A sample of these snapshots, grouped; folders below `home` are named from "~".
-    explicit ProcessSample(std::vector<ProcessSnapshot> snapshots, const std::string& home = {});
+    // A sample of these snapshots, grouped; folders below `home` are named from "~". A sampler
+    // passes the process rows it keeps between readings (see ProcessGroups::groups).
+    explicit ProcessSample(std::vector<ProcessSnapshot> snapshots, const std::string& home = {},
+                           ProcessDescriptions* descriptions = nullptr);
 };
 
 } // namespace tidra

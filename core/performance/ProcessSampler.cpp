@@ -108,7 +108,7 @@ void ProcessSampler::readProcesses(std::uint64_t now) {
 
 // CPU percent is 0 without an earlier reading of the same process in the window, and when its CPU
 // time went down.
-ProcessSample ProcessSampler::seenThrough(Window& window) const {
+ProcessSample ProcessSampler::seenThrough(Window& window) {
     const std::uint64_t elapsed = window.readAt ? *readAt_ - *window.readAt : 0;
     std::map<Identity, std::uint64_t> ticks;
     std::vector<ProcessSnapshot> snapshots;
@@ -125,7 +125,7 @@ ProcessSample ProcessSampler::seenThrough(Window& window) const {
     }
     window.ticks = std::move(ticks);
     window.readAt = readAt_;
-    return ProcessSample(std::move(snapshots), *options_.home);
+    return ProcessSample(std::move(snapshots), *options_.home, &descriptions_);
 }
 
 // A first sample reads every detail of every process, and is shared among the cores; later ones

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "performance/ProcessDescriptions.h"
 #include "performance/ProcessSample.h"
 #include "performance/SessionProcesses.h"
 
@@ -114,7 +115,7 @@ private:
     ProcessSnapshot details(pid_t pid, const sys::ProcStat& stat) const;
     void readProcesses(std::uint64_t now);
     std::vector<std::optional<Reading>> readAll(const std::vector<pid_t>& pids, std::uint64_t now);
-    ProcessSample seenThrough(Window& window) const;
+    ProcessSample seenThrough(Window& window);
     const std::set<pid_t>& sessionProcesses(std::uint64_t now, const KnownProcesses& running);
 
     std::mutex mutex_;
@@ -133,6 +134,8 @@ private:
     std::optional<std::uint64_t> readAt_;
     // The window of `sample()` without one.
     Window ownWindow_;
+    // The processes' rows in their groups, kept between readings.
+    ProcessDescriptions descriptions_;
     // The session's processes and when they were read: finding the owners of its sockets
     // looks at a process's descriptors, and they seldom change.
     SessionProcesses::Tracker sessionTracker_;

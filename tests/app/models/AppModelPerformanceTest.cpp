@@ -70,7 +70,8 @@ private slots:
   void init() { Demo::decide(false); }
   void cleanupTestCase() { Demo::decide(false); }
 
-  void aPassReadsMemorySampleIconsProcessesThenTools() {
+  // One worker job reads the memory, the processes and the tools; the screen is told of them together.
+  void aPassReadsMemorySampleAndToolsThenShowsIconsProcessesAndTools() {
     PerformanceModel fake;
     fake.machine->sample.groups = {someGroup("Editor", {40}, "/nowhere/Editor.app")};
     fake.machine->tools = {someTool("40", DeveloperTool::Kind::languageServer, 3)};
@@ -80,7 +81,7 @@ private slots:
     auto token = model.keepPerformanceFresh();
     QTRY_COMPARE(model.developerTools().size(), std::size_t{1});
     QCOMPARE(fake.machine->log(),
-             (std::vector<std::string>{"memory", "sample", "icons", "processes", "tools", "developerTools"}));
+             (std::vector<std::string>{"memory", "sample", "tools", "icons", "processes", "developerTools"}));
     QVERIFY(model.memory().has_value());
     QCOMPARE(model.processes(), fake.machine->sample.groups);
     // Tools belong to the process's owner, whatever home the model works on.

@@ -1,0 +1,41 @@
+#include "performance/ProcessDescriptions.h"
+
+#include "performance/ProcessGroups.h"
+
+#include <utility>
+
+namespace tidra {
+
+bool ProcessDescriptions::Entry::isOf(const ProcessSnapshot& p) const {
+    return path == p.path && name == p.name && folder == p.folder && arguments == p.arguments;
+}
+
+ProcessGroup::Process ProcessDescriptions::of(const ProcessSnapshot& p, const std::string& home) {
+    if (!p.started) return ProcessGroups::describe(p, home);
+    if (home != home_) {
+        kept_.clear();
+        asked_.clear();
+        home_ = home;
+    }
+    return described(p, home).row;
+}
+
+// A row kept from the previous reading moves on without a copy.
+const ProcessDescriptions::Entry& ProcessDescriptions::described(const ProcessSnapshot& p, const std::string& home) {
+    const Key key{p.pid, *p.started};
+    if (const auto asked = asked_.find(key); asked != asked_.end()) {
+        if (asked->second.isOf(p)) return asked->second;
+        asked_.erase(asked);
+    }
+    if (const auto kept = kept_.find(key); kept != kept_.end() && kept->second.isOf(p))
+        return asked_.insert(kept_.extract(kept)).position->second;
+    Entry entry{p.path, p.name, p.arguments, p.folder, ProcessGroups::describe(p, home)};
+    return asked_.emplace(key, std::move(entry)).first->second;
+}
+
+void ProcessDescriptions::endReading() {
+    kept_ = std::move(asked_);
+    asked_.clear();
+}
+
+} // namespace tidra
