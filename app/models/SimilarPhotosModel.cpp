@@ -50,7 +50,7 @@ Flow SimilarPhotosModel::searchLive() {
   auto finding = [find = services.findSimilarPhotos, failure = services.photoDecodersFailure, home = home(),
                   progress = progressRelay()] {
     const auto listedAt = ListedPins::begin();
-    auto groups = find(DuplicateFinder::defaultRoots(home), SimilarPhotoFinder::threshold, progress);
+    auto groups = find(DuplicateFinder::defaultRoots(home), SimilarPhotoFinder::threshold, home, progress);
     auto pins = pinned(home, groups, listedAt);
     return std::tuple{std::move(groups), std::move(pins), failure()};
   };

@@ -33,9 +33,9 @@ FileServices FileServices::live() {
     return DuplicateFinder::find(roots, minimumBytes, home, progress, [] { return false; }, sharedDataKey,
                                  unreadable);
   };
-  services.findSimilarPhotos = [](const std::vector<std::string>& roots, float threshold,
+  services.findSimilarPhotos = [](const std::vector<std::string>& roots, float threshold, const std::string& home,
                                   const SimilarPhotoFinder::Progress& progress) {
-    return SimilarPhotoFinder::find(roots, threshold, progress, [] { return false; });
+    return SimilarPhotoFinder::find(roots, threshold, progress, [] { return false; }, sharedDataKey, home);
   };
   services.hasPhotosLibrary = holdsPhotoLibrary;
   services.keptFileHolds = KeptFile::holdsCopy;

@@ -38,8 +38,10 @@ struct FileServices {
                                             const std::string& home, const DuplicateFinder::Progress& progress,
                                             const DuplicateFinder::Unreadable& unreadable)>
       findDuplicates;
-  // SimilarPhotoFinder::find over `roots`; `progress` is called from worker threads. Never cancelled.
+  // SimilarPhotoFinder::find over `roots`, keeping copies as the duplicate search does in
+  // `home`; `progress` is called from worker threads. Never cancelled.
   std::function<std::vector<SimilarPhotoGroup>(const std::vector<std::string>& roots, float threshold,
+                                               const std::string& home,
                                                const SimilarPhotoFinder::Progress& progress)>
       findSimilarPhotos;
   // Why no photo can be decoded here (the picture decoders did not load); empty when they can.

@@ -1,6 +1,7 @@
 #include "files/KeeperOrder.h"
 
 #include "files/UnicodeText.h"
+#include "platform/PathText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,8 +52,9 @@ struct KeeperKey {
     auto operator<=>(const KeeperKey&) const = default;
 };
 
-KeeperKey keyOf(const DuplicateFile& file, const std::string& downloads) {
-    return {file.path.starts_with(downloads), looksLikeACopy(file.name()), !file.otherLinks, file.created,
+KeeperKey keyOf(const DuplicateFile& file, const std::string& home) {
+    const auto [inDownloads, copyLike] = copyPlace(file.path, home);
+    return {inDownloads, copyLike, !file.otherLinks, file.created,
             UnicodeText::characterCount(file.path), UnicodeText::composed(file.path), file.path};
 }
 
@@ -63,11 +65,14 @@ bool looksLikeACopy(std::string_view name) {
     return endsWithCopyWord(text) || endsWithNumberInParentheses(text);
 }
 
+std::pair<bool, bool> copyPlace(std::string_view path, const std::string& home) {
+    return {path.starts_with(home + "/Downloads/"), looksLikeACopy(sys::PathText::lastComponent(path))};
+}
+
 std::vector<DuplicateFile> keeperFirst(std::vector<DuplicateFile> files, const std::string& home) {
-    const std::string downloads = home + "/Downloads/";
     std::vector<std::pair<KeeperKey, DuplicateFile>> keyed;
     keyed.reserve(files.size());
-    for (auto& file : files) keyed.emplace_back(keyOf(file, downloads), std::move(file));
+    for (auto& file : files) keyed.emplace_back(keyOf(file, home), std::move(file));
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     files.clear();
     for (auto& [key, file] : keyed) files.push_back(std::move(file));

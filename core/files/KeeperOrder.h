@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Which copy of a set of identical files to keep, and which sets to show first. Both orders
@@ -16,6 +17,11 @@ namespace tidra::DuplicateFinder {
 // "Report copy 2.pdf" or "Report (1).pdf". "archive copy.tar.gz" does not: its stem is
 // "archive copy.tar".
 bool looksLikeACopy(std::string_view name);
+
+// Where a copy lies and how it is named, as the keeper order weighs them before anything else:
+// lying below home + "/Downloads/", then a copy-like last path component. Of two copies of one
+// picture, the one with the lesser answer is the one to keep.
+std::pair<bool, bool> copyPlace(std::string_view path, const std::string& home);
 
 // `files` sorted so that the one to keep comes first. Ascending by, the first difference
 // deciding: lying below home + "/Downloads/" (outside first), a copy-like name (no first),

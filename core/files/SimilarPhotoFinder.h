@@ -129,10 +129,10 @@ using Cancelled = std::function<bool()>;
 // The similar photos under `roots`: lists the files UserFiles::list gives for the photo
 // extensions and at least `minimumBytes` allocated (each hard-linked file once), reporting
 // Looking as the lister counts file entries, then runs findAmong over them. Cancelled while
-// listing, the search returns no groups.
+// listing, the search returns no groups. `home` serves bestFirst's Downloads test.
 std::vector<SimilarPhotoGroup> find(const std::vector<std::string>& roots, float threshold,
                                     const Progress& progress, const Cancelled& isCancelled,
-                                    const CloneKeyProvider& cloneKeys = sharedDataKey);
+                                    const CloneKeyProvider& cloneKeys = sharedDataKey, const std::string& home = {});
 // Reads the listed files in parallel, clusters their prints, rates the clustered photos and
 // returns the groups, best photo first, the groups that free most first. Photos that share a
 // shot (ShotStamp) with another listed file are rated from the decoding that made their prints;
@@ -141,10 +141,11 @@ std::vector<SimilarPhotoGroup> find(const std::vector<std::string>& roots, float
 // names shared copy-on-write data. `progress` and `isCancelled` are called from worker
 // threads too and must be safe for that; empty ones report nothing and never cancel.
 // Cancelled before grouping, or without the picture decoders (ImageModule::load tells why), the
-// search returns no groups.
+// search returns no groups. `home` serves bestFirst's Downloads test.
 std::vector<SimilarPhotoGroup> findAmong(const std::vector<File>& files, float threshold,
                                          const Progress& progress, const Cancelled& isCancelled,
-                                         const CloneKeyProvider& cloneKeys = sharedDataKey);
+                                         const CloneKeyProvider& cloneKeys = sharedDataKey,
+                                         const std::string& home = {});
 // What the search learnt of a photo's detail beyond its size: the pixels its detail counts as
 // (those of a smaller photo of its group when it was shown to be an enlargement of it) and
 // whether it was.
@@ -163,8 +164,12 @@ inline constexpr double sameDetail = 1.1;
 // others, then the photo whose size (width and height) more photos of the group share (the
 // copies of a shot mostly keep its size, so where detail cannot tell, the group's agreement
 // does), then photos whose detail counts as all their pixels, then higher score, more pixels,
-// more bytes, older date, path in code-point order.
+// more bytes, then where a copy lies and how it is named as the duplicate keeper weighs it
+// (DuplicateFinder::copyPlace: outside home + "/Downloads/" first, then a name that is no
+// copy's), so that both searches keep the same one of identical copies, then older date, path
+// in code-point order.
 std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos,
-                                    const std::map<std::string, Detail>& details = {});
+                                    const std::map<std::string, Detail>& details = {},
+                                    const std::string& home = {});
 
 } // namespace tidra::SimilarPhotoFinder

@@ -1,5 +1,6 @@
 #include "files/SimilarPhotoFinder.h"
 #include "files/ImageModule.h"
+#include "files/KeeperOrder.h"
 #include "files/SearchMemory.h"
 #include "files/SimilarPhotoKeeper.h"
 
@@ -112,7 +113,8 @@ JudgedByPath judgeClustered(const Images& images, const std::vector<std::vector<
 
 // The cluster's rated photos that are no utility pictures, best first.
 std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Print>& cluster,
-                                     const std::map<std::string, Judged>& judged, const CloneKeyProvider& cloneKeys) {
+                                     const std::map<std::string, Judged>& judged, const CloneKeyProvider& cloneKeys,
+                                     const std::string& home) {
     std::vector<SimilarPhoto> photos;
     std::vector<Judged> theirs;
     for (const auto& p : cluster) {
@@ -125,13 +127,14 @@ std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Pri
     }
     if (photos.size() < 2) return photos;
     const auto details = images.weigh(photos, theirs);
-    return bestFirst(std::move(photos), details);
+    return bestFirst(std::move(photos), details, home);
 }
 
 } // namespace
 
 std::vector<SimilarPhotoGroup> find(const std::vector<std::string>& roots, float threshold, const Progress& progress,
-                                    const Cancelled& isCancelled, const CloneKeyProvider& cloneKeys) {
+                                    const Cancelled& isCancelled, const CloneKeyProvider& cloneKeys,
+                                    const std::string& home) {
     SearchMemory::settle();
     auto groups = [&] {
         const auto files = UserFiles::list(
@@ -140,7 +143,7 @@ std::vector<SimilarPhotoGroup> find(const std::vector<std::string>& roots, float
                 if (progress) progress(Stage{Stage::Looking{seen}});
             },
             isCancelled);
-        return findAmong(files, threshold, progress, isCancelled, cloneKeys);
+        return findAmong(files, threshold, progress, isCancelled, cloneKeys, home);
     }();
     // Decoded thumbnails and windows of hundreds of photos went through the workers' heaps.
     SearchMemory::giveBack();
@@ -148,7 +151,8 @@ std::vector<SimilarPhotoGroup> find(const std::vector<std::string>& roots, float
 }
 
 std::vector<SimilarPhotoGroup> findAmong(const std::vector<File>& files, float threshold, const Progress& given,
-                                         const Cancelled& askedCancelled, const CloneKeyProvider& cloneKeys) {
+                                         const Cancelled& askedCancelled, const CloneKeyProvider& cloneKeys,
+                                         const std::string& home) {
     // An empty callback reports nothing and never cancels, as in the other searches.
     const Progress progress = given ? given : [](const Stage&) {};
     const Cancelled isCancelled = askedCancelled ? askedCancelled : [] { return false; };
@@ -161,7 +165,7 @@ std::vector<SimilarPhotoGroup> findAmong(const std::vector<File>& files, float t
     const auto clusters = group(read.prints, threshold);
     const auto judged = judgeClustered(*images, clusters, std::move(read.judged));
     std::vector<std::vector<SimilarPhoto>> kept(clusters.size());
-    forEachIndex(clusters.size(), [&](std::size_t i) { kept[i] = keptPhotos(*images, clusters[i], judged, cloneKeys); });
+    forEachIndex(clusters.size(), [&](std::size_t i) { kept[i] = keptPhotos(*images, clusters[i], judged, cloneKeys, home); });
     std::vector<SimilarPhotoGroup> groups;
     for (auto& photos : kept)
         if (photos.size() >= 2) groups.push_back(SimilarPhotoGroup{std::move(photos)});
@@ -172,7 +176,8 @@ std::vector<SimilarPhotoGroup> findAmong(const std::vector<File>& files, float t
     return groups;
 }
 
-std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos, const std::map<std::string, Detail>& details) {
+std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos, const std::map<std::string, Detail>& details,
+                                    const std::string& home) {
     struct Ranked {
         SimilarPhoto photo;
         Detail detail;
@@ -203,7 +208,7 @@ std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos, const std:
         }
         r.rank = rank;
     }
-    std::ranges::stable_sort(ranked, [](const Ranked& x, const Ranked& y) {
+    std::ranges::stable_sort(ranked, [&home](const Ranked& x, const Ranked& y) {
         const SimilarPhoto &a = x.photo, &b = y.photo;
         if (x.rank != y.rank) return x.rank < y.rank;
         if (x.detail.enlarged != y.detail.enlarged) return y.detail.enlarged;
@@ -214,6 +219,9 @@ std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos, const std:
         if (a.score != b.score) return a.score > b.score;
         if (a.pixels() != b.pixels()) return a.pixels() > b.pixels();
         if (a.bytes != b.bytes) return a.bytes > b.bytes;
+        // Identical copies tie on all of the above: keep the one the duplicate search keeps.
+        const auto placeA = DuplicateFinder::copyPlace(a.path, home), placeB = DuplicateFinder::copyPlace(b.path, home);
+        if (placeA != placeB) return placeA < placeB;
         if (a.date != b.date) return a.date < b.date;
         return a.path < b.path;
     });

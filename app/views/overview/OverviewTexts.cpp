@@ -69,18 +69,13 @@ QString reviewTitle(std::int64_t safeBytes) {
 
 bool canReview(Phase phase, bool hasVisibleItems) { return phase == Phase::ready && hasVisibleItems; }
 
-int cleanablePlaces(const ProjectScan& scan) {
-  const auto finished = std::count_if(scan.worktrees.begin(), scan.worktrees.end(),
-                                      [](const ProjectScan::WorktreeRow& row) { return row.worktree.isFinished(); });
-  return int(finished) + int(scan.artifacts.size());
-}
-
-ProjectsCard projects(const std::optional<ProjectScan>& scan, bool scanning, std::int64_t selectedBytes) {
+ProjectsCard projects(const std::optional<ProjectScan>& scan, bool scanning, std::int64_t selectedBytes,
+                      std::size_t selectedPlaces) {
   const QString button = scan ? QStringLiteral("Review Projects") : QStringLiteral("Scan Projects");
   if (scan)
     return {ProjectsCard::Status::result, Formats::bytes(selectedBytes),
             QStringLiteral("in %1 finished worktrees and build folders of projects you have left alone.")
-                .arg(cleanablePlaces(*scan)),
+                .arg(selectedPlaces),
             button, !scanning};
   if (scanning) return {ProjectsCard::Status::scanning, {}, QStringLiteral("Scanning your projects…"), button, false};
   return {ProjectsCard::Status::teaser, {},

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -56,9 +57,11 @@ struct ProjectsCard {
   QString button;
   bool buttonEnabled;
 };
-ProjectsCard projects(const std::optional<ProjectScan>& scan, bool scanning, std::int64_t selectedBytes);
-// What the card's sentence counts: the build folders and the finished worktrees the scan lists.
-int cleanablePlaces(const ProjectScan& scan);
+// `selectedPlaces` is what the sentence counts: the worktrees and build folders whose bytes the
+// figure holds, so that the two never disagree ("0 bytes in 1 …" when only a folder left to the
+// person's call is listed).
+ProjectsCard projects(const std::optional<ProjectScan>& scan, bool scanning, std::int64_t selectedBytes,
+                      std::size_t selectedPlaces);
 
 // --- History
 

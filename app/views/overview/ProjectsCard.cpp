@@ -45,7 +45,9 @@ ProjectsCard::ProjectsCard(AppModel& model, ProjectsModel& projects, QWidget* pa
 }
 
 void ProjectsCard::refresh() {
-  const auto card = OverviewTexts::projects(projects.scan(), projects.phase().isScanning(), projects.selectedBytes());
+  const auto places = projects.selectedWorktreeRows().size() + projects.selectedArtifactRows().size();
+  const auto card =
+      OverviewTexts::projects(projects.scan(), projects.phase().isScanning(), projects.selectedBytes(), places);
   using Status = OverviewTexts::ProjectsCard::Status;
   number->setVisible(card.status == Status::result);
   number->setText(card.number);

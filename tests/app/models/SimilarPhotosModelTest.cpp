@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <tuple>
 
 using namespace tidra;
 using namespace std::chrono_literals;
@@ -73,12 +74,12 @@ private slots:
     QCOMPARE(model.setsLosingEveryPhoto(), 1);
   }
 
-  void searchPassesTheThresholdAndDefaultRoots() {
+  void searchPassesTheThresholdDefaultRootsAndHome() {
     auto services = test::fakeFileServices({}, {}, std::make_shared<test::FakeTrash>());
-    auto asked = std::make_shared<std::pair<std::vector<std::string>, float>>();
-    services.findSimilarPhotos = [asked](const std::vector<std::string>& roots, float threshold,
+    auto asked = std::make_shared<std::tuple<std::vector<std::string>, float, std::string>>();
+    services.findSimilarPhotos = [asked](const std::vector<std::string>& roots, float threshold, const std::string& home,
                                          const SimilarPhotoFinder::Progress& progress) {
-      *asked = {roots, threshold};
+      *asked = {roots, threshold, home};
       progress(SearchStage{SearchStage::Grouping{}});
       return std::vector<SimilarPhotoGroup>{test::similar({"/a", "/b"})};
     };
@@ -86,8 +87,10 @@ private slots:
     SimilarPhotosModel model(services, std::make_shared<test::FakeThumbnailer>(), scheduler, "/home/me");
     model.find();
     QTRY_VERIFY(model.phase() == FileSetsModel::Phase::ready);
-    QCOMPARE(asked->first, DuplicateFinder::defaultRoots("/home/me"));
-    QCOMPARE(asked->second, 0.35f);
+    QCOMPARE(std::get<0>(*asked), DuplicateFinder::defaultRoots("/home/me"));
+    QCOMPARE(std::get<1>(*asked), 0.35f);
+    // The keeper among identical copies is the duplicate search's, which needs the home.
+    QCOMPARE(std::get<2>(*asked), std::string("/home/me"));
     QCOMPARE(model.groups().size(), size_t{1});
   }
 
@@ -164,7 +167,7 @@ private slots:
     const auto third = home.text("Pictures/third.jpg", "third");
     auto services = FileServices::live();
     const auto listed = test::similar({best, replaced, third});
-    services.findSimilarPhotos = [listed](const std::vector<std::string>&, float, const SimilarPhotoFinder::Progress&) {
+    services.findSimilarPhotos = [listed](const std::vector<std::string>&, float, const std::string&, const SimilarPhotoFinder::Progress&) {
       return std::vector<SimilarPhotoGroup>{listed};
     };
     services.keptPhotoStands = [](const SimilarPhoto&) { return true; };
@@ -194,7 +197,7 @@ private slots:
     const auto written = home.text("Pictures/second.jpg", "second");
     const auto third = home.text("Pictures/third.jpg", "third");
     auto services = FileServices::live();
-    services.findSimilarPhotos = [&](const std::vector<std::string>&, float, const SimilarPhotoFinder::Progress&) {
+    services.findSimilarPhotos = [&](const std::vector<std::string>&, float, const std::string&, const SimilarPhotoFinder::Progress&) {
       home.text("Pictures/second.jpg", "second");  // the same bytes, after the search read it
       return std::vector<SimilarPhotoGroup>{test::similar({best, written, third})};
     };

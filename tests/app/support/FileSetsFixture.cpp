@@ -55,7 +55,7 @@ FileServices fakeFileServices(std::vector<DuplicateGroup> duplicates, std::vecto
   services.findDuplicates = [duplicates](const std::vector<std::string>&, std::int64_t, const std::string&,
                                          const DuplicateFinder::Progress&,
                                          const DuplicateFinder::Unreadable&) { return duplicates; };
-  services.findSimilarPhotos = [photos](const std::vector<std::string>&, float, const SimilarPhotoFinder::Progress&) {
+  services.findSimilarPhotos = [photos](const std::vector<std::string>&, float, const std::string&, const SimilarPhotoFinder::Progress&) {
     return photos;
   };
   services.hasPhotosLibrary = [](const std::string&) { return false; };

@@ -1,3 +1,4 @@
+#include "files/KeeperOrder.h"
 #include "files/SimilarPhotoFinder.h"
 #include "files/SimilarPhotoGroup.h"
 
@@ -50,6 +51,42 @@ TEST(SimilarPhotoGroupTest, BestOrder) {
          {"/B", "/a", "/b"}},
     };
     for (const auto& c : cases) EXPECT_EQ(paths(SimilarPhotoFinder::bestFirst(c.photos)), c.expected) << c.rule;
+}
+
+// Identical copies of one picture tie on everything the picture tells: both searches must keep
+// the same copy, the one the duplicate keeper puts first, whatever the copies' dates.
+TEST(SimilarPhotoGroupTest, IdenticalCopiesKeepTheCopyTheDuplicateSearchKeeps) {
+    struct Case {
+        const char* why;
+        std::string kept;
+        std::string other;
+        std::chrono::seconds keptDate, otherDate;
+    };
+    const std::string home = "/home/me";
+    const Case cases[] = {
+        {"Pictures before Downloads, where the path sorts after",
+         home + "/Pictures/IMG_1.jpg", home + "/Downloads/IMG_1.jpg", 5s, 5s},
+        {"Pictures before Downloads, even when the download is older",
+         home + "/Pictures/IMG_1.jpg", home + "/Downloads/IMG_1.jpg", 9s, 1s},
+        {"a plain name before a copy's name, even when the copy is older",
+         home + "/Pictures/trip.jpg", home + "/Pictures/trip (1).jpg", 9s, 1s},
+        {"a lower-case downloads folder is no Downloads: the older stays first",
+         home + "/downloads/a.jpg", home + "/Pictures/a.jpg", 1s, 9s},
+        {"otherwise the older copy, then the path, as before",
+         home + "/Pictures/b.jpg", home + "/Pictures/a.jpg", 1s, 9s},
+    };
+    for (const auto& c : cases) {
+        const auto ordered = SimilarPhotoFinder::bestFirst(
+            {photo(c.other, 100, 100, 0.5f, 20, c.otherDate, 1), photo(c.kept, 100, 100, 0.5f, 20, c.keptDate, 2)}, {},
+            home);
+        EXPECT_EQ(paths(ordered), (std::vector<std::string>{c.kept, c.other})) << c.why;
+        const auto at = [](const std::string& path, std::chrono::seconds date) {
+            const auto when = std::chrono::system_clock::time_point{} + date;
+            return DuplicateFile{path, 20, when, when, CloneID::ownIdentity(1, std::hash<std::string>()(path))};
+        };
+        EXPECT_EQ(DuplicateFinder::keeperFirst({at(c.other, c.otherDate), at(c.kept, c.keptDate)}, home)[0].path, c.kept)
+            << c.why;
+    }
 }
 
 TEST(SimilarPhotoGroupTest, AnEnlargementCountsOnlyThePixelsThatHoldDetail) {

@@ -117,37 +117,33 @@ private slots:
 
   void projectsCardByScanState() {
     using Status = OverviewTexts::ProjectsCard::Status;
-    const auto teaser = OverviewTexts::projects(std::nullopt, false, 0);
+    const auto teaser = OverviewTexts::projects(std::nullopt, false, 0, 0);
     QCOMPARE(teaser.status, Status::teaser);
     QCOMPARE(teaser.text, "Finished git worktrees and old build folders often hold tens of gigabytes.");
     QCOMPARE(teaser.button, "Scan Projects");
     QVERIFY(teaser.buttonEnabled);
-    const auto scanning = OverviewTexts::projects(std::nullopt, true, 0);
+    const auto scanning = OverviewTexts::projects(std::nullopt, true, 0, 0);
     QCOMPARE(scanning.status, Status::scanning);
     QCOMPARE(scanning.text, "Scanning your projects…");
     QVERIFY(!scanning.buttonEnabled);
-    const auto result = OverviewTexts::projects(ProjectScan{}, false, 0);
+    const auto result = OverviewTexts::projects(ProjectScan{}, false, 0, 0);
     QCOMPARE(result.status, Status::result);
     QCOMPARE(result.number, Formats::bytes(0));
     QCOMPARE(result.text, "in 0 finished worktrees and build folders of projects you have left alone.");
     QCOMPARE(result.button, "Review Projects");
     QVERIFY(result.buttonEnabled);
-    QVERIFY(!OverviewTexts::projects(ProjectScan{}, true, 0).buttonEnabled);
+    QVERIFY(!OverviewTexts::projects(ProjectScan{}, true, 0, 0).buttonEnabled);
   }
 
-  // The sentence counts every place the figure can come from: build folders as well as finished
-  // worktrees, never a worktree with work left in it.
-  void projectsCardCountsBuildFoldersAndFinishedWorktrees() {
-    const auto row = [](Worktree::State state) {
-      return ProjectScan::WorktreeRow{Worktree{"/p/wt/topic", "/p/repo", "topic", std::move(state), std::nullopt, {}, {}, {}},
-                                      std::nullopt, false, 0, 0, {}, {}};
-    };
+  // The sentence counts the places the figure holds, not every place the scan lists.
+  void projectsCardCountsWhatItsFigureHolds() {
     ProjectScan scan;
-    scan.artifacts.resize(2);
-    QCOMPARE(OverviewTexts::projects(scan, false, 1'000).text,
+    scan.artifacts.resize(3);
+    QCOMPARE(OverviewTexts::projects(scan, false, 1'000, 2).text,
              "in 2 finished worktrees and build folders of projects you have left alone.");
-    scan.worktrees = {row(Worktree::State::Merged{"main"}), row(Worktree::State::UncommittedChanges{3})};
-    QCOMPARE(OverviewTexts::cleanablePlaces(scan), 3);
+    const auto none = OverviewTexts::projects(scan, false, 0, 0);
+    QCOMPARE(none.number, Formats::bytes(0));
+    QCOMPARE(none.text, "in 0 finished worktrees and build folders of projects you have left alone.");
   }
 
   void historyTotalsEveryRecordAndListsThree() {

@@ -8,6 +8,7 @@
 #include "Demo.h"
 #include "models/ProjectsModel.h"
 #include "models/Diagnosis.h"
+#include "views/Formats.h"
 #include "views/PressureLabel.h"
 #include "views/design/BigNumber.h"
 #include "views/design/Button.h"
@@ -134,6 +135,28 @@ private slots:
     screen.settle();
     QCOMPARE(screen.model().section(), Section::projects);
     QVERIFY(!screen.projects().phase().isScanning());
+  }
+
+  // The card's figure and its count describe the same places, as the selection changes: a folder
+  // left to the person's call and not ticked counts in neither.
+  void projectsCardCountsWhatItsFigureHolds() {
+    Demo::decide(true);
+    OverviewScreen screen;
+    screen.make();
+    screen.projects().scanProjects();
+    screen.run(10s);
+    const auto& scan = *screen.projects().scan();
+    const auto selected = screen.projects().selectedWorktreeRows().size() + screen.projects().selectedArtifactRows().size();
+    QVERIFY(selected > 0 && selected < scan.worktrees.size() + scan.artifacts.size());
+    const auto sentence = [](std::size_t places) {
+      return QStringLiteral("in %1 finished worktrees and build folders of projects you have left alone.").arg(places);
+    };
+    QCOMPARE(screen.find<QLabel>("projectsText")->text(), sentence(selected));
+    screen.projects().setSelectedArtifacts({});
+    screen.projects().setSelectedWorktrees({});
+    screen.run(100ms);
+    QCOMPARE(screen.find<BigNumber>("projectsBytes")->text(), Formats::bytes(0));
+    QCOMPARE(screen.find<QLabel>("projectsText")->text(), sentence(0));
   }
 
   // Showing the page starts the refresh loop, so the card has a reading to show.
