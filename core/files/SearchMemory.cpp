@@ -7,9 +7,11 @@
 namespace tidra::SearchMemory {
 namespace {
 
-// Thumbnails and read chunks (up to a megabyte) are reused from the heaps; decoded windows and
-// whole pictures beyond that are mapped and unmapped.
-constexpr int mappedFrom = 1 << 20;
+// Thumbnails, read chunks and the windows the photo keeper compares (up to 4 MB: a window of
+// 1000 pixels square as floats) are reused from the heaps; whole pictures beyond that are mapped
+// and unmapped. Mapped afresh, each window was faulted in page by page, and the library's
+// buffers for resampling it too: nine in ten of a photo search's page faults.
+constexpr int mappedFrom = 4 << 20;
 // Fixing the mapping size also pins glibc's trimming size at 128 kB, and libvips allocates and
 // frees some 17 MB of region buffers per photo: the heaps were cut back and faulted in again
 // all the time, a third of the photo search's CPU. Free memory is kept up to this while a

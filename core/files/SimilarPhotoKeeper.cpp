@@ -6,6 +6,7 @@
 #include "files/PhotoTraces.h"
 #include "files/ResamplingTrace.h"
 #include "files/ShotStamp.h"
+#include "files/VectorRuns.h"
 
 #include <algorithm>
 #include <array>
@@ -20,22 +21,30 @@ namespace {
 // resampling and compression do not.
 constexpr int lookSide = 32;
 
+// Adds each byte of a row to the sum of its column.
+void addRow(std::uint32_t* __restrict sums, const std::uint8_t* __restrict row, std::size_t length) {
+    inRuns(length, [&](std::size_t k) { sums[k] += row[k]; });
+}
+
 std::vector<float> lookOf(const Thumbnail& t) {
     std::vector<float> look(lookSide * lookSide * 3, 0.0f);
-    for (int y = 0; y < lookSide; ++y)
+    const std::size_t rowLength = std::size_t(t.width) * 3;
+    // Whole numbers: the rows of each band of cells summed column by column first, then the
+    // columns of each cell, to the sums a double would hold, at less cost.
+    std::vector<std::uint32_t> columns(rowLength);
+    for (int y = 0; y < lookSide; ++y) {
+        const int y0 = y * t.height / lookSide, y1 = std::max(y0 + 1, (y + 1) * t.height / lookSide);
+        std::ranges::fill(columns, 0);
+        for (int v = y0; v < y1; ++v) addRow(columns.data(), &t.rgb[std::size_t(v) * rowLength], rowLength);
         for (int x = 0; x < lookSide; ++x) {
             const int x0 = x * t.width / lookSide, x1 = std::max(x0 + 1, (x + 1) * t.width / lookSide);
-            const int y0 = y * t.height / lookSide, y1 = std::max(y0 + 1, (y + 1) * t.height / lookSide);
-            // Whole numbers: summed as such, to the sums a double would hold, at less cost.
             std::int64_t sums[3] = {0, 0, 0};
-            for (int v = y0; v < y1; ++v) {
-                const std::uint8_t* row = &t.rgb[(std::size_t(v) * std::size_t(t.width) + std::size_t(x0)) * 3];
-                for (int k = 0; k < (x1 - x0) * 3; k += 3)
-                    for (int c = 0; c < 3; ++c) sums[c] += row[k + c];
-            }
+            for (std::size_t k = std::size_t(x0) * 3; k < std::size_t(x1) * 3; k += 3)
+                for (std::size_t c = 0; c < 3; ++c) sums[c] += columns[k + c];
             const double n = double(x1 - x0) * (y1 - y0);
             for (int c = 0; c < 3; ++c) look[(y * lookSide + x) * 3 + c] = float(double(sums[c]) / n);
         }
+    }
     return look;
 }
 

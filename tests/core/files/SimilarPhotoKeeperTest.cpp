@@ -630,5 +630,33 @@ TEST(SimilarPhotoKeeperTest, AShotAndItsGreyscaleCopyAsSharpAreToldApartByTheirF
     }
 }
 
+// A photo's look is the mean of each of 32 x 32 cells of its thumbnail, band by band, on the
+// shapes thumbnails come in (landscape, portrait, square, and narrower than the cells, where
+// neighbouring cells share pixels): the plain loop over each cell is the reference, to the last
+// bit, as looks decide which photo is kept.
+TEST(SimilarPhotoKeeperTest, ALookHoldsTheMeanOfEachCell) {
+    constexpr int side = 32;
+    const std::pair<int, int> shapes[] = {{512, 288}, {512, 341}, {288, 512}, {512, 512}, {300, 199}, {31, 17}, {1, 1}};
+    std::mt19937 random(7);
+    for (const auto& [width, height] : shapes) {
+        Thumbnail t{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 3)};
+        for (std::size_t i = 0; i < t.rgb.size(); ++i)
+            t.rgb[i] = std::uint8_t(i % 3 == 0 ? random() : (i / 3) % 251);
+        std::vector<float> expected(side * side * 3);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const int x0 = x * width / side, x1 = std::max(x0 + 1, (x + 1) * width / side);
+                const int y0 = y * height / side, y1 = std::max(y0 + 1, (y + 1) * height / side);
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    for (int v = y0; v < y1; ++v)
+                        for (int u = x0; u < x1; ++u) sum += t.rgb[(std::size_t(v) * std::size_t(width) + std::size_t(u)) * 3 + std::size_t(c)];
+                    expected[std::size_t((y * side + x) * 3 + c)] = float(sum / (double(x1 - x0) * (y1 - y0)));
+                }
+            }
+        EXPECT_EQ(SimilarPhotoKeeper::judge("/nowhere/photo.jpg", t).look, expected) << width << "x" << height;
+    }
+}
+
 } // namespace
 } // namespace tidra
