@@ -176,7 +176,7 @@ std::optional<std::string> AppRemover::removeFolder(const std::string& path, con
     const auto staysFor = [&](const std::optional<std::string>& changed) -> std::optional<std::string> {
         if (!changed) return std::nullopt;
         const std::string folder = judged.starts_with(home + "/") ? "~" + judged.substr(home.size()) : judged;
-        return folder + " stays with the program: " +
+        return folder + CleanReport::staysWithProgram +
                (changed->empty() ? "it changed since the scan" : *changed + " in it changed since the scan");
     };
     if (auto now = AppPins::check(home, judged, pin); now.status != sys::Outcome::Status::done) return failureOf(now);

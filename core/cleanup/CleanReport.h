@@ -15,6 +15,9 @@ struct CleanReport {
     // The reason of a path refused whole because it is no longer what the scan measured: a
     // rescan, not a retry, can clean it.
     static constexpr const char* changedSinceScan = "has changed since the scan";
+    // How an uninstall that keeps a program's folder for what changed in it since the scan says
+    // so: "<folder> stays with the program: <what> changed since the scan".
+    static constexpr const char* staysWithProgram = " stays with the program: ";
 
     struct Failure {
         // The path, or for a command the tool or worktree path, the failure concerns.
@@ -52,7 +55,8 @@ struct CleanReport {
     // Whether `reason` refuses a path because it is no longer what the scan measured, for a
     // removal or a move to the Trash alike.
     static bool isChangedSinceScan(const std::string& reason) {
-        return reason == changedSinceScan || reason.starts_with(sys::Trash::replacedSinceScan) ||
+        return reason == changedSinceScan || reason.find(staysWithProgram) != std::string::npos ||
+               reason.starts_with(sys::Trash::replacedSinceScan) ||
                reason == sys::Trash::writtenSinceScan || reason == sys::Trash::folderReplacedSinceScan;
     }
     // Whether a path was refused because it changed since the scan.
