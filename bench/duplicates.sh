@@ -30,7 +30,8 @@ min=1  # every non-empty file; our minimum counts allocated bytes, the tools' lo
 
 declare -A sizes=([empty]=0 [small]=${SMALL_MAX:-65536} [big]=$(( ${BIG_MB:-128} << 20 ))
                   [middles]=$(( ${MIDDLE_MB:-8} << 20 )) [frames]=$(( ${FRAME_KB:-1024} << 10 ))
-                  [images]=$(( ${IMAGE_MB:-64} << 20 )) [tree]=${TREE_MAX:-262144} [home]=${HOME_MAX:-16384})
+                  [images]=$(( ${IMAGE_MB:-64} << 20 )) [tree]=${TREE_MAX:-262144} [home]=${HOME_MAX:-16384}
+                  [icons]=${ICON_BYTES:-4096} [bytes]=1 [linked]=${LINKED_MAX:-65536})
 
 search_of() {  # search_of <tool> <corpus> <output>: the tool's search, its groups to <output>
     local tool=$1 root=$work/$2 out=$3
