@@ -10,7 +10,9 @@
 # sizes: SMALL_MAX (bytes, 65536), BIG_MB (128), MIDDLE_MB (8), FRAME_KB (1024), IMAGE_MB (64),
 #        TREE_MAX (bytes, 262144), HOME_MAX (bytes, 16384), ROUNDS (5)
 # CORPORA (default "empty small big middles frames images tree home") and TOOLS (default "jdupes
-# rmlint fdupes") choose what runs; BEFORE=<an earlier build of bench/duplicates> races it
+# rmlint fdupes") choose what runs (CORPORA may also name icons: 20,000 files of one length,
+# ICON_BYTES; bytes: 10,000 one-byte files; linked: a package store hard-linked into 20
+# projects, files up to LINKED_MAX); BEFORE=<an earlier build of bench/duplicates> races it
 # too, as "before": build it as this script builds its own (RelWithDebInfo), or the optimiser
 # takes part in the race.
 # Defaults write about 7.6 GB.
