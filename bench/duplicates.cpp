@@ -1,6 +1,7 @@
 // Duplicate finding against jdupes, rmlint and fdupes. Subcommands, driven by duplicates.sh:
 //   duplicates generate <kind> <folder> <size>   write a corpus (empty, small, big, middles,
-//                                                frames, images, tree, home)
+//                                                frames, images, tree, home, icons, bytes,
+//                                                linked)
 //   duplicates find <minimum> <output> <root>     our search; groups to <output>, figures to stdout
 //   duplicates tool <output> -- <argv...>         an outside tool; its stdout to <output>
 //   duplicates canonical <groups>                 groups as sorted inode sets, for comparing
@@ -69,6 +70,40 @@ void writeCorpus(const std::string& kind, const std::string& folder, std::int64_
             if (source == i) lengths.push_back(std::max<std::int64_t>(1, std::int64_t(std::pow(double(size), double(next() % 10'000) / 10'000))));
             else lengths.push_back(lengths[std::size_t(source)]);
             writeFile(dir + "/doc" + std::to_string(i), lengths.back(), 300'000 + std::uint64_t(source));
+        }
+    } else if (kind == "icons") {
+        // 20,000 files of one small length, as a theme's icons or a cache's entries are: one in
+        // ten holds one of 100 contents, each found in all 20 folders.
+        for (int i = 0; i < 20'000; ++i) {
+            const auto dir = folder + "/i" + std::to_string(i / 1'000);
+            if (i % 1'000 == 0) bench::makeFolders(dir);
+            writeFile(dir + "/icon" + std::to_string(i), size, 400'000 + std::uint64_t(i % 10 == 9 ? i % 1'000 : i));
+        }
+    } else if (kind == "bytes") {
+        // 10,000 files of one byte, as lock and marker files are: few contents, many copies.
+        for (int i = 0; i < 10'000; ++i) {
+            const auto dir = folder + "/b" + std::to_string(i / 500);
+            if (i % 500 == 0) bench::makeFolders(dir);
+            writeFile(dir + "/mark" + std::to_string(i), 1, 600'000 + std::uint64_t(i % 37));
+        }
+    } else if (kind == "linked") {
+        // A package store linked into 20 projects, as pnpm lays it out: 5,000 files with 20
+        // names each, and one project of real copies beside them.
+        for (int i = 0; i < 5'000; ++i) {
+            const auto store = folder + "/store/p" + std::to_string(i / 250);
+            if (i % 250 == 0) bench::makeFolders(store);
+            const auto first = store + "/f" + std::to_string(i);
+            writeFile(first, 1 + std::int64_t(i) * 7919 % size, 700'000 + std::uint64_t(i));
+            for (int project = 0; project < 20; ++project) {
+                const auto dir = folder + "/proj" + std::to_string(project) + "/p" + std::to_string(i / 250);
+                if (i % 250 == 0) bench::makeFolders(dir);
+                if (::link(first.c_str(), (dir + "/f" + std::to_string(i)).c_str()) != 0) std::exit(2);
+            }
+            if (i % 10 == 0) {
+                const auto copies = folder + "/copied/p" + std::to_string(i / 250);
+                if (i % 250 == 0) bench::makeFolders(copies);
+                writeFile(copies + "/f" + std::to_string(i), 1 + std::int64_t(i) * 7919 % size, 700'000 + std::uint64_t(i));
+            }
         }
     } else if (kind == "home") {
         // 100,000 distinct files in a nested tree; lengths collide often, contents never.

@@ -10,7 +10,9 @@
 # sizes: SMALL_MAX (bytes, 65536), BIG_MB (128), MIDDLE_MB (8), FRAME_KB (1024), IMAGE_MB (64),
 #        TREE_MAX (bytes, 262144), HOME_MAX (bytes, 16384), ROUNDS (5)
 # CORPORA (default "empty small big middles frames images tree home") and TOOLS (default "jdupes
-# rmlint fdupes") choose what runs; BEFORE=<an earlier build of bench/duplicates> races it
+# rmlint fdupes") choose what runs (CORPORA may also name icons: 20,000 files of one length,
+# ICON_BYTES; bytes: 10,000 one-byte files; linked: a package store hard-linked into 20
+# projects, files up to LINKED_MAX); BEFORE=<an earlier build of bench/duplicates> races it
 # too, as "before": build it as this script builds its own (RelWithDebInfo), or the optimiser
 # takes part in the race.
 # Defaults write about 7.6 GB.
@@ -30,7 +32,8 @@ min=1  # every non-empty file; our minimum counts allocated bytes, the tools' lo
 
 declare -A sizes=([empty]=0 [small]=${SMALL_MAX:-65536} [big]=$(( ${BIG_MB:-128} << 20 ))
                   [middles]=$(( ${MIDDLE_MB:-8} << 20 )) [frames]=$(( ${FRAME_KB:-1024} << 10 ))
-                  [images]=$(( ${IMAGE_MB:-64} << 20 )) [tree]=${TREE_MAX:-262144} [home]=${HOME_MAX:-16384})
+                  [images]=$(( ${IMAGE_MB:-64} << 20 )) [tree]=${TREE_MAX:-262144} [home]=${HOME_MAX:-16384}
+                  [icons]=${ICON_BYTES:-4096} [bytes]=1 [linked]=${LINKED_MAX:-65536})
 
 search_of() {  # search_of <tool> <corpus> <output>: the tool's search, its groups to <output>
     local tool=$1 root=$work/$2 out=$3

@@ -5,7 +5,7 @@
 # timed as a whole process over REPEAT interleaved rounds (median): ours on one thread against
 # du, ours on every core against gdu.
 #
-#   bench/size_scanner.sh [kind...]      kinds: small-files node-modules hardlinks wide (default all)
+#   bench/size_scanner.sh [kind...]      kinds: small-files node-modules hardlinks wide deep (default all)
 # Environment: SCALE (tree size factor, default 1), REPEAT (default 5), TREES (where trees are
 # kept between runs, default bench/out/trees), JOBS (build jobs, default 4).
 set -euo pipefail
@@ -15,7 +15,7 @@ scale=${SCALE:-1}
 repeat=${REPEAT:-5}
 trees=${TREES:-bench/out/trees}
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(small-files node-modules hardlinks wide)
+[ ${#kinds[@]} -gt 0 ] || kinds=(small-files node-modules hardlinks wide deep)
 
 if ! command -v gdu >/dev/null; then
     sudo=""

@@ -5,6 +5,8 @@
 //        node-modules a node_modules-like tree of about 500k entries (folders, files, .bin links)
 //        hardlinks    10k files with 5 names each, spread over 5 folders
 //        wide         one folder of 100k entries
+//        deep         40 chains of 500 nested folders, a small file in each, as a
+//                     source tree's package folders and a build's copies nest
 // `scale` multiplies every count (default 1; 0.1 for a quick run).
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -117,11 +120,23 @@ void wide(const std::string& root, double scale) {
     for (int i = 0; i < entries; ++i) makeFile(root + "/entry-" + std::to_string(i), smallSize());
 }
 
+void deep(const std::string& root, double scale) {
+    const int chains = std::max(1, int(40 * scale));
+    for (int chain = 0; chain < chains; ++chain) {
+        std::string folder = root + "/c" + std::to_string(chain);
+        for (int level = 0; level < 500; ++level) {
+            makeDir(folder);
+            makeFile(folder + "/f.dat", smallSize());
+            folder += "/d";
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tree_maker small-files|node-modules|hardlinks|wide <root> [scale]\n");
+        std::fprintf(stderr, "usage: tree_maker small-files|node-modules|hardlinks|wide|deep <root> [scale]\n");
         return 2;
     }
     const std::string kind = argv[1], root = argv[2];
@@ -132,6 +147,7 @@ int main(int argc, char** argv) {
     else if (kind == "node-modules") nodeModules(root, scale);
     else if (kind == "hardlinks") hardlinks(root, scale);
     else if (kind == "wide") wide(root, scale);
+    else if (kind == "deep") deep(root, scale);
     else {
         std::fprintf(stderr, "unknown tree kind: %s\n", kind.c_str());
         return 2;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 namespace tidra::sys {
 namespace {
@@ -51,6 +52,8 @@ bool DirectoryReader::openAt(int folder, const char* name) {
     descriptor_ = opened;
     return descriptor_ >= 0;
 }
+
+int DirectoryReader::release() { return std::exchange(descriptor_, -1); }
 
 void DirectoryReader::close() {
     if (descriptor_ >= 0) ::close(descriptor_);

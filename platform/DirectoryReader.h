@@ -52,6 +52,8 @@ public:
     bool openAt(int folder, const char* name);
     // The open folder's descriptor, owned by the reader; -1 when none is open.
     int descriptor() const { return descriptor_; }
+    // Hands the open folder's descriptor to the caller, who closes it; the reader then has none.
+    int release();
     void close();
 
     // Lists the folder just opened; "." and ".." are dropped. On `complete` the

@@ -36,12 +36,6 @@ std::optional<std::vector<CleanupAction::Measured>> entries(const std::vector<st
     return pinned;
 }
 
-std::vector<std::string> locatedAll(const std::vector<std::string>& paths) {
-    std::vector<std::string> all;
-    for (const auto& path : paths) all.push_back(located(path));
-    return all;
-}
-
 } // namespace
 
 CleanupAction of(const CleanupAction& action, const std::string& home, std::int64_t writtenBefore,
@@ -51,7 +45,9 @@ CleanupAction of(const CleanupAction& action, const std::string& home, std::int6
         PinnedFolder::awaitPast(writtenBefore);
         auto measured = entries(erase->paths, home, readEntry);
         if (!measured) return action;
-        return CleanupAction::Delete{erase->paths, std::move(*measured), readTree(locatedAll(erase->paths))};
+        // The tree is walked by the paths themselves: the kernel takes the person's links on the
+        // way to the very folders a located path names, without reading every link of it first.
+        return CleanupAction::Delete{erase->paths, std::move(*measured), readTree(erase->paths)};
     }
     if (const auto* move = std::get_if<CleanupAction::Trash>(&action.value); move && move->measured.empty() &&
                                                                               allInHome(move->paths, home)) {
@@ -76,7 +72,7 @@ CleanupAction of(const CleanupAction& action, const std::string& home, std::int6
             if (folder && !sys::PathText::isInside(path, trash)) folder->entries.clear();
             pinned.measured.push_back(folder.value_or(PinnedFolder{}));
         }
-        pinned.folders = readTree(locatedAll(contents->paths));
+        pinned.folders = readTree(contents->paths);
         return pinned;
     }
     return action;

@@ -3,7 +3,11 @@
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -48,6 +52,9 @@ class Walk {
 public:
     Walk(const Visitor& visit, const Unreadable& unreadable, Fields fields, std::optional<std::uint64_t> volume)
         : visit_(visit), unreadable_(unreadable), fields_(fields), volume_(volume) {}
+    ~Walk() { closeKeptFrom(0); }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
 
     void run(const std::string& root) {
         stack_.emplace_back(root, 0);
@@ -61,9 +68,18 @@ public:
 private:
     enum class Outcome { ready, unreadable, skip };
 
+    // A folder of the current branch held open while its subfolders wait to be read.
+    struct Kept {
+        int descriptor;
+        std::int64_t depth;
+    };
+    // Enough for the branches of real trees; a walk on every core stays far below the limit of
+    // open files.
+    static constexpr std::size_t keptFolders = 16;
+
     // False when the visitor ended the walk.
     bool visitFolder(const std::string& path, std::int64_t depth) {
-        const Outcome outcome = read(path, depth == 0);
+        const Outcome outcome = read(path, depth);
         if (outcome == Outcome::unreadable && unreadable_) unreadable_(path);
         if (outcome != Outcome::ready) return true;
         folder_.path = path;
@@ -72,17 +88,45 @@ private:
         folder_.descriptor = reader_.descriptor();
         const bool goOn = visit_(folder_);
         folder_.descriptor = -1;
-        reader_.close();
-        if (goOn) pushSubfolders(path, depth + 1);
+        if (goOn && pushSubfolders(path, depth + 1)) keep(depth);
+        else reader_.close();
         return goOn;
+    }
+
+    // The folder opened from the folder above it when that one is still held, so the kernel
+    // looks up one name instead of every folder on the path: in a deep tree that lookup is
+    // most of the walk. Otherwise by its path, which is then the name it is reported by.
+    bool open(const std::string& path, std::int64_t depth) {
+        closeKeptFrom(depth);
+        // Visitors and callers act on the paths: a folder the kernel could not be given by its
+        // path is reported as unreadable, as the opening by path did.
+        if (path.size() >= PATH_MAX) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        if (depth > 0 && !kept_.empty() && kept_.back().depth == depth - 1)
+            return reader_.openAt(kept_.back().descriptor, path.c_str() + path.rfind('/') + 1);
+        return reader_.open(path);
+    }
+
+    void keep(std::int64_t depth) {
+        kept_.push_back({reader_.release(), depth});
+        if (kept_.size() <= keptFolders) return;
+        ::close(kept_.front().descriptor);
+        kept_.pop_front();
+    }
+
+    // Closes the held folders at `depth` and below: their subfolders are all read.
+    void closeKeptFrom(std::int64_t depth) {
+        for (; !kept_.empty() && kept_.back().depth >= depth; kept_.pop_back()) ::close(kept_.back().descriptor);
     }
 
     // Each folder is judged once, on the descriptor it is read through: opened without
     // following a link, so what is judged is what is listed. A root that is missing, not a
     // folder or a link is no folder to walk rather than one that could not be read.
-    Outcome read(const std::string& path, bool isRoot) {
-        if (!reader_.open(path))
-            return isRoot && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) ? Outcome::skip : Outcome::unreadable;
+    Outcome read(const std::string& path, std::int64_t depth) {
+        if (!open(path, depth))
+            return depth == 0 && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) ? Outcome::skip : Outcome::unreadable;
         const auto device = Status::deviceOf(reader_.descriptor());
         if (device && !volume_) volume_ = device;
         if (!device || *device != *volume_) return Outcome::skip;
@@ -121,13 +165,16 @@ private:
         return true;
     }
 
-    void pushSubfolders(const std::string& path, std::int64_t depth) {
+    // Whether any subfolder is to be read.
+    bool pushSubfolders(const std::string& path, std::int64_t depth) {
         const auto& entries = folder_.entries;
+        const auto before = stack_.size();
         for (auto index = std::int64_t(entries.size()) - 1; index >= 0; --index) {
             const auto& entry = entries[std::size_t(index)];
             if (entry.kind != BulkEntry::Kind::directory || folder_.skipped.count(index)) continue;
             stack_.emplace_back(BulkFolder::childPath(path, entry), depth);
         }
+        return stack_.size() > before;
     }
 
     const Visitor& visit_;
@@ -138,6 +185,8 @@ private:
     sys::DirectoryReader reader_;
     BulkFolder folder_;
     std::vector<std::pair<std::string, std::int64_t>> stack_;
+    // The deepest held folders of the current branch, the deepest last.
+    std::deque<Kept> kept_;
 };
 
 } // namespace

@@ -183,6 +183,36 @@ TEST_F(MeasuredCleanTest, ACacheReachedThroughALinkGoesOnlyWhileTheLinkLeadsTher
     }
 }
 
+// The folders a pin holds are those below where each path lies, however the person's links
+// lead to it: the same as a walk of the path with every link on the way resolved.
+TEST_F(MeasuredCleanTest, APinHoldsTheFoldersWhereEachPathLies) {
+    fs.dir("home/work");
+    std::filesystem::rename(home(".cache"), home("work/cache"));
+    fs.symlink("home/.cache", "work/cache");
+    fs.dir("home/work/cache/other");
+    settle();
+    struct Case {
+        std::string path;
+        std::string where;
+    };
+    const Case cases[] = {
+        {home("work/cache/app"), home("work/cache/app")},
+        {home(".cache/app"), home("work/cache/app")},
+        {home(".cache/app/sub"), home("work/cache/app/sub")},
+        {home(".cache/other/../app"), home("work/cache/app")},
+    };
+    for (const auto& each : cases) {
+        const auto where = MeasuredFolders::read({each.where});
+        ASSERT_GT(where.size(), 0u) << each.where;
+        const auto erase = pinned(CleanupAction::Delete{{each.path}});
+        ASSERT_TRUE(std::holds_alternative<CleanupAction::Delete>(erase.value)) << each.path;
+        EXPECT_EQ(std::get<CleanupAction::Delete>(erase.value).folders, where) << each.path;
+        const auto empty = pinned(CleanupAction::DeleteContents{{each.path}});
+        ASSERT_TRUE(std::holds_alternative<CleanupAction::DeleteContents>(empty.value)) << each.path;
+        EXPECT_EQ(std::get<CleanupAction::DeleteContents>(empty.value).folders, where) << each.path;
+    }
+}
+
 // A removal of home paths that carries no pins was never measured, and goes nowhere.
 TEST_F(MeasuredCleanTest, AnUnpinnedRemovalOfHomePathsIsRefused) {
     const std::string reason = "was not measured by the scan; rescan to clean it";

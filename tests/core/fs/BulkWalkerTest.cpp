@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -94,6 +96,61 @@ TEST(BulkWalkerTest, VisitsFoldersInPreOrderWithSubfoldersInListingOrder) {
         EXPECT_EQ(visit.depth, depth) << visit.path;
     }
     EXPECT_TRUE(byPath.at(home.path("empty"))->names.empty());
+}
+
+// The entry names of `path` read by its path, sorted.
+std::vector<std::string> namesByPath(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t openDescriptors() {
+    return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+// Folders are opened from the folder above them while it is held, by their path once it no
+// longer is: on branches deeper than the folders held, climbing back to the top, pruned or
+// ended early, every folder is the one its path names, its listing the one its path gives,
+// and no descriptor stays open after the walk.
+TEST(BulkWalkerTest, FoldersOpenedFromTheFolderAboveListWhatTheirPathsList) {
+    TempHome home;
+    std::string chain = "chain";
+    for (int level = 0; level < 40; ++level, chain += "/next") {
+        home.dir(chain + "/side/leaf");
+        home.file(chain + "/f" + std::to_string(level), 1);
+    }
+    for (const char* dir : {"wide/a/x", "wide/b/y", "wide/c/z", "wide/d"}) home.dir(dir);
+    struct Case {
+        const char* name;
+        std::function<bool(BulkFolder&)> visitor;
+        std::size_t visits;
+    };
+    const auto pruneSides = [](BulkFolder& folder) {
+        for (std::size_t i = 0; i < folder.entries.size(); ++i)
+            if (folder.entries[i].isNamed("side")) folder.skipped.insert(std::int64_t(i));
+        return true;
+    };
+    int seen = 0;
+    const Case cases[] = {
+        {"whole tree", nullptr, 1 + 40 * 3 + 8},
+        {"side folders pruned", pruneSides, 1 + 40 + 8},
+        {"ended at the 70th folder", [&](BulkFolder&) { return ++seen < 70; }, 70},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto before = openDescriptors();
+        const Record record = bulkWalk(home.root(), BulkWalker::Field::none, each.visitor);
+        EXPECT_EQ(openDescriptors(), before);
+        EXPECT_EQ(record.visits.size(), each.visits);
+        EXPECT_TRUE(record.unreadable.empty());
+        for (const auto& visit : record.visits) {
+            auto names = visit.names;
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, namesByPath(visit.path)) << visit.path;
+        }
+    }
 }
 
 TEST(BulkWalkerTest, EntriesCarryKindAndStatusFields) {
