@@ -4,7 +4,6 @@
 #include "platform/FileRevealer.h"
 #include "views/Formats.h"
 #include "views/cleanup/CleanupTexts.h"
-#include "views/design/Badge.h"
 #include "views/design/Style.h"
 #include "views/design/StyledLabel.h"
 #include "views/duplicates/DuplicatesTexts.h"
@@ -88,9 +87,13 @@ PhotoCell::PhotoCell(SimilarPhoto photo, bool isBest, SimilarPhotosModel& model,
   caption = new StyledLabel(DuplicatesTexts::photoCaption(shown), Theme::TextStyle::caption, Theme::Role::secondaryLabel);
   caption->setObjectName(QStringLiteral("photoCaption"));
   column->addWidget(caption);
-  changed = new Badge(CleanupTexts::changedSinceScan(), Theme::Role::orange, this);
+  // Wrapped to the cell's width: a badge of this sentence is wider than any cell.
+  changed = new StyledLabel(CleanupTexts::changedSinceScan(), Theme::TextStyle::caption, Theme::Role::orange);
   changed->setObjectName(QStringLiteral("photoChanged"));
-  column->addWidget(changed, 0, Qt::AlignLeft);
+  changed->setWordWrap(true);
+  column->addWidget(changed);
+  // A cell beside a taller one keeps its lines together at the top.
+  column->addStretch(1);
   refresh();
 }
 

@@ -10,7 +10,6 @@ class QCheckBox;
 class QMenu;
 
 namespace tidra {
-class Badge;
 class FileRevealer;
 class SimilarPhotosModel;
 class StyledLabel;
@@ -63,7 +62,7 @@ private:
   StyledLabel* name;
   StyledLabel* caption;
   // Shown, with the tick locked, while the photo is held back as changed since the search.
-  Badge* changed;
+  StyledLabel* changed;
 };
 
 }  // namespace tidra::duplicates

@@ -350,7 +350,11 @@ private slots:
     QTRY_COMPARE(screen.photos.failures().size(), std::size_t{1});
     screen.settle();
     const auto& cells = screen.view.similarPane()->card(screen.photos.groups().front().id())->cells();
-    QVERIFY(cells[1]->findChild<QWidget*>("photoChanged")->isVisible());
+    auto* notice = cells[1]->findChild<QWidget*>("photoChanged");
+    QVERIFY(notice->isVisible());
+    // Within the cell, not cut at both sides of it.
+    QVERIFY(notice->minimumSizeHint().width() <= cells[1]->width());
+    QVERIFY(notice->geometry().right() < cells[1]->width());
     QVERIFY(!cells[1]->checkBox()->isEnabled() && !cells[1]->checkBox()->isChecked());
     QVERIFY(!cells[0]->findChild<QWidget*>("photoChanged")->isVisible());
   }
