@@ -18,8 +18,9 @@ class StyledLabel;
 namespace tidra::duplicates {
 
 // One file of a set of identical files: its tick in the selection (locked, with a badge, while
-// the file is held back as changed since the search), a small picture, name, folder and date, and "Show in Folder" in its context menu. Asks the model for its picture
-// the first time it is painted, so rows never scrolled to cost nothing.
+// the file is held back as changed since the search), a small picture, name, folder and date,
+// and "Show in Folder" in its context menu. Asks the model for its picture the first time it is
+// painted, so rows never scrolled to cost nothing.
 class DuplicateRow : public QWidget {
 public:
   DuplicateRow(DuplicateFile file, DuplicatesModel& model, FileRevealer& revealer, QWidget* parent = nullptr);
