@@ -77,8 +77,14 @@ bool AppRemover::isPermissionError(const sys::Outcome& outcome) {
            (outcome.reason == sys::Outcome::errorText(EACCES) || outcome.reason == sys::Outcome::errorText(EPERM));
 }
 
-sys::Outcome AppRemover::movePinned(const std::string& judged, const AppPins::Pin& pin, const Landed& changed) const {
-    if (auto now = AppPins::check(guardian_.home(), judged, pin); now.status != sys::Outcome::Status::done) return now;
+sys::Outcome AppRemover::movePinned(const std::string& judged, const AppPins::Pin& pin, const Stays& stays) const {
+    const std::string home = guardian_.home();
+    if (auto now = AppPins::check(home, judged, pin); now.status != sys::Outcome::Status::done) return now;
+    // A folder moves whole, so what came into it since the sheet, maybe the person's, would go
+    // along unseen: then none of it goes.
+    const bool folder = sys::isDirectoryNoFollow(judged);
+    if (folder)
+        if (auto changed = AppPins::changedInside(home, judged, pin)) return sys::Outcome::failed(stays(*changed));
     std::string trashed;
     auto outcome = trash_(judged, trashed);
     if (outcome.status != sys::Outcome::Status::done || trashed.empty()) return outcome;
@@ -87,9 +93,11 @@ sys::Outcome AppRemover::movePinned(const std::string& judged, const AppPins::Pi
         return sys::Outcome::failed(putBack(trashed, judged) ? std::string(CleanReport::changedSinceScan)
                                                               : std::string(CleanReport::changedSinceScan) +
                                                                     "; what stood in its place is in the Trash");
-    const auto why = changed ? changed(trashed) : std::nullopt;
-    if (!why) return outcome;
-    return sys::Outcome::failed(putBack(trashed, judged) ? *why : *why + "; it is in the Trash");
+    // What came while it was looked through is found where it landed.
+    const auto changed = folder ? AppPins::changedInside(guardian_.rootOf(trashed), trashed, pin, true) : std::nullopt;
+    if (!changed) return outcome;
+    const std::string why = stays(*changed);
+    return sys::Outcome::failed(putBack(trashed, judged) ? why : why + "; it is in the Trash");
 }
 
 sys::Outcome AppRemover::trashLeftover(const std::string& path, const AppPins::Pin& pin) const {
@@ -170,19 +178,11 @@ std::optional<std::string> AppRemover::removeFolder(const std::string& path, con
     if (!sys::isDirectoryNoFollow(judged)) return "not a folder, or a symbolic link";
     if (PathGuard::runningExecutable().starts_with(judged + "/")) return "Tidra itself";
     // The sheet showed the folder as the program's alone: anything written into it since may be
-    // the person's, so then all of it stays, the program with it. Looked at once more where it
-    // landed, for what came while it was looked through.
+    // the person's, so then all of it stays, the program with it.
     const std::string home = guardian_.home();
-    const auto staysFor = [&](const std::optional<std::string>& changed) -> std::optional<std::string> {
-        if (!changed) return std::nullopt;
-        const std::string folder = judged.starts_with(home + "/") ? "~" + judged.substr(home.size()) : judged;
-        return folder + CleanReport::staysWithProgram +
-               (changed->empty() ? "it changed since the scan" : *changed + " in it changed since the scan");
-    };
-    if (auto now = AppPins::check(home, judged, pin); now.status != sys::Outcome::Status::done) return failureOf(now);
-    if (auto why = staysFor(AppPins::changedInside(home, judged, pin))) return why;
-    return failureOf(movePinned(judged, pin, [&](const std::string& trashed) {
-        return staysFor(AppPins::changedInside(guardian_.rootOf(trashed), trashed, pin, true));
+    const std::string shown = judged.starts_with(home + "/") ? "~" + judged.substr(home.size()) : judged;
+    return failureOf(movePinned(judged, pin, [&](const std::string& changed) {
+        return shown + CleanReport::staysWithProgram + CleanReport::changedInFolder(changed);
     }));
 }
 

@@ -59,7 +59,9 @@ public:
     CleanReport uninstall(const std::vector<InstalledApp>& apps, const AppPins::Pins& pins) const;
 
     // Moves one leftover of an uninstalled app to the Trash, judged by the guard's trash rule
-    // and moved only as `pin` holds it: done, missing when it is gone already, else failed.
+    // and moved only as `pin` holds it: done, missing when it is gone already, else failed. A
+    // folder goes whole only while nothing in it changed since its pin was read; else all of it
+    // stays ("GPUCache/data_1 in it changed since the scan").
     sys::Outcome trashLeftover(const std::string& path, const AppPins::Pin& pin) const;
 
     // Why the system's apps are left to their package managers ("Installed by the system's
@@ -82,10 +84,14 @@ private:
     AdminMove finder_;
     FlatpakRemove flatpak_;
 
-    // Why what landed in the Trash at the given path must go back; nothing when it may stay.
-    using Landed = std::function<std::optional<std::string>(const std::string& trashed)>;
-    // The judged path moved as pinned, and put back when `changed` finds a reason where it landed.
-    sys::Outcome movePinned(const std::string& judged, const AppPins::Pin& pin, const Landed& changed = {}) const;
+    // The reason a folder stays, from what in it changed since its pin was read ("" for the
+    // folder itself).
+    using Stays = std::function<std::string(const std::string& changed)>;
+    // The judged path moved as pinned. A folder moves only while nothing in it changed since the
+    // pin was read, looked at before the move and once more where it landed (then it is put
+    // back); `stays` words why it did not go.
+    sys::Outcome movePinned(const std::string& judged, const AppPins::Pin& pin,
+                            const Stays& stays = CleanReport::changedInFolder) const;
     std::optional<std::string> removeFile(const std::string& path, const AppPins::Pin& pin) const;
     std::optional<std::string> removeFolder(const std::string& path, const AppPins::Pin& pin) const;
     std::optional<std::string> removeFlatpak(const std::string& path) const;

@@ -18,6 +18,14 @@ struct CleanReport {
     // How an uninstall that keeps a program's folder for what changed in it since the scan says
     // so: "<folder> stays with the program: <what> changed since the scan".
     static constexpr const char* staysWithProgram = " stays with the program: ";
+    // How a folder that moves whole says what in it came or changed since the scan, so that all
+    // of it stayed: "<what> in it changed since the scan", "it changed since the scan" when only
+    // the folder itself tells (an entry left it).
+    static constexpr const char* changedInside = " in it changed since the scan";
+    static constexpr const char* folderChanged = "it changed since the scan";
+    static std::string changedInFolder(const std::string& what) {
+        return what.empty() ? std::string(folderChanged) : what + changedInside;
+    }
 
     struct Failure {
         // The path, or for a command the tool or worktree path, the failure concerns.
@@ -56,6 +64,7 @@ struct CleanReport {
     // removal or a move to the Trash alike.
     static bool isChangedSinceScan(const std::string& reason) {
         return reason == changedSinceScan || reason.find(staysWithProgram) != std::string::npos ||
+               reason.find(changedInside) != std::string::npos || reason.starts_with(folderChanged) ||
                reason.starts_with(sys::Trash::replacedSinceScan) ||
                reason == sys::Trash::writtenSinceScan || reason == sys::Trash::folderReplacedSinceScan;
     }

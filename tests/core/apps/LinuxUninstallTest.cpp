@@ -323,6 +323,52 @@ TEST_F(LinuxUninstallTest, ANoteWrittenAsTheFolderMovesBringsItBack) {
     EXPECT_TRUE(fs::is_empty(at(".local/share/Trash/info")));
 }
 
+// A leftover folder moves whole too: what the program or the person wrote into it after the
+// sheet would go unseen, so all of it stays and the failure says what changed; a note written
+// in the very moment of the move brings it back from the Trash. Untouched, it leaves whole.
+TEST_F(LinuxUninstallTest, WhatIsWrittenIntoALeftoverSinceTheSheetStaysWithIt) {
+    const std::string cache = at(".cache/mytool");
+    const struct {
+        const char* title;
+        std::function<void()> before; // between the sheet and the removal
+        std::function<void()> during; // as the folder moves
+        const char* failure;          // nothing when it leaves
+    } cases[] = {
+        {"nothing changed", [] {}, [] {}, nullptr},
+        {"a file written in", [&] { fixture.temp.text("home/.cache/mytool/new.bin", "new"); }, [] {},
+         "new.bin in it changed since the scan"},
+        {"a file rewritten one folder deeper", [&] { fixture.temp.text("home/.cache/mytool/GPUCache/data_1", "again"); }, [] {},
+         "GPUCache/data_1 in it changed since the scan"},
+        {"an entry taken away", [&] { fs::remove(at(".cache/mytool/index")); }, [] {}, "it changed since the scan"},
+        {"a file written as it moves", [] {}, [&] { fixture.temp.text("home/.cache/mytool/GPUCache/late", "late"); },
+         "GPUCache/late in it changed since the scan"},
+    };
+    for (const auto& c : cases) {
+        fixture.temp.text("home/.cache/mytool/index", "index");
+        fixture.temp.text("home/.cache/mytool/GPUCache/data_1", "cache");
+        const PathGuard guardian(home, home + "/Applications", "");
+        const auto pin = AppPins::read(guardian.home(), cache);
+        c.before();
+        const AppRemover remover(guardian, [&](const std::string& path, std::string& trashed) {
+            c.during();
+            return sys::Trash::move(path, guardian.home(), trashed);
+        });
+        const auto outcome = remover.trashLeftover(cache, pin);
+        if (!c.failure) {
+            EXPECT_EQ(outcome.status, sys::Outcome::Status::done) << c.title << ": " << outcome.reason;
+            EXPECT_FALSE(test::exists(cache)) << c.title;
+        } else {
+            EXPECT_EQ(outcome.reason, c.failure) << c.title;
+            EXPECT_TRUE(CleanReport::isChangedSinceScan(outcome.reason)) << c.title;
+            EXPECT_TRUE(test::exists(cache + "/GPUCache/data_1")) << c.title;
+            for (const char* folder : {".local/share/Trash/files", ".local/share/Trash/info"})
+                EXPECT_TRUE(!test::exists(at(folder)) || fs::is_empty(at(folder))) << c.title;
+        }
+        fs::remove_all(at(".local/share/Trash"));
+        fs::remove_all(cache);
+    }
+}
+
 // A part exchanged, between the sheet and the removal, for another folder of its name on the
 // same disk is never handed to the Trash: its folder and its device are the pinned ones, the
 // entry is not.

@@ -16,6 +16,8 @@ TEST(CleanReportTest, ChangedSinceTheScanIsKnownWhateverRemovedIt) {
         {"its folder was replaced since the scan; it stays", true},
         {"~/Tools/mytool stays with the program: it changed since the scan", true},
         {"~/Tools/mytool stays with the program: lib/notes.txt in it changed since the scan", true},
+        {"GPUCache/data_1 in it changed since the scan", true},
+        {"it changed since the scan", true},
         {"Permission denied", false},
         {"Tool is still open. Quit it, then try again.", false},
         {"was not measured by the scan; rescan to clean it", false},
