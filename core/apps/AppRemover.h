@@ -20,8 +20,9 @@ namespace tidra {
 // uninstall). Whatever moves to the Trash moves only as pinned (AppPins) when the sheet was
 // shown: its folder, reached from the home folder without following a link, and itself must
 // still be those entries, just before the move and, where it landed, just after; an entry
-// that is not is put back ("has changed since the scan"). An immutable value; safe to use
-// from several threads.
+// that is not is put back ("has changed since the scan"). A folder, which moves whole, goes
+// only while nothing in it changed since the pin either. An immutable value; safe to use from
+// several threads.
 class AppRemover {
 public:
     // Moves one (judged, resolved) path to the Trash; `trashed` learns where it landed when
