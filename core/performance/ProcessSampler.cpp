@@ -12,6 +12,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace tidra {
@@ -94,36 +96,58 @@ void ProcessSampler::readProcesses(std::uint64_t now) {
     const auto pids = reader_->pids();
     auto readings = readAll(pids, now);
     statFiles_->keepOnly(pids);
-    KnownProcesses known;
+    std::vector<Reading> found;
+    found.reserve(readings.size());
+    for (auto& reading : readings)
+        if (reading) found.push_back(std::move(*reading));
+    // Put in identity order, each process's place noted to list the owner's in the order of /proc,
+    // which lists by pid: the sort has little to do.
+    std::vector<std::size_t> order(found.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return found[a].identity < found[b].identity; });
+    std::vector<std::size_t> place(found.size());
+    for (std::size_t k = 0; k != order.size(); ++k) place[order[k]] = k;
     listed_.clear();
-    for (auto& reading : readings) {
-        if (!reading) continue;
-        if (reading->known.snapshot) listed_.push_back(reading->identity);
-        known.emplace(reading->identity, std::move(reading->known));
-    }
+    for (std::size_t i = 0; i != found.size(); ++i)
+        if (found[i].known.snapshot) listed_.push_back(place[i]);
+    KnownProcesses known;
+    known.reserve(found.size());
+    for (const std::size_t i : order) known.push_back(std::move(found[i]));
     sessionProcesses(now, known);
     known_ = std::move(known);
     readAt_ = now;
+}
+
+ProcessSampler::Known* ProcessSampler::knownOf(const Identity& identity) {
+    const auto at = std::lower_bound(known_.begin(), known_.end(), identity,
+                                     [](const Reading& reading, const Identity& sought) { return reading.identity < sought; });
+    return at != known_.end() && at->identity == identity ? &at->known : nullptr;
 }
 
 // CPU percent is 0 without an earlier reading of the same process in the window, and when its CPU
 // time went down.
 ProcessSample ProcessSampler::seenThrough(Window& window) {
     const std::uint64_t elapsed = window.readAt ? *readAt_ - *window.readAt : 0;
-    std::map<Identity, std::uint64_t> ticks;
+    const auto before = [&window](const Identity& identity) -> const std::uint64_t* {
+        const auto at = std::lower_bound(window.ticks.begin(), window.ticks.end(), identity,
+                                         [](const auto& entry, const Identity& sought) { return entry.first < sought; });
+        return at != window.ticks.end() && at->first == identity ? &at->second : nullptr;
+    };
     std::vector<ProcessSnapshot> snapshots;
     snapshots.reserve(listed_.size());
-    for (const Identity& identity : listed_) {
-        const Known& known = known_.at(identity);
+    for (const std::size_t place : listed_) {
+        const auto& [identity, known] = known_[place];
         ProcessSnapshot& snapshot = snapshots.emplace_back(*known.snapshot);
         snapshot.memoryBytes = known.memoryBytes;
         snapshot.isSessionProcess = session_.count(identity.pid) != 0;
-        const auto before = window.ticks.find(identity);
-        if (before != window.ticks.end() && elapsed != 0 && known.cpuTicks >= before->second)
-            snapshot.cpuPercent = double(ProcessClock::nanosFromTicks(known.cpuTicks - before->second)) / double(elapsed) * 100.0;
-        ticks.emplace_hint(ticks.end(), identity, known.cpuTicks);
+        const std::uint64_t* ticks = before(identity);
+        if (ticks != nullptr && elapsed != 0 && known.cpuTicks >= *ticks)
+            snapshot.cpuPercent = double(ProcessClock::nanosFromTicks(known.cpuTicks - *ticks)) / double(elapsed) * 100.0;
     }
-    window.ticks = std::move(ticks);
+    window.ticks.clear();
+    for (const auto& [identity, known] : known_)
+        if (known.snapshot) window.ticks.emplace_back(identity, known.cpuTicks);
     window.readAt = readAt_;
     return ProcessSample(std::move(snapshots), *options_.home, &descriptions_);
 }
@@ -164,8 +188,7 @@ std::optional<ProcessSampler::Reading> ProcessSampler::read(pid_t pid, const std
                                                             std::uint64_t now) {
     if (!stat || stat->isKernelThread()) return std::nullopt;
     const Identity identity{pid, stat->startTicks};
-    const auto found = known_.find(identity);
-    Known* before = found == known_.end() ? nullptr : &found->second;
+    Known* before = knownOf(identity);
     Known known;
     if (needsStatus(before, *stat, now)) {
         const auto status = reader_->status(pid);

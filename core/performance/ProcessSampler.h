@@ -8,12 +8,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tidra::sys {
 class ProcReader;
@@ -35,10 +36,11 @@ class ProcessSampler {
     };
 
 public:
-    // One caller's view of the CPU figures: what each process had used at its previous sample.
+    // One caller's view of the CPU figures: what each process had used at its previous sample,
+    // by identity.
     class Window {
         friend class ProcessSampler;
-        std::map<Identity, std::uint64_t> ticks;
+        std::vector<std::pair<Identity, std::uint64_t>> ticks;
         // The reading of the previous sample, none before the first.
         std::optional<std::uint64_t> readAt;
     };
@@ -101,12 +103,13 @@ private:
         // Absent for other users' processes.
         std::optional<ProcessSnapshot> snapshot;
     };
-    using KnownProcesses = std::map<Identity, Known>;
     // One process as read, before its CPU time is compared with the previous sample.
     struct Reading {
         Identity identity;
         Known known;
     };
+    // Sorted by identity: a reading looks each process up without a tree of its own.
+    using KnownProcesses = std::vector<Reading>;
 
     // Takes what it keeps of a process from the previous sample's record, which is then spent.
     std::optional<Reading> read(pid_t pid, const std::optional<sys::ProcStat>& stat, std::uint64_t now);
@@ -114,6 +117,7 @@ private:
     bool needsDetails(const Known* before, const sys::ProcStat& stat, std::uint64_t now) const;
     ProcessSnapshot details(pid_t pid, const sys::ProcStat& stat) const;
     void readProcesses(std::uint64_t now);
+    Known* knownOf(const Identity& identity);
     std::vector<std::optional<Reading>> readAll(const std::vector<pid_t>& pids, std::uint64_t now);
     ProcessSample seenThrough(Window& window);
     const std::set<pid_t>& sessionProcesses(std::uint64_t now, const KnownProcesses& running);
@@ -128,8 +132,9 @@ private:
     std::optional<std::int64_t> bootTime_;
     // Every process of the latest reading, other users' too.
     KnownProcesses known_;
-    // The owner's processes of the latest reading, in the order /proc listed them.
-    std::vector<Identity> listed_;
+    // The owner's processes of the latest reading, in the order /proc listed them: places in
+    // `known_`.
+    std::vector<std::size_t> listed_;
     // Monotonic time of the latest reading, none before the first: a clock may read 0.
     std::optional<std::uint64_t> readAt_;
     // The window of `sample()` without one.

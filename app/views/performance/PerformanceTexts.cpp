@@ -90,17 +90,16 @@ std::vector<ProcessGroup> listedGroups(const std::vector<ProcessGroup>& groups) 
   return {groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
-std::vector<ProcessGroup> inShownOrder(const std::vector<ProcessGroup>& listed, const std::vector<std::string>& shown) {
+std::vector<ProcessGroup> inShownOrder(std::vector<ProcessGroup> listed, const std::vector<std::string>& shown) {
   std::map<std::string, std::size_t> place;
   for (std::size_t i = 0; i < shown.size(); ++i) place.emplace(shown[i], i);
   const auto rank = [&](const ProcessGroup& group) {
     const auto found = place.find(group.id);
     return found == place.end() ? shown.size() : found->second;
   };
-  auto ordered = listed;
-  std::stable_sort(ordered.begin(), ordered.end(),
+  std::stable_sort(listed.begin(), listed.end(),
                    [&](const ProcessGroup& a, const ProcessGroup& b) { return rank(a) < rank(b); });
-  return ordered;
+  return listed;
 }
 
 double largest(const std::vector<ProcessGroup>& listed) {

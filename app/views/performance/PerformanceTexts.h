@@ -37,7 +37,7 @@ inline constexpr std::size_t kMaxProcessRows = 80;
 std::vector<ProcessGroup> listedGroups(const std::vector<ProcessGroup>& groups);
 // `listed` in the order of `shown` (group ids as they stand on screen), those not shown after
 // them in their own order: the rows hold still while the pointer is over them.
-std::vector<ProcessGroup> inShownOrder(const std::vector<ProcessGroup>& listed, const std::vector<std::string>& shown);
+std::vector<ProcessGroup> inShownOrder(std::vector<ProcessGroup> listed, const std::vector<std::string>& shown);
 // The bar scale: the first group's memory, at least 1.
 double largest(const std::vector<ProcessGroup>& listed);
 // Never ourselves, never a part of the system, never the desktop session's own processes (the

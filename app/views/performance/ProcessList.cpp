@@ -88,7 +88,7 @@ ProcessList::ProcessList(AppModel& model, QWidget* parent) : QWidget(parent), mo
 void ProcessList::refresh() {
   auto listed = T::listedGroups(model.processes());
   const double largest = T::largest(listed);
-  if (holding) listed = T::inShownOrder(listed, shown);
+  if (holding) listed = T::inShownOrder(std::move(listed), shown);
   if (makesTooMany(listed)) QTimer::singleShot(0, this, &ProcessList::refresh);
   std::vector<qint64> icons;
   for (const auto& group : listed) icons.push_back(model.icons().value(QString::fromStdString(group.id)).cacheKey());

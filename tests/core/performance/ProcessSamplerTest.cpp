@@ -112,6 +112,7 @@ TEST_F(ProcessSamplerTest, MeasuresCpuSinceThePreviousSample) {
         {"pid reused by a busier process", {.pid = 14, .userTicks = 5, .startTicks = 100},
          {.pid = 14, .userTicks = 5 + kTicks, .startTicks = 200}, 0},
         {"new since the first sample", {.pid = 1}, {.pid = 15, .userTicks = 3 * kTicks}, 0},
+        {"new, below the pids seen before", {.pid = 2}, {.pid = 5, .userTicks = 3 * kTicks}, 0},
     };
     // An injected clock may start at zero, as one that counts a process's own time does.
     for (const std::uint64_t start : {50 * kSecond, std::uint64_t(0)}) {
@@ -135,6 +136,28 @@ TEST_F(ProcessSamplerTest, MeasuresCpuSinceThePreviousSample) {
             EXPECT_NEAR(p->cpuPercent, c.percent, 0.001) << c.what << ", clock from " << start;
         }
     }
+}
+
+// The listing need not be in pid order: each process keeps its own figures, in the listing's order.
+TEST_F(ProcessSamplerTest, AListingOutOfPidOrderKeepsEachProcesssFigures) {
+    const pid_t pids[] = {300, 200, 100, 250};
+    for (const pid_t pid : pids) proc.add({.pid = pid, .comm = "p" + std::to_string(pid), .uid = kMe});
+    const std::vector<pid_t> listed = sys::ProcReader(proc.root()).pids();
+    if (std::is_sorted(listed.begin(), listed.end())) GTEST_SKIP() << "this file system lists the fixture in pid order";
+    ProcessSampler s = sampler();
+    s.sample();
+    // Each used a share of a core of its own: a hundredth of its pid.
+    for (const pid_t pid : pids)
+        proc.add({.pid = pid, .comm = "p" + std::to_string(pid), .userTicks = std::uint64_t(pid) * kTicks / 100, .uid = kMe});
+    now += kSecond;
+    const ProcessSample sample = s.sample();
+    std::vector<pid_t> sampled;
+    for (const auto& p : sample.processes) {
+        sampled.push_back(p.pid);
+        EXPECT_EQ(p.name, "p" + std::to_string(p.pid));
+        EXPECT_NEAR(p.cpuPercent, p.pid, 0.001) << "pid " << p.pid;
+    }
+    EXPECT_EQ(sampled, listed);
 }
 
 // Two callers at their own rhythms: the slow one takes the fast one's fresh reading, and each
