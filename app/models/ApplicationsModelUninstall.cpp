@@ -37,6 +37,7 @@ void ApplicationsModel::uninstall() {
 Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<std::string> kept) {
   std::vector<CleanReport::Failure> failures;
   std::vector<InstalledApp> removal;
+  std::vector<InstalledApp> quit;
   for (const auto& app : apps) {
     setRemovingName(QString::fromStdString(app.name));
     auto looking = [running = runningApps, app] { return running->instances(app); };
@@ -51,9 +52,10 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
       co_await sleepFor(scheduler, quitPause);
       gone = allGone();
     }
-    if (gone)
+    if (gone) {
       removal.push_back(app);
-    else
+      if (!instances.empty()) quit.push_back(app);
+    } else
       failures.push_back({app.path, app.name + " is still open. Quit it, then try again."});
   }
   if (removal.empty()) {
@@ -64,7 +66,13 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
   setRemovingName(removal.size() == 1 ? QString::fromStdString(removal.front().name)
                                       : QString::number(removal.size()) + " apps");
   // Everything moves as the sheet showed it, and the pins say what now lies in the Trash.
-  const auto pins = pinsOf(removal);
+  auto pins = pinsOf(removal);
+  // An app asked to quit writes its settings and caches as it goes: what it wrote into its own
+  // parts until then is its own, and leaves with it.
+  if (!quit.empty()) {
+    auto renewing = [home = guardian_.home(), pins, paths = partPaths(quit)] { return AppPins::renewed(home, pins, paths); };
+    pins = co_await runOn(Pool::user, renewing);
+  }
   auto removing = [remove = services.removeApps, guardian = guardian_, removal, pins] {
     return remove(guardian, removal, pins);
   };
@@ -110,6 +118,14 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
 
 void ApplicationsModel::noteStayedFolder(const InstalledApp& app, UninstallSummary& summary) {
   if (!app.remains.empty()) summary.stayed.push_back({app.remains, app.whyRemains, app.remainingBytes});
+}
+
+std::vector<std::string> ApplicationsModel::partPaths(const std::vector<InstalledApp>& apps) const {
+  std::vector<std::string> paths;
+  for (const auto& app : apps)
+    if (const auto found = parts_.find(app.path); found != parts_.end())
+      for (const auto& part : found->second) paths.push_back(part.path);
+  return paths;
 }
 
 AppPins::Pins ApplicationsModel::pinsOf(const std::vector<InstalledApp>& apps) const {

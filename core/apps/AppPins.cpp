@@ -71,6 +71,16 @@ std::optional<std::string> changedInside(const std::string& home, const std::str
     return changedFolder;
 }
 
+Pins renewed(const std::string& home, Pins pins, const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+        const auto found = pins.find(path);
+        if (found == pins.end()) continue;
+        const Pin now = read(home, path);
+        if (now.folder == found->second.folder && now.entry == found->second.entry) found->second.pinnedAt = now.pinnedAt;
+    }
+    return pins;
+}
+
 bool holds(const std::string& path, const Pin& pin) {
     return pin.entry.known() && identity(sys::FileStatus::of(path)) == pin.entry;
 }

@@ -172,6 +172,23 @@ FakeApp app(std::string name, std::int64_t bytes, std::vector<AppPart> leftovers
   return {std::move(name), bytes, std::move(leftovers), opened};
 }
 
+// One running app that writes into its own folders once asked to quit, and then ends.
+class QuitWrites final : public RunningApps {
+public:
+  explicit QuitWrites(std::function<void()> write) : write(std::move(write)) {}
+  void run(const std::string& bundlePath, pid_t pid) { fake.run(bundlePath, pid); }
+  std::vector<RunningInstance> instances(const InstalledApp& app) const override { return fake.instances(app); }
+  void requestQuit(const RunningInstance& instance) const override {
+    write();
+    fake.requestQuit(instance);
+  }
+  bool isTerminated(const RunningInstance& instance) const override { return fake.isTerminated(instance); }
+
+private:
+  std::function<void()> write;
+  test::FakeRunningApps fake;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(std::vector<FakeApp>)
@@ -648,6 +665,48 @@ private slots:
     model.scan();
     QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
     QVERIFY(model.changedSinceScan().empty());
+  }
+
+  // An app asked to quit writes its settings as it goes: that leaves with it. The same write
+  // by anyone else while the app was not running keeps the folder, as the sheet never showed it.
+  void whatAnAppWritesAsItQuitsLeavesWithIt_data() {
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("written by the app as it quits") << true << true;
+    QTest::newRow("written while it was not running") << false << false;
+  }
+
+  void whatAnAppWritesAsItQuitsLeavesWithIt() {
+    QFETCH(bool, running);
+    QFETCH(bool, leaves);
+    test::TempHome temp;
+    const std::string home = temp.dir("home");
+    temp.text("home/Applications/Tool-1.0.AppImage", std::string("\x7f" "ELF\x02\x01\x01\0AI\x02", 11) + "tool");
+    temp.chmod("home/Applications/Tool-1.0.AppImage", 0755);
+    temp.text("home/.config/Tool/settings.json", "{}");
+    auto services = ApplicationServices::live();
+    services.ownBundleID = [] { return std::nullopt; };
+    const auto apps = std::make_shared<QuitWrites>([&] { temp.text("home/.config/Tool/settings.json", "{\"width\": 800}"); });
+    TestScheduler scheduler;
+    ApplicationsModel model(services, apps, std::make_shared<test::FakeThumbnailer>(), scheduler, home);
+    model.scan();
+    QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
+    const std::string tool = home + "/Applications/Tool-1.0.AppImage";
+    const std::string settings = home + "/.config/Tool";
+    const auto& parts = model.parts().at(tool);
+    QVERIFY(std::any_of(parts.begin(), parts.end(), [&](const AppPart& part) { return part.path == settings; }));
+    if (running) apps->run(tool, 4242);
+    else temp.text("home/.config/Tool/settings.json", "{\"width\": 640}");
+    model.setSelection({tool});
+    model.setKeptParts({});
+    model.uninstall();
+    QDeadlineTimer deadline(30'000);
+    while (model.phase() == ApplicationsModel::Phase::removing && !deadline.hasExpired())
+      scheduler.pending() > 0 ? scheduler.advance(250ms) : QTest::qWait(1);
+    QVERIFY(model.phase() == ApplicationsModel::Phase::ready);
+    QCOMPARE(model.summary()->apps, std::vector<std::string>{"Tool"});
+    QCOMPARE(QFile::exists(QString::fromStdString(settings)), !leaves);
+    QCOMPARE(model.summary()->failures.empty(), leaves);
   }
 
   void demoUninstallTouchesNothing() {
