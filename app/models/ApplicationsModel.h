@@ -166,8 +166,6 @@ private:
   static void noteStayedFolder(const InstalledApp& app, UninstallSummary& summary);
   // The pins of every part of the apps, by path.
   AppPins::Pins pinsOf(const std::vector<InstalledApp>& apps) const;
-  // The paths of the apps' parts, as listed.
-  std::vector<std::string> partPaths(const std::vector<InstalledApp>& apps) const;
 
   void setPhase(Phase phase);
   void setApps(std::vector<InstalledApp> apps);

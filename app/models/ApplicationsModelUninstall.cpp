@@ -70,8 +70,9 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
   // An app asked to quit writes its settings and caches as it goes: what it wrote into its own
   // parts until then is its own, and leaves with it.
   if (!quit.empty()) {
-    auto renewing = [home = guardian_.home(), pins, paths = partPaths(quit)] { return AppPins::renewed(home, pins, paths); };
-    pins = co_await runOn(Pool::user, renewing);
+    auto renewing = [home = guardian_.home(), quitting = pinsOf(quit)] { return AppPins::renewed(home, quitting); };
+    const auto renewed = co_await runOn(Pool::user, renewing);
+    for (const auto& [path, pin] : renewed) pins[path] = pin;
   }
   auto removing = [remove = services.removeApps, guardian = guardian_, removal, pins] {
     return remove(guardian, removal, pins);
@@ -118,14 +119,6 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
 
 void ApplicationsModel::noteStayedFolder(const InstalledApp& app, UninstallSummary& summary) {
   if (!app.remains.empty()) summary.stayed.push_back({app.remains, app.whyRemains, app.remainingBytes});
-}
-
-std::vector<std::string> ApplicationsModel::partPaths(const std::vector<InstalledApp>& apps) const {
-  std::vector<std::string> paths;
-  for (const auto& app : apps)
-    if (const auto found = parts_.find(app.path); found != parts_.end())
-      for (const auto& part : found->second) paths.push_back(part.path);
-  return paths;
 }
 
 AppPins::Pins ApplicationsModel::pinsOf(const std::vector<InstalledApp>& apps) const {

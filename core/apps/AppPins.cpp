@@ -71,12 +71,12 @@ std::optional<std::string> changedInside(const std::string& home, const std::str
     return changedFolder;
 }
 
-Pins renewed(const std::string& home, Pins pins, const std::vector<std::string>& paths) {
-    for (const auto& path : paths) {
-        const auto found = pins.find(path);
-        if (found == pins.end()) continue;
-        const Pin now = read(home, path);
-        if (now.folder == found->second.folder && now.entry == found->second.entry) found->second.pinnedAt = now.pinnedAt;
+Pins renewed(const std::string& home, Pins pins) {
+    // One wait covers every reading after it.
+    PinnedFolder::awaitPast(PinnedFolder::fineNow());
+    for (auto& [path, pin] : pins) {
+        const Pin now = PinnedEntry::read(home, PathGuard::normalize(path));
+        if (now.folder == pin.folder && now.entry == pin.entry) pin.pinnedAt = now.pinnedAt;
     }
     return pins;
 }

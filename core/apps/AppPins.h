@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 // What the uninstall sheet showed, held by identity: each part of an app is pinned when it is
 // measured and moves only while it is still that entry in that folder, so a folder exchanged
@@ -31,10 +30,10 @@ Pin read(const std::string& home, const std::string& path);
 // reason its folder cannot be opened so ("is a symbolic link").
 sys::Outcome check(const std::string& home, const std::string& judged, const Pin& pin);
 
-// `pins` with the moment of each of `paths` read again, for each path still the entry, in the
-// folder, that its pin holds: what a program wrote into its own parts while it quit counts as
-// shown. A path that is not (or has no pin) keeps its pin as it was.
-Pins renewed(const std::string& home, Pins pins, const std::vector<std::string>& paths);
+// `pins` with the moment of each read again, for each path still the entry, in the folder,
+// that its pin holds: what a program wrote into its own parts while it quit counts as shown.
+// A path that is not keeps its pin as it was.
+Pins renewed(const std::string& home, Pins pins);
 
 // Whether the entry at `path` itself (a link not followed) is the pinned entry.
 bool holds(const std::string& path, const Pin& pin);
