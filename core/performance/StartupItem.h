@@ -24,10 +24,13 @@ struct StartupItem {
     // Full path of the file the item was read from (".service" or ".desktop"); for a system
     // service, the link that enables it.
     std::string plistPath;
+    // The user's file takes the place of the file of the same name for all users (turning it
+    // off, or starting something else instead): removing it would let that one start again.
+    bool overridesShared = false;
 
     const std::string& id() const { return plistPath; }
     // Only leftovers may be removed.
-    bool isLeftover() const { return scope == Scope::user && programMissing; }
+    bool isLeftover() const { return scope == Scope::user && programMissing && !overridesShared; }
 
     bool operator==(const StartupItem&) const = default;
 };

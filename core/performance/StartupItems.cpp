@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -37,6 +38,9 @@ struct Folder {
     std::string path;
     StartupItem::Scope scope;
     Format format;
+    // The folder of the other scope that holds files of the same kind: a user file takes the
+    // place of the file of its name there (the autostart specification, systemd's unit path).
+    std::string counterpart = {};
 };
 
 const std::string refusal = "Only leftovers among your own startup items can be removed.";
@@ -148,6 +152,11 @@ std::optional<std::string> filledIn(const std::string& description, const std::s
     return out;
 }
 
+// The user's file of `name` is there, or may be: whatever we cannot look at may override.
+bool isOverridden(const std::string& userFolder, const std::string& name) {
+    return presence(userFolder + "/" + name) != Presence::gone;
+}
+
 std::optional<StartupItem> readItem(const Folder& folder, const std::string& name, const std::string& searchPath) {
     StartupItem item;
     item.scope = folder.scope;
@@ -167,12 +176,24 @@ std::optional<StartupItem> readItem(const Folder& folder, const std::string& nam
         item.startsAutomatically = entry->enabled;
     }
     item.programMissing = isMissing(item.program, folder.format, searchPath);
+    item.overridesShared = folder.scope == StartupItem::Scope::user && !folder.counterpart.empty() &&
+                           isOverridden(folder.counterpart, name);
     return item;
 }
 
+// The desktop and systemd read a shared file only where the user has none of its name.
 void addFolder(std::vector<StartupItem>& items, const Folder& folder, const std::string& searchPath) {
-    for (const auto& name : sortedNames(folder.path, ending(folder.format)))
+    const bool shared = folder.scope == StartupItem::Scope::allUsers && !folder.counterpart.empty();
+    for (const auto& name : sortedNames(folder.path, ending(folder.format))) {
+        if (shared && isOverridden(folder.counterpart, name)) continue;
         if (auto item = readItem(folder, name, searchPath)) items.push_back(std::move(*item));
+    }
+}
+
+std::array<Folder, 2> userFolders(const std::string& home, const Machine& machine) {
+    using Scope = StartupItem::Scope;
+    return {Folder{userAutostart(home), Scope::user, Format::autostart, machine.autostart},
+            Folder{userUnits(home), Scope::user, Format::service, machine.userUnits}};
 }
 
 std::string fileText(const std::string& path) {
@@ -262,16 +283,14 @@ bool hasDotComponent(const std::string& path) {
 }
 
 // The user folder `item` must lie directly in, when its path has a shape removal accepts.
-std::optional<Folder> ownFolder(const StartupItem& item, const std::string& home) {
+std::optional<Folder> ownFolder(const StartupItem& item, const std::string& home, const Machine& machine) {
     if (!item.isLeftover() || hasDotComponent(item.plistPath)) return std::nullopt;
     const auto parent = sys::PathText::parentFolder(item.plistPath);
     if (parent.empty()) return std::nullopt;
     const auto name = sys::PathText::lastComponent(item.plistPath);
-    for (const Format format : {Format::service, Format::autostart}) {
-        const std::string folder = format == Format::service ? userUnits(home) : userAutostart(home);
-        if (parent == folder && name.size() > ending(format).size() && endsWith(name, ending(format)))
-            return Folder{folder, StartupItem::Scope::user, format};
-    }
+    for (const auto& folder : userFolders(home, machine))
+        if (parent == folder.path && name.size() > ending(folder.format).size() && endsWith(name, ending(folder.format)))
+            return folder;
     return std::nullopt;
 }
 
@@ -375,21 +394,22 @@ std::optional<std::string> moveToTrash(const std::string& path, const std::strin
 std::vector<StartupItem> list(const std::string& home, const Machine& machine) {
     using Scope = StartupItem::Scope;
     std::vector<StartupItem> items;
-    addFolder(items, {userAutostart(home), Scope::user, Format::autostart}, machine.searchPath);
-    addFolder(items, {userUnits(home), Scope::user, Format::service}, machine.searchPath);
-    addFolder(items, {machine.autostart, Scope::allUsers, Format::autostart}, machine.searchPath);
-    addFolder(items, {machine.userUnits, Scope::allUsers, Format::service}, machine.searchPath);
+    const auto own = userFolders(home, machine);
+    for (const auto& folder : own) addFolder(items, folder, machine.searchPath);
+    for (const auto& folder : own)
+        addFolder(items, {folder.counterpart, Scope::allUsers, folder.format, folder.path}, machine.searchPath);
     addEnabledServices(items, machine.systemUnits, machine.searchPath, machine.dpkgDatabase);
     return items;
 }
 
 std::optional<std::string> removeLeftover(const StartupItem& item, const std::string& home, std::int64_t listedAt,
                                           const Machine& machine) {
-    const auto folder = ownFolder(item, home);
+    const auto folder = ownFolder(item, home, machine);
     if (!folder || !staysInFolder(item.plistPath, folder->path)) return refusal;
     const std::string name = item.plistPath.substr(folder->path.size() + 1);
     const auto now = readItem(*folder, name, machine.searchPath);
     if (!now) return "The startup file can no longer be read.";
+    if (now->overridesShared) return refusal;
     if (!now->programMissing) return "Its program is there again, so it is no longer a leftover.";
     if (folder->format == Format::service) return removeService(*folder, name, home, listedAt, machine);
     return machine.trash(item.plistPath, home, listedAt);

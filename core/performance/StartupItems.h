@@ -47,7 +47,8 @@ struct Machine {
 // Every startup item, in the order of the scopes, each scope's autostart entries before its
 // services, files in byte order of their names:
 //   user:     <home>/.config/autostart/*.desktop, <home>/.config/systemd/user/*.service
-//   allUsers: autostart/*.desktop, userUnits/*.service
+//   allUsers: autostart/*.desktop, userUnits/*.service, except those a user file of the same
+//             name overrides: the desktop and systemd read only the user's (`overridesShared`)
 //   system:   the services a link in systemUnits/*.wants/ enables (read through the link),
 //             except the base system's: those a base package of dpkg's database installed and
 //             systemd's own ("systemd-*"); a unit file of the administrator's in systemUnits
@@ -75,7 +76,8 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine = 
 //   "Only leftovers among your own startup items can be removed." when the item is not a user
 //     leftover, its file is not directly in <home>/.config/autostart (".desktop") or
 //     <home>/.config/systemd/user (".service"), the path holds "." or ".." components, or the
-//     file is a link leading out of its folder; nothing is run or moved,
+//     file is a link leading out of its folder, or it overrides a file for all users (looked
+//     for again); nothing is run or moved,
 //   "The startup file can no longer be read." / "Its program is there again, so it is no
 //     longer a leftover." when the new look disagrees with the item; nothing is run or moved,
 //   "systemctl did not stop and disable it: <its last words>" (the line of its refusal, without

@@ -15,7 +15,7 @@ namespace tidra {
 // Found by gtest through the argument's namespace.
 void PrintTo(const StartupItem& item, std::ostream* out) {
     *out << "{" << item.label << ", " << scopeText(item.scope) << ", " << item.program.value_or("-") << ", "
-         << item.startsAutomatically << ", " << item.programMissing << ", " << item.plistPath << "}";
+         << item.startsAutomatically << ", " << item.programMissing << ", " << item.plistPath << ", " << item.overridesShared << "}";
 }
 
 namespace {
@@ -244,6 +244,43 @@ TEST(StartupItemsTest, ARefusalBesideAMissingManagerStillRefuses) {
             << c.said;
         EXPECT_TRUE(r.trashed.empty()) << c.said;
     }
+}
+
+// A user file of the same name as a shared one takes its place (the autostart specification,
+// systemd's unit path): the shared one does not start, so it is not listed, and removing the
+// user's file would start it again, whether its own program is gone or not. The override is
+// looked for again when removing: one that appeared since the list still keeps the file.
+TEST(StartupItemsTest, AUserFileOverridingASharedOneStandsForItAndStays) {
+    const struct {
+        const char* what;
+        std::string file;
+        std::string shared;
+    } cases[] = {
+        {"an autostart entry turned off by Hidden=true", ".config/autostart/x.desktop", "system/autostart/x.desktop"},
+        {"a service the user rewrote", ".config/systemd/user/gone.service", "system/user/gone.service"},
+    };
+    for (const auto& c : cases)
+        for (const bool sharedSinceTheList : {false, true}) {
+            Removal r;
+            const std::string path = r.home.path(c.file);
+            const auto addShared = [&] {
+                r.home.text(c.shared, c.file.ends_with(".desktop") ? "[Desktop Entry]\nName=Shared\nExec=/bin/true\n"
+                                                                   : service("Shared", "/bin/true"));
+            };
+            if (!sharedSinceTheList) addShared();
+            const StartupItem item = r.item(path);
+            if (sharedSinceTheList) addShared();
+            if (!sharedSinceTheList) {
+                EXPECT_TRUE(item.overridesShared) << c.what;
+                EXPECT_FALSE(item.isLeftover()) << c.what;
+                EXPECT_TRUE(item.programMissing) << c.what;
+                for (const auto& listed : StartupItems::list(r.home.root(), r.machine))
+                    EXPECT_NE(listed.plistPath, r.home.path(c.shared)) << c.what;
+            }
+            EXPECT_EQ(r.remove(item), "Only leftovers among your own startup items can be removed.") << c.what;
+            EXPECT_TRUE(r.systemctl.calls().empty()) << c.what;
+            EXPECT_TRUE(r.trashed.empty()) << c.what;
+        }
 }
 
 // Another home's units run in no session of ours: its files move, systemctl is never asked.
