@@ -161,15 +161,24 @@ CleanReport Cleaner::removeWorktree(const CleanupAction::RemoveWorktree& action)
     // Our removal never crosses into another volume, and would stop half-way at one.
     if (sys::MountTable::firstAtOrBelow(judged)) return refused("contains another volume");
     if (auto refusal = worktreeRefusal(action, judged, worktree); !refusal.empty()) return refused(std::move(refusal));
+    // Found while the worktree's ".git" file still names it.
+    const auto record = WorktreeVerdict::record(action.repository, judged, [this](const std::vector<std::string>& arguments) {
+        return git(arguments);
+    });
+    if (!record) return refused("git's record of it was not found");
+    if (const auto verdict = guardian_.checkDelete(*record); !verdict.isAllowed()) return refused(verdict.reason());
     clearInWorktree(action, judged, worktree, report);
     // What came since in its build folders keeps the worktree whole: only they were cleared.
     if (!report.stayed.empty()) return report;
     if (!removeWorktreeFiles(action, judged, worktree, report)) return report;
-    // The folder is gone: pruning only drops git's own records of it.
-    const auto pruned = GitCommand::run(action.repository, {"worktree", "prune"},
-                                        [this](const std::vector<std::string>& arguments) { return git(arguments); });
-    if (!pruned) return refused("git could not be started");
-    if (!pruned->succeeded()) return refused(toolFailure(*pruned, "git refused"));
+    // The folder is gone, and git's record of it goes now, that one alone: `git worktree prune`
+    // would take the record of every worktree whose folder is not there this moment, one on a
+    // drive that is not plugged in among them, with the commits only its HEAD holds.
+    std::string parent, name;
+    sys::NoFollow::split(*record, parent, name);
+    // git's bookkeeping, not the person's files: what it frees is not counted.
+    const auto dropped = sys::SafeRemove::Folder(guardian_.home(), parent).remove(name);
+    if (dropped.status == sys::Outcome::Status::failed) return refused(dropped.reason);
     ++report.removed;
     return report;
 }

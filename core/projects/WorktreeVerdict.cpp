@@ -1,6 +1,8 @@
 #include "projects/WorktreeVerdict.h"
 
 #include "platform/FileAccess.h"
+#include "platform/FileStore.h"
+#include "platform/PathText.h"
 #include "projects/GitOutput.h"
 #include "projects/Worktrees.h"
 
@@ -49,7 +51,27 @@ std::vector<std::string> leftOut(const std::vector<std::string>& cleared, const 
     return pathspecs;
 }
 
+// The real path a ".git" file ("gitdir: <path>") or a record's "gitdir" file names; a relative
+// one is taken from `folder`.
+std::optional<std::string> named(const std::string& file, std::string_view prefix, const std::string& folder) {
+    const auto contents = sys::FileStore::read(file, 4096);
+    if (contents.status != sys::FileStore::Contents::Status::ok || !contents.data.starts_with(prefix)) return std::nullopt;
+    const std::string path(GitOutput::trimmed(std::string_view(contents.data).substr(prefix.size())));
+    if (path.empty()) return std::nullopt;
+    return sys::realPath(path.starts_with('/') ? path : folder + "/" + path);
+}
+
 } // namespace
+
+std::optional<std::string> record(const std::string& repository, const std::string& path, const GitCommand::Runner& git) {
+    const auto folder = named(path + "/.git", "gitdir: ", path);
+    if (!folder) return std::nullopt;
+    const auto common = askGit(repository, {"rev-parse", "--path-format=absolute", "--git-common-dir"}, git);
+    const auto records = sys::realPath(std::string(GitOutput::trimmed(common.text)) + "/worktrees");
+    if (!common.failure.empty() || !records || sys::PathText::parentFolder(*folder) != *records) return std::nullopt;
+    if (named(*folder + "/gitdir", "", *folder) != path + "/.git") return std::nullopt;
+    return folder;
+}
 
 std::string registered(const std::string& repository, const std::string& path, const GitCommand::Runner& git) {
     const auto listed = askGit(repository, {"worktree", "list", "--porcelain", "-z"}, git);

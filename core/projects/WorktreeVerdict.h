@@ -3,6 +3,7 @@
 #include "projects/GitCommand.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,11 @@ std::string registered(const std::string& repository, const std::string& path, c
 std::string clean(const std::string& path, const GitCommand::Runner& git,
                   const std::function<bool(const std::string& relative)>& checkedOut,
                   const std::vector<std::string>& cleared = {});
+
+// The folder in which `repository` keeps its record of the linked worktree at `path` (a real
+// path), found as git finds it: the folder the worktree's ".git" file names, in the
+// repository's "worktrees" folder, whose "gitdir" file names the worktree's ".git" back.
+// Nothing when any of that does not hold.
+std::optional<std::string> record(const std::string& repository, const std::string& path, const GitCommand::Runner& git);
 
 } // namespace tidra::WorktreeVerdict

@@ -683,6 +683,29 @@ TEST_F(WorktreeTest, RemovesAWorktreeAfterClearingItsClutter) {
     EXPECT_TRUE(git({"rev-parse", "--verify", "-q", "refs/heads/wt"}).succeeded());
 }
 
+// Only the removed worktree's record leaves git: another worktree whose folder is away (on a
+// drive that is not plugged in) keeps its record, and with it the commit only its HEAD holds.
+TEST_F(WorktreeTest, OnlyTheRemovedWorktreesRecordGoes) {
+    const std::string wt = home("Projects/wt");
+    const std::string away = home("Projects/usb");
+    git({"worktree", "add", "-q", wt});
+    git({"worktree", "add", "-q", "--detach", away});
+    fs.text("home/Projects/usb/work", "only here");
+    test::runGit(away, {"add", "work"});
+    const std::string commit = (test::runGit(away, {"commit", "-qm", "detached"}), test::runGit(away, {"rev-parse", "HEAD"}));
+    ASSERT_EQ(::rename(away.c_str(), fs.path("unplugged").c_str()), 0);
+
+    EXPECT_EQ(whatWent(cleaner().perform(scanned(wt, {}))), (CleanReport{1, {}}));
+    EXPECT_FALSE(exists(wt));
+    const std::string listed = git({"worktree", "list", "--porcelain"}).standardOutput;
+    EXPECT_EQ(listed.find(wt), std::string::npos);
+    EXPECT_NE(listed.find(away), std::string::npos);
+
+    ASSERT_EQ(::rename(fs.path("unplugged").c_str(), away.c_str()), 0);
+    EXPECT_EQ(test::runGit(away, {"rev-parse", "HEAD"}), commit);
+    EXPECT_EQ(test::runGit(away, {"status", "--porcelain"}), "");
+}
+
 // What `git worktree remove` refuses without force is refused, and nothing of it goes.
 TEST_F(WorktreeTest, WhatGitWouldRefuseIsLeftWhole) {
     fs.text("home/Projects/plain/tracked", "v1");
