@@ -706,6 +706,37 @@ TEST_F(WorktreeTest, OnlyTheRemovedWorktreesRecordGoes) {
     EXPECT_EQ(test::runGit(away, {"status", "--porcelain"}), "");
 }
 
+// The record that goes is the one the worktree's ".git" file names (relative names as git reads
+// them) and that names the worktree back; a ".git" file naming another worktree's record keeps
+// the worktree whole and both records.
+TEST_F(WorktreeTest, TheRecordThatGoesIsTheOneThatNamesTheWorktree) {
+    const struct {
+        const char* what;
+        std::string gitFile;
+        bool goes;
+    } cases[] = {
+        {"as git wrote it", "", true},
+        {"relative", "gitdir: ../repo/.git/worktrees/wt\n", true},
+        {"naming another worktree's record", "gitdir: " + repo + "/.git/worktrees/other\n", false},
+    };
+    const std::string wt = home("Projects/wt");
+    const std::string other = home("Projects/other");
+    for (const auto& c : cases) {
+        git({"worktree", "add", "-q", "--detach", wt});
+        git({"worktree", "add", "-q", "--detach", other});
+        if (!c.gitFile.empty()) fs.text("home/Projects/wt/.git", c.gitFile);
+        const auto report = cleaner().perform(scanned(wt, {}));
+        const CleanReport expected = c.goes ? CleanReport{1, {}} : CleanReport{0, {{wt, "git's record of it was not found"}}};
+        EXPECT_EQ(whatWent(report), expected) << c.what;
+        EXPECT_EQ(exists(wt), !c.goes) << c.what;
+        EXPECT_EQ(exists(repo + "/.git/worktrees/wt"), !c.goes) << c.what;
+        EXPECT_TRUE(exists(repo + "/.git/worktrees/other/HEAD")) << c.what;
+        std::filesystem::remove_all(wt);
+        std::filesystem::remove_all(other);
+        git({"worktree", "prune"});
+    }
+}
+
 // What `git worktree remove` refuses without force is refused, and nothing of it goes.
 TEST_F(WorktreeTest, WhatGitWouldRefuseIsLeftWhole) {
     fs.text("home/Projects/plain/tracked", "v1");
