@@ -48,9 +48,11 @@ struct Reading;
 // Its entries to clear, then its files go through that one descriptor, its ".git" file last;
 // a worktree pinned at the scan loses only what the scan measured, as a Delete does, keeps its
 // folder and ".git" file while anything stays, and keeps everything but its entries to clear
-// when something came into those since. git is left only to drop its records of worktrees
-// whose folders are gone (`git worktree prune`, which drops any such record, as `git gc`
-// would in time). An immutable value; calls share nothing and may run on several threads.
+// when something came into those since. Once its folder is gone, git's record of it goes
+// too, that record alone: the one its ".git" file named, which names it back (found before
+// anything goes, or nothing does). `git worktree prune` would drop at once the record of every
+// worktree whose folder is away, where `git gc` waits three months. An immutable value; calls
+// share nothing and may run on several threads.
 class Cleaner {
 public:
     // Shell::run's shape, so tests can stand in for it.
