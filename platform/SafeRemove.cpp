@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -430,6 +431,17 @@ bool isName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
+// Whether the relative path names only folders below where it starts: no "." or "..".
+bool goesOnlyDown(std::string_view relative) {
+    while (!relative.empty()) {
+        const auto end = std::min(relative.find('/'), relative.size());
+        const auto name = relative.substr(0, end);
+        if (name == "." || name == "..") return false;
+        relative.remove_prefix(std::min(end + 1, relative.size()));
+    }
+    return true;
+}
+
 bool isAtOrInside(const std::string& path, const std::string& folder) {
     return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
@@ -456,12 +468,20 @@ Folder::Folder(const std::string& home, const std::string& path) : fd_(-EINVAL) 
         error_ = "outside the home folder";
         return;
     }
+    const std::string relative = path.size() == home.size() ? "" : path.substr(home.size() + 1);
+    // A home reached without a link, and a rest that only goes down, are one look-up refusing
+    // links all the way: the folder the two below reach, in one call instead of three. Anything
+    // else, a failure too, goes the long way, which names the reason.
+    if (goesOnlyDown(relative)) {
+        fd_.reset(NoFollow::openFolder(path, O_RDONLY));
+        if (fd_.ok()) return;
+    }
     const UniqueFd top(::open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!top.ok()) {
         fail(errno);
         return;
     }
-    fd_.reset(NoFollow::openBeneath(top.fd, path.size() == home.size() ? "" : path.substr(home.size() + 1), O_RDONLY));
+    fd_.reset(NoFollow::openBeneath(top.fd, relative, O_RDONLY));
     if (!fd_.ok()) fail(-fd_.fd);
 }
 

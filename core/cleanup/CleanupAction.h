@@ -24,6 +24,8 @@ struct CleanupAction {
         // When its folder was read (PinnedFolder::readAt): a file or link whose status changed
         // since (written, renamed in, new on a reused inode) was never shown, and stays.
         std::int64_t pinnedAt = 0;
+        // The entry was a folder: only then are there folders below it to hold.
+        bool isFolder = false;
         bool operator==(const Measured&) const = default;
     };
     // Absolute paths removed whole.

@@ -71,12 +71,30 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// One step of the walk from an already resolved folder, as the kernel takes it: an existing
-// component is resolved with its links; a missing one is taken as text.
-std::string step(const std::string& folder, const std::string& component) {
-    const std::string candidate = join(folder, component);
-    if (auto real = sys::realPath(candidate)) return *real;
-    return component == ".." ? std::string(sys::PathText::parentFolder(folder)) : candidate;
+// Whether `path` is there and no link.
+bool isNoLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+}
+
+// The folder `parts` lead to from the root, each step taken as the kernel takes it: an existing
+// component is resolved with its links; a missing one is taken as text. Below a folder resolved
+// already, a name that is there and no link resolves to itself: one look at it instead of a
+// walk from the root again.
+std::string walked(const std::vector<std::string>& parts) {
+    std::string folder = "/";
+    bool resolved = true;
+    for (const auto& component : parts) {
+        std::string candidate = join(folder, component);
+        if (resolved && component != ".." && isNoLink(candidate)) {
+            folder = std::move(candidate);
+            continue;
+        }
+        const auto real = sys::realPath(candidate);
+        resolved = real.has_value();
+        folder = real ? *real : component == ".." ? std::string(sys::PathText::parentFolder(folder)) : candidate;
+    }
+    return folder;
 }
 
 std::string resolvedFolder(const std::string& path) {
@@ -160,8 +178,7 @@ std::string PathGuard::normalize(const std::string& path) {
         last = parts.back();
         parts.pop_back();
     }
-    std::string folder = "/";
-    for (const auto& component : parts) folder = step(folder, component);
+    const std::string folder = walked(parts);
     return last.empty() ? folder : join(folder, last);
 }
 

@@ -47,7 +47,11 @@ CleanupAction of(const CleanupAction& action, const std::string& home, std::int6
         if (!measured) return action;
         // The tree is walked by the paths themselves: the kernel takes the person's links on the
         // way to the very folders a located path names, without reading every link of it first.
-        return CleanupAction::Delete{erase->paths, std::move(*measured), readTree(erase->paths)};
+        // A path pinned as no folder has none below it, and costs no look for them.
+        std::vector<std::string> folders;
+        for (std::size_t i = 0; i < measured->size(); ++i)
+            if ((*measured)[i].isFolder) folders.push_back(erase->paths[i]);
+        return CleanupAction::Delete{erase->paths, std::move(*measured), readTree(folders)};
     }
     if (const auto* move = std::get_if<CleanupAction::Trash>(&action.value); move && move->measured.empty() &&
                                                                               allInHome(move->paths, home)) {

@@ -21,7 +21,8 @@ CleanupAction::Measured read(const std::string& home, const std::string& path) {
     const std::string name(sys::PathText::lastComponent(path));
     // The status of ".." would be the folder above: no entry of this folder, so never pinned.
     const bool named = !name.empty() && name != "." && name != "..";
-    return {own, named ? identity(folder.statusOf(name)) : EntryIdentity{}, false, readAt};
+    const auto entry = named ? folder.statusOf(name) : std::nullopt;
+    return {own, identity(entry), false, readAt, entry && entry->type == sys::FileStatus::Type::directory};
 }
 
 } // namespace tidra::PinnedEntry

@@ -279,6 +279,7 @@ TEST(SafeRemoveTest, AnOpenedFolderRemovesOnlyItsOwnEntries) {
 TEST(SafeRemoveTest, AFolderOfTheHomeIsReachedOnlyWithoutLinksBelowIt) {
     test::TempHome fs;
     fs.file("home/a/b/f");
+    fs.file("outside/f");
     fs.symlink("home/l", fs.path("home/a"));
     fs.symlink("homelink", fs.path("home"));
     const std::string home = fs.path("home");
@@ -292,8 +293,11 @@ TEST(SafeRemoveTest, AFolderOfTheHomeIsReachedOnlyWithoutLinksBelowIt) {
         {home, home + "/a/b", "", false},
         {home, home, "", false},
         {fs.path("homelink"), fs.path("homelink") + "/a/b", "", false}, // the home's own link is followed
+        {fs.path("homelink"), fs.path("homelink") + "/l/b", "is a symbolic link", false},
         {home, home + "/l/b", "is a symbolic link", false},
         {home, home + "/l", "is a symbolic link", false},
+        {home, home + "/a/./b", "", false},
+        {home, home + "/a/../a/b", "", false},
         {home, home + "/a/../../outside", "leads out of its folder", false},
         {home, fs.path("homeward/a"), "outside the home folder", false},
         {home, home + "/missing/b", "No such file or directory", true},

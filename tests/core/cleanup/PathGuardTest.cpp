@@ -120,6 +120,9 @@ TEST_F(PathGuardTest, NormalizeResolvesAsTheKernelDoes) {
         {h + "/Library/Caches/link/", realHome + "/Library/Caches/link"},
         {h + "//Projects///x/.", realHome + "/Projects/x"},
         {h + "/Projects/..", realHome},
+        {h + "/a/y", realOutside + "/sub/y"},
+        {h + "/./a/z", realOutside + "/sub/z"},
+        {h + "/Library/Caches/link/x", realOutside + "/sub/x"},
     };
     for (const auto& [path, expected] : rows) EXPECT_EQ(PathGuard::normalize(path), expected) << path;
 }
