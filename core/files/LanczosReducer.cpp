@@ -141,15 +141,16 @@ struct Batch {
 };
 
 // Lays the blended rows out pixel by pixel, in the order they are written, so that each pixel
-// goes out whole, and repeats the edge pixels outward.
+// goes out whole, and repeats the edge pixels outward. Three bands are copied as four floats:
+// the fourth is written over next, by the next row or pixel or by the edge.
 template <int Bands>
 __attribute__((always_inline)) inline void layOut(const Batch& b) {
-    constexpr std::size_t stride = std::size_t(8 * Bands);
+    constexpr std::size_t stride = std::size_t(8 * Bands), copied = Bands == 3 ? 4 : Bands;
     const float* from = b.blended;
     float* into = b.pixels + b.pad * stride;
     for (int x = 0; x < b.width; ++x, into += stride, from += Bands) {
         const float* row = from;
-        for (int r = 0; r < b.rows; ++r, row += b.rowLength) std::memcpy(into + r * Bands, row, Bands * sizeof(float));
+        for (int r = 0; r < b.rows; ++r, row += b.rowLength) std::memcpy(into + r * Bands, row, copied * sizeof(float));
     }
     const float* first = b.pixels + b.pad * stride;
     float* last = b.pixels + (b.pad + std::size_t(b.width) - 1) * stride;
@@ -267,7 +268,8 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
       slots_(std::size_t(std::min(down_.count, height))),
       // Every row is written before it is read: left unset, not cleared first.
       ring_(new float[rowLength_ * slots_]), rows_(std::size_t(down_.count)),
-      blended_(rowLength_ * batchRows),
+      // A float more, read with the last pixel of three bands.
+      blended_(rowLength_ * batchRows + 1),
       // Room for the repeated edges on both sides; cleared, as a last batch of fewer rows
       // still sums every lane.
       batch_((std::size_t(width) + 2 * std::size_t(across_.count)) * batchRows * std::size_t(bands)),
