@@ -305,6 +305,8 @@ void LanczosReducer::blendRows(int y) {
 
 // The column pass of the rows blended since the last batch.
 void LanczosReducer::blendColumns() {
+    // A lane of the column pass's registers for each row of the batch.
+    static_assert(batchRows * sizeof(float) == sizeof(Eight));
     const int from = (done_ - 1) / int(batchRows) * int(batchRows);
     const std::size_t outRow = std::size_t(toWidth_) * std::size_t(bands_);
     blendBatch({blended_.data(), rowLength_, done_ - from, width_, batch_.data(), std::size_t(across_.count),
