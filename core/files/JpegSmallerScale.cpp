@@ -2,6 +2,8 @@
 
 #include <jpegint.h>
 
+#include <bit>
+
 namespace tidra {
 namespace {
 
@@ -55,11 +57,18 @@ bool sameLayout(const jpeg_decompress_struct& a, const jpeg_decompress_struct& b
     return true;
 }
 
+// keep() finds a block's place by shifts.
+bool blockSidesArePowersOfTwo(const jpeg_decompress_struct& info) {
+    for (int ci = 0; ci < info.num_components; ++ci)
+        if (!std::has_single_bit(unsigned(info.comp_info[ci].DCT_scaled_size))) return false;
+    return true;
+}
+
 } // namespace
 
 bool JpegSmallerScale::watch(jpeg_decompress_struct& decoding, const std::string& path, int shrink) {
     if (decoding.progressive_mode || jpeg_has_multiple_scans(&decoding) || shrink <= shrinkOf(decoding) ||
-        decoding.num_components > MAX_COMPONENTS)
+        decoding.num_components > MAX_COMPONENTS || !blockSidesArePowersOfTwo(decoding))
         return false;
     auto smaller = std::make_unique<JpegDecoder>(path);
     if (!smaller->opened() || !start(*smaller, decoding.out_color_space, shrink)) return false;
@@ -100,10 +109,12 @@ void JpegSmallerScale::keep(const jpeg_component_info& component, JCOEFPTR block
         p.blockRowsAt = blockRows;
         p.firstRow = output;
     }
-    const int size = component.DCT_scaled_size;
+    // Shifts, not divisions, on every block.
+    const int shift = std::countr_zero(unsigned(component.DCT_scaled_size));
+    const long mask = (1L << shift) - 1;
     const long down = long(output - p.firstRow);
-    const long row = long(blockRows) * component.v_samp_factor + down / size, across = long(column) / size;
-    if (down < 0 || down % size != 0 || long(column) % size != 0 || (row + 1) * p.block > p.rows ||
+    const long row = long(blockRows) * component.v_samp_factor + (down >> shift), across = long(column) >> shift;
+    if (down < 0 || (down & mask) != 0 || (long(column) & mask) != 0 || (row + 1) * p.block > p.rows ||
         (across + 1) * p.block + slack > p.stride) {
         outside_ = true;
         return;

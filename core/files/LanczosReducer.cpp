@@ -68,88 +68,126 @@ LanczosReducer::Taps LanczosReducer::weightsFor(int from, int to, double factor)
     return taps;
 }
 
-std::vector<float> LanczosReducer::pairsOf(const Taps& taps, int to) {
-    std::vector<float> pairs;
-    pairs.reserve(std::size_t(to / 2) * std::size_t(taps.count) * 8);
-    for (int x = 0; x + 2 <= to; x += 2)
-        for (int i = 0; i < taps.count; ++i)
-            for (const int o : {x, x + 1}) pairs.insert(pairs.end(), 4, taps.weights[std::size_t(o * taps.count + i)]);
-    return pairs;
-}
-
 namespace {
-
-// As std::lround, clamped to a byte, without a call into libm for every output value: below
-// 256 a float less its whole part is exact.
-std::uint8_t toByte(float value) {
-    const float v = std::clamp(value, 0.0f, 255.0f);
-    const int whole = int(v);
-    return std::uint8_t(whole + (v - float(whole) >= 0.5f));
-}
-
-using Four = float __attribute__((vector_size(16)));
-
-// The weighted sum of `count` pixels `stride` floats apart, each read as four lanes (its bands
-// first; the lanes beyond them are its neighbour's and go unused), for each lane as four running sums (taps 0,
-// 4, 8, ... in a; 1, 5, ... in b), the leftover taps added to a, all added as (a + b) + (c + d)
-// at the end: the bytes the plain scalar loop over each band gave.
-Four dot(const float* weights, const float* pixels, std::size_t stride, int count) {
-    const auto pixel = [&](int i) {
-        Four p;
-        std::memcpy(&p, pixels + std::size_t(i) * stride, sizeof p);
-        return p;
-    };
-    Four a{}, b{}, c{}, d{};
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        a += weights[i] * pixel(i);
-        b += weights[i + 1] * pixel(i + 1);
-        c += weights[i + 2] * pixel(i + 2);
-        d += weights[i + 3] * pixel(i + 3);
-    }
-    for (; i < count; ++i) a += weights[i] * pixel(i);
-    return (a + b) + (c + d);
-}
 
 using Eight = float __attribute__((vector_size(32)));
 using EightWhole = int __attribute__((vector_size(32)));
 
-// Adds tap `i` of two output pixels to `sum`. Always inlined: made on its own, it would be made
-// for the plain processor alone, and called.
-__attribute__((always_inline)) inline void addTap(Eight& sum, const float* weights, const float* first,
-                                                  const float* second, std::size_t stride, int i) {
-    Eight w;
-    Four low, high;
-    std::memcpy(&w, weights + std::size_t(i) * 8, sizeof w);
-    std::memcpy(&low, first + std::size_t(i) * stride, sizeof low);
-    std::memcpy(&high, second + std::size_t(i) * stride, sizeof high);
-    sum += w * __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+// Adds `weight` times the eight floats at `at` to `sum`. Always inlined, as the functions
+// below are: made on their own, they would be made for the plain processor alone.
+__attribute__((always_inline)) inline void addEight(Eight& sum, float weight, const float* at) {
+    Eight v;
+    std::memcpy(&v, at, sizeof v);
+    sum += weight * v;
 }
 
-// Two neighbouring output pixels at once, the first in the low four lanes and the second in the
-// high four, each lane summed as dot() sums it and rounded as toByte() rounds it: `weights`
-// holds, tap by tap, the first pixel's weight four times, then the second's. Writes `bands`
-// bytes of each to `target`.
-__attribute__((target_clones("avx2", "default"))) void blendTwo(const float* weights, const float* first,
-                                                                const float* second, std::size_t stride, int count,
-                                                                std::size_t bands, std::uint8_t* target) {
-    Eight a{}, b{}, c{}, d{};
+// Adds one tap to the running sums of `Vectors` registers of lanes.
+template <int Vectors>
+__attribute__((always_inline)) inline void addTap(Eight& s0, Eight& s1, Eight& s2, float weight, const float* pixel) {
+    addEight(s0, weight, pixel);
+    if constexpr (Vectors > 1) addEight(s1, weight, pixel + 8);
+    if constexpr (Vectors > 2) addEight(s2, weight, pixel + 16);
+}
+
+// As std::lround clamped to a byte, lane by lane, into `lanes`.
+__attribute__((always_inline)) inline void toBytes(Eight sum, int* lanes) {
+    sum = sum < 0.0f ? Eight{} : sum;
+    sum = sum > 255.0f ? Eight{} + 255.0f : sum;
+    const auto whole = __builtin_convertvector(sum, EightWhole);
+    const EightWhole rounded = whole - (sum - __builtin_convertvector(whole, Eight) >= 0.5f);
+    std::memcpy(lanes, &rounded, sizeof rounded);
+}
+
+// One output pixel of `Vectors` x 8 lanes from `count` pixels `stride` floats apart, each lane
+// summed as the plain loop over the taps sums a band: four running sums (taps 0, 4, 8, ... in
+// a; 1, 5, ... in b), the leftover taps added to a, all added as (a + b) + (c + d).
+template <int Vectors>
+__attribute__((always_inline)) inline void blendPixel(const float* weights, const float* at, std::size_t stride,
+                                                      int count, int* lanes) {
+    Eight a0{}, a1{}, a2{}, b0{}, b1{}, b2{}, c0{}, c1{}, c2{}, d0{}, d1{}, d2{};
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        addTap(a, weights, first, second, stride, i);
-        addTap(b, weights, first, second, stride, i + 1);
-        addTap(c, weights, first, second, stride, i + 2);
-        addTap(d, weights, first, second, stride, i + 3);
+        const float* pixel = at + std::size_t(i) * stride;
+        addTap<Vectors>(a0, a1, a2, weights[i], pixel);
+        addTap<Vectors>(b0, b1, b2, weights[i + 1], pixel + stride);
+        addTap<Vectors>(c0, c1, c2, weights[i + 2], pixel + 2 * stride);
+        addTap<Vectors>(d0, d1, d2, weights[i + 3], pixel + 3 * stride);
     }
-    for (; i < count; ++i) addTap(a, weights, first, second, stride, i);
-    Eight v = (a + b) + (c + d);
-    v = v < 0.0f ? Eight{} : v;
-    v = v > 255.0f ? Eight{} + 255.0f : v;
-    const auto whole = __builtin_convertvector(v, EightWhole);
-    const auto rounded = whole - (v - __builtin_convertvector(whole, Eight) >= 0.5f);
-    for (std::size_t band = 0; band < bands; ++band) {
-        target[band] = std::uint8_t(rounded[band]);
-        target[bands + band] = std::uint8_t(rounded[4 + band]);
+    for (; i < count; ++i) addTap<Vectors>(a0, a1, a2, weights[i], at + std::size_t(i) * stride);
+    toBytes((a0 + b0) + (c0 + d0), lanes);
+    if constexpr (Vectors > 1) toBytes((a1 + b1) + (c1 + d1), lanes + 8);
+    if constexpr (Vectors > 2) toBytes((a2 + b2) + (c2 + d2), lanes + 16);
+}
+
+// What the column pass of one batch reads and writes.
+struct Batch {
+    // `rows` blended rows of `width` pixels, `rowLength` floats apart.
+    const float* blended;
+    std::size_t rowLength;
+    int rows;
+    int width;
+    // Room for them pixel by pixel (see LanczosReducer::batch_), `pad` pixels of repeated edge
+    // on each side.
+    float* pixels;
+    std::size_t pad;
+    // Per output position, `taps` weights and the first pixel it reads (edges included).
+    const float* weights;
+    const int* firsts;
+    int taps;
+    int toWidth;
+    // The batch's first output row, its rows `targetRow` bytes apart.
+    std::uint8_t* target;
+    std::size_t targetRow;
+};
+
+// Lays the blended rows out pixel by pixel, in the order they are written, so that each pixel
+// goes out whole, and repeats the edge pixels outward. Three bands are copied as four floats:
+// the fourth is written over next, by the next row or pixel or by the edge.
+template <int Bands>
+__attribute__((always_inline)) inline void layOut(const Batch& b) {
+    constexpr std::size_t stride = std::size_t(8 * Bands), copied = Bands == 3 ? 4 : Bands;
+    const float* from = b.blended;
+    float* into = b.pixels + b.pad * stride;
+    for (int x = 0; x < b.width; ++x, into += stride, from += Bands) {
+        const float* row = from;
+        for (int r = 0; r < b.rows; ++r, row += b.rowLength) std::memcpy(into + r * Bands, row, copied * sizeof(float));
+    }
+    const float* first = b.pixels + b.pad * stride;
+    float* last = b.pixels + (b.pad + std::size_t(b.width) - 1) * stride;
+    for (std::size_t x = 0; x < b.pad; ++x) {
+        std::copy(first, first + stride, b.pixels + x * stride);
+        std::copy(last, last + stride, last + (x + 1) * stride);
+    }
+}
+
+// Every output pixel of the batch's rows: eight rows share each weight and each load fills a
+// register. The lanes of four bands are summed as two halves.
+template <int Bands>
+__attribute__((always_inline)) inline void blendAll(const Batch& b) {
+    layOut<Bands>(b);
+    constexpr std::size_t stride = std::size_t(8 * Bands);
+    for (int x = 0; x < b.toWidth; ++x) {
+        const float* w = b.weights + std::size_t(x) * std::size_t(b.taps);
+        const float* at = b.pixels + std::size_t(b.firsts[x]) * stride;
+        int lanes[8 * Bands];
+        if constexpr (Bands == 4) {
+            blendPixel<2>(w, at, stride, b.taps, lanes);
+            blendPixel<2>(w, at + 16, stride, b.taps, lanes + 16);
+        } else {
+            blendPixel<Bands>(w, at, stride, b.taps, lanes);
+        }
+        std::uint8_t* out = b.target + std::size_t(x) * Bands;
+        for (int r = 0; r < b.rows; ++r, out += b.targetRow)
+            for (int band = 0; band < Bands; ++band) out[band] = std::uint8_t(lanes[r * Bands + band]);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void blendBatch(const Batch& batch, int bands) {
+    switch (bands) {
+    case 1: return blendAll<1>(batch);
+    case 2: return blendAll<2>(batch);
+    case 3: return blendAll<3>(batch);
+    default: return blendAll<4>(batch);
     }
 }
 
@@ -230,10 +268,14 @@ LanczosReducer::LanczosReducer(int width, int height, int bands, double xFactor,
       slots_(std::size_t(std::min(down_.count, height))),
       // Every row is written before it is read: left unset, not cleared first.
       ring_(new float[rowLength_ * slots_]), rows_(std::size_t(down_.count)),
-      // Room for the repeated edges on both sides, and for the last pixel read as four lanes.
-      blended_((std::size_t(width) + 2 * std::size_t(across_.count)) * std::size_t(bands) + 4),
-      out_(std::size_t(toWidth_) * std::size_t(toHeight_) * std::size_t(bands)),
-      pairWeights_(pairsOf(across_, toWidth_)) {}
+      // A float more, read with the last pixel of three bands.
+      blended_(rowLength_ * batchRows + 1),
+      // Room for the repeated edges on both sides; cleared, as a last batch of fewer rows
+      // still sums every lane.
+      batch_((std::size_t(width) + 2 * std::size_t(across_.count)) * batchRows * std::size_t(bands)),
+      out_(std::size_t(toWidth_) * std::size_t(toHeight_) * std::size_t(bands)) {
+    for (const int first : across_.first) firsts_.push_back(first + across_.count);
+}
 
 void LanczosReducer::add(const std::uint8_t* row) {
     if (added_ == height_) return;
@@ -244,43 +286,33 @@ void LanczosReducer::add(const std::uint8_t* row) {
     while (done_ < toHeight_ &&
            std::min(height_ - 1, down_.first[std::size_t(done_)] + down_.count - 1) < added_) {
         blendRows(done_);
-        blendColumns(out_.data() + std::size_t(done_) * std::size_t(toWidth_) * std::size_t(bands_));
         ++done_;
+        if (done_ % batchRows == 0 || done_ == toHeight_) blendColumns();
     }
 }
 
 std::vector<std::uint8_t> LanczosReducer::take() { return std::move(out_); }
 
-// The weighted rows of one output row.
+// The weighted rows of one output row, in its place among the batch's.
 void LanczosReducer::blendRows(int y) {
     const std::size_t base = std::size_t(y) * std::size_t(down_.count);
     const int first = down_.first[std::size_t(y)];
     for (int i = 0; i < down_.count; ++i)
         rows_[std::size_t(i)] = ring_.get() + std::size_t(std::clamp(first + i, 0, height_ - 1)) % slots_ * rowLength_;
-    sumRows(blended_.data() + std::size_t(across_.count) * std::size_t(bands_), rows_.data(), down_.weights.data() + base,
+    sumRows(blended_.data() + std::size_t(y) % batchRows * rowLength_, rows_.data(), down_.weights.data() + base,
             down_.count, rowLength_);
 }
 
-// The blended row is widened on both sides by its edge pixels, so that every output position
-// reads a plain run of pixels, and sums all its bands at once.
-void LanczosReducer::blendColumns(std::uint8_t* target) {
-    const std::size_t pad = std::size_t(across_.count), bands = std::size_t(bands_);
-    float* row = blended_.data();
-    const float* first = row + pad * bands;
-    float* last = row + (pad + std::size_t(width_) - 1) * bands;
-    for (std::size_t x = 0; x < pad; ++x) {
-        std::copy(first, first + bands, row + x * bands);
-        std::copy(last, last + bands, last + (x + 1) * bands);
-    }
-    const auto at = [&](int x) { return row + (pad + std::size_t(across_.first[std::size_t(x)])) * bands; };
-    int x = 0;
-    for (; x + 2 <= toWidth_; x += 2)
-        blendTwo(pairWeights_.data() + std::size_t(x) * pad * 4, at(x), at(x + 1), bands, across_.count, bands,
-                 target + std::size_t(x) * bands);
-    if (x < toWidth_) {
-        const Four sums = dot(across_.weights.data() + std::size_t(x) * pad, at(x), bands, across_.count);
-        for (std::size_t band = 0; band < bands; ++band) target[std::size_t(x) * bands + band] = toByte(sums[band]);
-    }
+// The column pass of the rows blended since the last batch.
+void LanczosReducer::blendColumns() {
+    // A lane of the column pass's registers for each row of the batch.
+    static_assert(batchRows * sizeof(float) == sizeof(Eight));
+    const int from = (done_ - 1) / int(batchRows) * int(batchRows);
+    const std::size_t outRow = std::size_t(toWidth_) * std::size_t(bands_);
+    blendBatch({blended_.data(), rowLength_, done_ - from, width_, batch_.data(), std::size_t(across_.count),
+                across_.weights.data(), firsts_.data(), across_.count, toWidth_, out_.data() + std::size_t(from) * outRow,
+                outRow},
+               bands_);
 }
 
 std::vector<std::uint8_t> LanczosReducer::reduce(const std::uint8_t* pixels, int width, int height, int bands,

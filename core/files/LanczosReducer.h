@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,11 +42,12 @@ private:
     // threads.
     static Taps tapsFor(int from, int to, double factor);
     static Taps weightsFor(int from, int to, double factor);
-    // The weights of each two neighbouring output positions, tap by tap: the first's four
-    // times, then the second's, as the columns are blended two at a time.
-    static std::vector<float> pairsOf(const Taps& taps, int to);
     void blendRows(int y);
-    void blendColumns(std::uint8_t* target);
+    void blendColumns();
+
+    // Output rows are blended across in batches, so that each weight and each load of the
+    // column pass serves a whole register of them.
+    static constexpr std::size_t batchRows = 8;
 
     int width_, height_, bands_, toWidth_, toHeight_;
     Taps down_, across_;
@@ -57,10 +59,14 @@ private:
     std::vector<const float*> rows_;
     int added_ = 0;
     int done_ = 0;
-    // The blended row between its repeated edges.
+    // The blended rows of the batch, one after the other.
     std::vector<float> blended_;
+    // The same rows between their repeated edges, pixel by pixel: each pixel's bands of the
+    // batch's first row, then of its second, and so on.
+    std::vector<float> batch_;
+    // Per output position, the first pixel it reads in the batch (edges included).
+    std::vector<int> firsts_;
     std::vector<std::uint8_t> out_;
-    std::vector<float> pairWeights_;
 };
 
 } // namespace tidra

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <ranges>
 
@@ -15,11 +16,42 @@ struct Luma {
     std::vector<float> values;
 };
 
+float lumaOf(const std::uint8_t* rgb) { return 0.299f * rgb[0] + 0.587f * rgb[1] + 0.114f * rgb[2]; }
+
+using Bytes = std::uint8_t __attribute__((vector_size(32)));
+using EightBytes = std::uint8_t __attribute__((vector_size(8)));
+using Eight = float __attribute__((vector_size(32)));
+
+// One band of eight interleaved pixels as floats. Always inlined, so also into the copy of its
+// caller made for wider registers.
+template <int Band>
+__attribute__((always_inline)) inline void bandOf(const Bytes& pixels, Eight& band) {
+    const EightBytes bytes = __builtin_shufflevector(pixels, pixels, Band, Band + 3, Band + 6, Band + 9, Band + 12,
+                                                     Band + 15, Band + 18, Band + 21);
+    band = __builtin_convertvector(bytes, Eight);
+}
+
+// The luma of `count` pixels, eight at a time where 32 bytes can be read, each as lumaOf gives
+// it: the compiler leaves the loop over three interleaved bands scalar.
+__attribute__((target_clones("avx2", "default"))) void lumaOf(const std::uint8_t* rgb, std::size_t count,
+                                                              float* values) {
+    std::size_t i = 0;
+    for (; 3 * i + sizeof(Bytes) <= 3 * count; i += 8) {
+        Bytes pixels;
+        std::memcpy(&pixels, rgb + 3 * i, sizeof pixels);
+        Eight red, green, blue;
+        bandOf<0>(pixels, red);
+        bandOf<1>(pixels, green);
+        bandOf<2>(pixels, blue);
+        const Eight luma = 0.299f * red + 0.587f * green + 0.114f * blue;
+        std::memcpy(values + i, &luma, sizeof luma);
+    }
+    for (; i < count; ++i) values[i] = lumaOf(rgb + 3 * i);
+}
+
 Luma luma(const Thumbnail& t) {
     Luma result{t.width, t.height, std::vector<float>(std::size_t(t.width) * std::size_t(t.height))};
-    inRuns(result.values.size(), [&](std::size_t i) {
-        result.values[i] = 0.299f * t.rgb[3 * i] + 0.587f * t.rgb[3 * i + 1] + 0.114f * t.rgb[3 * i + 2];
-    });
+    lumaOf(t.rgb.data(), result.values.size(), result.values.data());
     return result;
 }
 

@@ -93,6 +93,11 @@ TEST(LanczosReducerTest, GivesTheBytesOfThePlainLoops) {
         {2000, 1500, 3, 3.90625, 0x882b09a03f986490},   {1000, 750, 3, 1.953125, 0x49158cadcd0d9c1c},
         {1999, 1333, 3, 3.33, 0xa002440f8f04ef23},      {1885, 1061, 3, 3.681640625, 0xaa7329170b58f874},
         {471, 265, 1, 1.83984375, 0xf5c5a50e5dce5b90},
+        // Output rows are blended across eight at a time: sides of odd widths, heights that
+        // leave a last batch of fewer rows or make fewer rows than one, two and four bands.
+        {1001, 701, 3, 3.9, 0xdaf10487842e77d0},        {333, 251, 1, 2.2, 0xa7a14ad0add5d47b},
+        {800, 533, 2, 2.5, 0x85eafdf8e2612140},         {777, 300, 4, 3.0, 0xf417efa93b09c4dc},
+        {300, 20, 3, 3.7, 0x838d9cb0c71bbc1c},
     };
     for (const auto& [width, height, bands, factor, digest] : cases) {
         const auto pixels = scene(width, height, bands);
