@@ -1,6 +1,9 @@
 #include "views/design/CachedPaintWidget.h"
 
+#include "views/design/RegionPaint.h"
+
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace tidra {
@@ -12,7 +15,7 @@ void CachedPaintWidget::invalidate() {
   update();
 }
 
-void CachedPaintWidget::paintEvent(QPaintEvent*) {
+void CachedPaintWidget::paintEvent(QPaintEvent* event) {
   const qreal ratio = devicePixelRatioF();
   const QSize pixels = size() * ratio;
   if (pixels.isEmpty()) return;
@@ -29,7 +32,8 @@ void CachedPaintWidget::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     render(painter, QSizeF(size()));
   }
-  QPainter(this).drawImage(QPointF(0, 0), cache);
+  QPainter painter(this);
+  RegionPaint::byRect(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), cache); });
 }
 
 void CachedPaintWidget::changeEvent(QEvent* event) {

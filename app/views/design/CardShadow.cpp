@@ -1,8 +1,10 @@
 #include "views/design/CardShadow.h"
 
+#include "views/design/RegionPaint.h"
 #include "views/design/Shapes.h"
 #include "views/design/Theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -109,8 +111,10 @@ void CardShadow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const bool dark = Theme::schemeOf(this) == Theme::Scheme::dark;
   const qreal ratio = devicePixelRatioF();
-  if (paintShared(painter, size(), radius, dark, ratio, event->rect())) return;
-  painter.drawImage(QPointF(0, 0), wholeBlur(size(), radius, dark, ratio));
+  RegionPaint::byRect(painter, event->region(), [&](const QRect& part) {
+    if (!paintShared(painter, size(), radius, dark, ratio, part))
+      painter.drawImage(QPointF(0, 0), wholeBlur(size(), radius, dark, ratio));
+  });
 }
 
 // Kept for every card of the same size and look: the corner patch all larger cards share, and

@@ -2,6 +2,7 @@
 
 #include "views/design/Appearance.h"
 #include "views/design/CardShadow.h"
+#include "views/design/RegionPaint.h"
 #include "views/design/Shapes.h"
 #include "views/design/Theme.h"
 
@@ -84,7 +85,8 @@ void GlassCard::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // Inside the edge the shape covers every pixel whole: a plain fill of the change gives the same
   // pixels without filling the whole outline for each frame of a meter.
-  if (!reachesEdge(event->region(), size(), radius)) return painter.fillRect(event->rect(), fill);
+  if (!reachesEdge(event->region(), size(), radius))
+    return RegionPaint::byRect(painter, event->region(), [&](const QRect& part) { painter.fillRect(part, fill); });
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillPath(Shapes::roundedRect(rect(), radius), fill);
 }

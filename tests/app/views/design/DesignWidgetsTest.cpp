@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 #include "support/ScreenRender.h"
 #include "views/design/Appearance.h"
+#include "views/design/Backdrop.h"
 #include "views/design/CachedPaintWidget.h"
 #include "views/design/Button.h"
 #include "views/design/CardShadow.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFontInfo>
 #include <QPaintEngine>
 #include <QPainter>
@@ -29,6 +31,7 @@
 #include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,6 +133,16 @@ KeyedRowList* checkBoxRows(QWidget& host, QStringList& made) {
         return new QCheckBox(id, &host);
       },
       &host);
+}
+
+// The threads of this process, pooled ones waiting for work included.
+qsizetype threadCount() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+
+// The figures of eight rows of a list, one under the other: small parts, 170 lines from first to last.
+QRegion rowFigures() {
+  QRegion rows;
+  for (int k = 0; k < 8; ++k) rows += QRect(200, 60 + 22 * k, 110, 16);
+  return rows;
 }
 
 }  // namespace
@@ -350,6 +363,7 @@ private slots:
     QTest::newRow("a corner") << QRegion(36, 36, 30, 30);
     QTest::newRow("the shadow below") << QRegion(100, 236, 200, 30);
     QTest::newRow("inside, two places") << QRegion(80, 100, 40, 8) + QRegion(300, 200, 40, 8);
+    QTest::newRow("the figures of eight rows") << rowFigures();
   }
 
   void partOfACardRepaintsAsTheWhole() {
@@ -379,6 +393,23 @@ private slots:
     DrawCounter edge(scene.window.size());
     scene.window.render(&edge, QPoint(100, 36), QRegion(100, 36, 200, 10));
     QCOMPARE(edge.outlines(), 2);
+  }
+
+  // The window's backdrop, a card and its shadow under a change of many rows' figures draw on
+  // this thread: Qt hands a draw under many small parts to helper threads, and waking them at
+  // every reading cost more than the drawing.
+  void aChangeOfManyRowsWakesNoHelperThread() {
+    QWidget window;
+    window.resize(400, 300);
+    (new Backdrop(&window))->setGeometry(window.rect());
+    (new GlassCard(20, &window))->setGeometry(40, 40, 320, 220);
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    window.render(&image);
+    QThreadPool::globalInstance()->waitForDone();
+    const qsizetype threads = threadCount();
+    const QRegion rows = rowFigures();
+    window.render(&image, rows.boundingRect().topLeft(), rows);
+    QCOMPARE(threadCount(), threads);
   }
 
   void smallCardsAndFractionalScalesBlurTheirOwn() {
