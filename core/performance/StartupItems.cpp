@@ -39,7 +39,7 @@ struct Folder {
     StartupItem::Scope scope;
     Format format;
     // The folder of the other scope that holds files of the same kind: a user file takes the
-    // place of the file of its name there (the autostart specification, systemd's unit path).
+    // place of the file of its name there (freedesktop's autostart rules, systemd's unit path).
     std::string counterpart = {};
 };
 

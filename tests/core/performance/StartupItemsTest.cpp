@@ -246,7 +246,7 @@ TEST(StartupItemsTest, ARefusalBesideAMissingManagerStillRefuses) {
     }
 }
 
-// A user file of the same name as a shared one takes its place (the autostart specification,
+// A user file of the same name as a shared one takes its place (freedesktop's autostart rules,
 // systemd's unit path): the shared one does not start, so it is not listed, and removing the
 // user's file would start it again, whether its own program is gone or not. The override is
 // looked for again when removing: one that appeared since the list still keeps the file.
