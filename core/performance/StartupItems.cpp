@@ -152,9 +152,10 @@ std::optional<std::string> filledIn(const std::string& description, const std::s
     return out;
 }
 
-// The user's file of `name` is there, or may be: whatever we cannot look at may override.
-bool isOverridden(const std::string& userFolder, const std::string& name) {
-    return presence(userFolder + "/" + name) != Presence::gone;
+// The file of `name` in the other scope's folder is there, or may be: whatever we cannot look
+// at may stand in the way, so a user file stays and a shared one is taken as overridden.
+bool inCounterpart(const Folder& folder, const std::string& name) {
+    return presence(folder.counterpart + "/" + name) != Presence::gone;
 }
 
 std::optional<StartupItem> readItem(const Folder& folder, const std::string& name, const std::string& searchPath) {
@@ -177,7 +178,7 @@ std::optional<StartupItem> readItem(const Folder& folder, const std::string& nam
     }
     item.programMissing = isMissing(item.program, folder.format, searchPath);
     item.overridesShared = folder.scope == StartupItem::Scope::user && !folder.counterpart.empty() &&
-                           isOverridden(folder.counterpart, name);
+                           inCounterpart(folder, name);
     return item;
 }
 
@@ -185,7 +186,7 @@ std::optional<StartupItem> readItem(const Folder& folder, const std::string& nam
 void addFolder(std::vector<StartupItem>& items, const Folder& folder, const std::string& searchPath) {
     const bool shared = folder.scope == StartupItem::Scope::allUsers && !folder.counterpart.empty();
     for (const auto& name : sortedNames(folder.path, ending(folder.format))) {
-        if (shared && isOverridden(folder.counterpart, name)) continue;
+        if (shared && inCounterpart(folder, name)) continue;
         if (auto item = readItem(folder, name, searchPath)) items.push_back(std::move(*item));
     }
 }
