@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTest>
@@ -136,7 +137,12 @@ KeyedRowList* checkBoxRows(QWidget& host, QStringList& made) {
 }
 
 // The threads of this process, pooled ones waiting for work included.
-qsizetype threadCount() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+// The ids of this process's threads; one of another test may end meanwhile, so a test looks
+// for ids that came, not at their number.
+QSet<QString> threadIds() {
+  const auto ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  return QSet<QString>(ids.begin(), ids.end());
+}
 
 // The figures of eight rows of a list, one under the other: small parts, 170 lines from first to last.
 QRegion rowFigures() {
@@ -406,10 +412,10 @@ private slots:
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
     window.render(&image);
     QThreadPool::globalInstance()->waitForDone();
-    const qsizetype threads = threadCount();
+    const QSet<QString> threads = threadIds();
     const QRegion rows = rowFigures();
     window.render(&image, rows.boundingRect().topLeft(), rows);
-    QCOMPARE(threadCount(), threads);
+    QCOMPARE(threadIds() - threads, QSet<QString>());
   }
 
   void smallCardsAndFractionalScalesBlurTheirOwn() {
