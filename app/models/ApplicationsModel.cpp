@@ -2,6 +2,7 @@
 
 #include "Demo.h"
 #include "apps/AppFootprint.h"
+#include "apps/KeptData.h"
 #include "apps/NaturalOrder.h"
 #include "demo/DemoMac.h"
 #include "platform/HomeFolder.h"
@@ -25,7 +26,8 @@ bool isRealHome(const std::string& home) { return home == sys::homeFolder(); }
 struct Footprint {
   std::string appPath;
   std::vector<AppPart> parts;
-  // Parts offered unticked: settings that only the app's name found.
+  // Parts offered unticked: settings that only the app's name found, and folders holding mail
+  // or secrets, which no reinstall brings back.
   std::set<std::string> unticked;
 };
 
@@ -48,7 +50,8 @@ Footprint footprintOf(const ApplicationServices& services, const InstalledApp& a
   };
   Footprint footprint{app.path, {part(app.mainPath())}, {}};
   for (auto& path : services.footprint(app, listed, home, fullDiskAccess)) {
-    if (AppFootprint::isSettingsFoundByName(path, app.bundleID, home)) footprint.unticked.insert(path);
+    if (AppFootprint::isSettingsFoundByName(path, app.bundleID, home) || KeptData::heldIn(path))
+      footprint.unticked.insert(path);
     footprint.parts.push_back(part(std::move(path)));
   }
   return footprint;

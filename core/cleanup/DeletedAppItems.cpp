@@ -2,6 +2,7 @@
 #include "cleanup/Editors.h"
 
 #include "apps/AppFootprint.h"
+#include "apps/KeptData.h"
 #include "platform/PathText.h"
 #include "system/PrivacyAccess.h"
 
@@ -97,7 +98,9 @@ std::vector<std::string> candidates(const std::string& home, bool fullAccess, co
 } // namespace
 
 // Traces of apps that are gone, found by the identifiers that name Library entries. Caches
-// are left to the app-caches builder, and what an earlier item covers is not offered again.
+// are left to the app-caches builder, what an earlier item covers is not offered again, and
+// neither is a folder holding a person's mail or secrets (a removed mail client's Flatpak
+// folder holds all its mail).
 void deletedApps(Builder& b) {
     const auto installed = b.env.installedBundleIDs ? b.env.installedBundleIDs() : std::vector<std::string>{};
     // Without the installed apps every app's files would look like leftovers.
@@ -108,7 +111,8 @@ void deletedApps(Builder& b) {
         if (!b.env.isAppInstalled || b.env.isAppInstalled({}, {id})) continue;
         std::vector<std::string> paths;
         for (auto& path : AppFootprint::paths(id, std::nullopt, b.env.home, fullAccess, {}))
-            if (path != caches && !path.starts_with(caches + "/") && !b.isClaimed(path)) paths.push_back(std::move(path));
+            if (path != caches && !path.starts_with(caches + "/") && !b.isClaimed(path) && !KeptData::heldIn(path))
+                paths.push_back(std::move(path));
         b.add({"leftover.app." + id, AppFootprint::guessedName(id) + " settings and data", CleanupCategory::leftovers,
                id + " is not installed. Reinstalling it later starts with a clean slate.", Safety::review,
                1'000'000},

@@ -270,6 +270,18 @@ private slots:
     QCOMPARE(fixture.model.keptParts(), guessed);
   }
 
+  // A folder of the app holding mail or passwords is offered unticked, even when its identifier
+  // found it: no reinstall brings them back.
+  void foldersHoldingMailOrSecretsStartUnticked() {
+    test::TempHome home;
+    const std::string mail = home.path(".var/app/org.example.Mail");
+    home.file(".var/app/org.example.Mail/.thunderbird/p.default/Mail/Local Folders/Inbox.msf", 10);
+    home.file(".var/app/org.example.Mail.Helper/config/settings.ini", 10);
+    ApplicationsFixture fixture({app("Mail", 5, {{mail, 30}, {mail + ".Helper", 10}})}, home.root());
+    fixture.scan();
+    QCOMPARE(fixture.model.keptParts(), std::set<std::string>{mail});
+  }
+
   // The system's apps show their package's size, or none: never their desktop entry's.
   void systemAppsShowTheirPackagesSizeOrNone() {
     auto services = fakeServices({}, std::make_shared<Removals>());

@@ -29,6 +29,17 @@ TEST(LeftoverItemsTest, EditorsThatAreGoneOfferTheirFolders) {
     EXPECT_EQ(items[2].action.paths(), (Paths{home.path(".vscode"), home.path("Library/Application Support/Code")}));
 }
 
+// Deleted for good, an editor's folder that holds a key or a password store would take it along.
+TEST(LeftoverItemsTest, AFolderHoldingSecretsStays) {
+    test::TempHome home;
+    home.file(".cursor/extensions/e/codicon.ttf", 10);
+    home.file(".config/Cursor/User/globalStorage/remote/id_ed25519", 10);
+    home.file(".windsurf/keys/pubring.kbx", 10);
+    const auto items = test::runStep(CleanupCatalog::leftovers, test::FakeMachine{}.environment(home.root())).items;
+    EXPECT_EQ(test::idsOf(items), Paths{"leftover.Cursor"});
+    EXPECT_EQ(items.at(0).action.paths(), Paths{home.path(".cursor")});
+}
+
 TEST(LeftoverItemsTest, AsksByNameCommandAndIdentifier) {
     test::TempHome home;
     home.dir(".vscode");

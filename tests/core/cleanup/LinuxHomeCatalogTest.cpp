@@ -18,8 +18,8 @@ struct HomeExpected {
     Safety safety;
 };
 
-// What must never be offered, whatever lies around it: keys, keyrings, credentials, history
-// and browser profiles.
+// What must never be offered, whatever lies around it: keys, keyrings, credentials, history,
+// browser profiles, and the mail and passwords in a removed Flatpak's folder.
 const Paths& secrets() {
     static const Paths paths{
         ".ssh/id_ed25519",
@@ -32,6 +32,9 @@ const Paths& secrets() {
         ".config/google-chrome/Default/Login Data",
         ".mozilla/firefox/abc.default-release/key4.db",
         ".var/app/org.kept.Player/config/player/token",
+        ".var/app/org.gone.Mail/.thunderbird/p.default/ImapMail/imap.example.org/INBOX.msf",
+        ".var/app/org.gone.Vault/data/Passwords.kdbx",
+        ".var/app/org.gone.Browser/.mozilla/firefox/p.default-release/logins.json",
     };
     return paths;
 }
@@ -56,6 +59,7 @@ struct LinuxHome {
               ".config/Google/AndroidStudio2024.1", ".config/google-chrome/OptGuideOnDeviceModel/2024.1",
               ".cursor/extensions", ".config/Cursor/User", ".windsurf/extensions", ".config/Windsurf/User",
               ".var/app/org.gone.Notes/data", ".var/app/org.kept.Player/cache/covers",
+              ".var/app/org.gone.Mail/cache/thunderbird",
               "snap/spotify/common/.cache/spotify"})
             home.dir(folder);
         // The user's Trash is in $XDG_DATA_HOME.
@@ -103,6 +107,7 @@ TEST(LinuxHomeCatalogTest, EachToolsDataAtItsLinuxPlace) {
         {"cache.Google", Kind::remove, {".cache/Google/Chrome"}, Safety::safe},
         {"cache.mesa_shader_cache", Kind::remove, {".cache/mesa_shader_cache"}, Safety::safe},
         {"cache.node", Kind::remove, {".cache/node"}, Safety::safe},
+        {"cache.org.gone.Mail", Kind::remove, {".var/app/org.gone.Mail/cache"}, Safety::safe},
         {"cache.org.kept.Player", Kind::remove, {".var/app/org.kept.Player/cache"}, Safety::safe},
         {"cache.spotify", Kind::remove, {"snap/spotify/common/.cache"}, Safety::safe},
         {"leftover.Windsurf", Kind::remove, {".windsurf", ".config/Windsurf"}, Safety::review},
@@ -121,8 +126,8 @@ TEST(LinuxHomeCatalogTest, EachToolsDataAtItsLinuxPlace) {
         EXPECT_EQ(items[i].action.paths(), paths);
         EXPECT_EQ(items[i].safety, e.safety);
     }
-    EXPECT_EQ(items[17].title, "Player cache");
-    EXPECT_EQ(items[20].title, "Notes settings and data");
+    EXPECT_EQ(items[18].title, "Player cache");
+    EXPECT_EQ(items[21].title, "Notes settings and data");
 }
 
 // No item's paths reach a secret: none is offered itself, and none lies inside an offered folder.
