@@ -22,6 +22,12 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view tail) {
     return name.size() > tail.size() && sameIgnoringCase(name.substr(name.size() - tail.size()), tail);
 }
 
+// Thunderbird's mail folders, summaries written or not: the IMAP accounts' copies and the local
+// folders, whose files carry no ending.
+bool isMozillaMail(const BulkEntry& entry) {
+    return entry.kind == BulkEntry::Kind::directory && (entry.isNamed("ImapMail") || entry.isNamed("Local Folders"));
+}
+
 // Evolution, KMail and most other Linux mail clients keep local mail as Maildir.
 bool isMaildir(const BulkFolder& folder) {
     int parts = 0;
@@ -61,7 +67,7 @@ bool heldIn(const std::string& path) {
         [&](BulkFolder& folder) {
             if (isMaildir(folder) ||
                 std::any_of(folder.entries.begin(), folder.entries.end(), [](const BulkEntry& entry) {
-                    return entry.kind != BulkEntry::Kind::directory && isKeptName(entry.nameView());
+                    return isMozillaMail(entry) || (entry.kind != BulkEntry::Kind::directory && isKeptName(entry.nameView()));
                 }))
                 found = true;
             return !found;

@@ -18,8 +18,8 @@ namespace tidra::KeptData {
 // bundled manual), while a person's own lie in the shared folders no leftover ever takes.
 bool isKeptName(std::string_view name);
 
-// True when `path` is such a file, or holds one, or a Maildir (a folder with "cur", "new" and
-// "tmp"), at any depth on its own volume, links not followed; also when a folder below it
+// True when `path` is such a file, or holds one, a Maildir (a folder with "cur", "new" and
+// "tmp") or Thunderbird's mail folders ("ImapMail", "Local Folders"), at any depth on its own volume, links not followed; also when a folder below it
 // cannot be read, as what it holds cannot be told. Stops at the first find; false for a path
 // that does not exist.
 bool heldIn(const std::string& path);
