@@ -29,12 +29,17 @@ struct Footprint {
   // Parts offered unticked: settings that only the app's name found, and folders holding mail
   // or secrets, which no reinstall brings back.
   std::set<std::string> unticked;
+  // The package a system app came in; empty for the others.
+  std::string package;
 };
 
 // Of the system's apps only their package's size is shown, or none.
 Footprint lockedFootprint(const ApplicationServices& services, const InstalledApp& app) {
-  Footprint footprint{app.path, {}, {}};
-  if (const auto bytes = services.installedSize(app)) footprint.parts.push_back({app.path, *bytes});
+  Footprint footprint{app.path, {}, {}, {}};
+  if (const auto package = services.installedSize(app)) {
+    footprint.parts.push_back({app.path, package->bytes});
+    footprint.package = package->name;
+  }
   return footprint;
 }
 
@@ -48,7 +53,7 @@ Footprint footprintOf(const ApplicationServices& services, const InstalledApp& a
     const auto bytes = services.measure(path);
     return AppPart{std::move(path), bytes, pin};
   };
-  Footprint footprint{app.path, {part(app.mainPath())}, {}};
+  Footprint footprint{app.path, {part(app.mainPath())}, {}, {}};
   for (auto& path : services.footprint(app, listed, home, fullDiskAccess)) {
     if (AppFootprint::isSettingsFoundByName(path, app.bundleID, home) || KeptData::heldIn(path))
       footprint.unticked.insert(path);
@@ -156,6 +161,16 @@ void ApplicationsModel::setRemovingName(std::optional<QString> name) {
   emit removingNameChanged();
 }
 
+std::int64_t ApplicationsModel::totalBytes() const {
+  std::int64_t total = 0;
+  std::set<std::string> counted;
+  for (const auto& app : apps_) {
+    const auto package = packages_.find(app.path);
+    if (package == packages_.end() || counted.insert(package->second).second) total += bytes(app).value_or(0);
+  }
+  return total;
+}
+
 std::optional<std::int64_t> ApplicationsModel::bytes(const InstalledApp& app) const {
   const auto found = parts_.find(app.path);
   if (found == parts_.end()) return std::nullopt;
@@ -221,6 +236,7 @@ void ApplicationsModel::scan() {
   setPhase(Phase::scanning);
   setApps({});
   setParts({});
+  packages_.clear();
   changedApps_.clear();
   setSelection({});
   defaultKept_.clear();
@@ -243,6 +259,7 @@ Flow ApplicationsModel::scanFlow() {
   BoundedGroup<Footprint> measuring(Pool::user, footprintLimit, this, [this](Footprint footprint) {
     auto parts = parts_;
     parts[footprint.appPath] = std::move(footprint.parts);
+    if (!footprint.package.empty()) packages_[footprint.appPath] = footprint.package;
     setParts(std::move(parts));
     defaultKept_.insert(footprint.unticked.begin(), footprint.unticked.end());
     auto kept = keptParts_;

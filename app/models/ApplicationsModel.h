@@ -125,6 +125,8 @@ public:
   // The sum of the app's parts; nothing until it is measured, nor for a system app whose
   // package manager gave no size.
   std::optional<std::int64_t> bytes(const InstalledApp& app) const;
+  // The bytes of every measured app, a package that several of them came in counted once.
+  std::int64_t totalBytes() const;
   // `apps` in the chosen order; stable, so ties keep list order.
   std::vector<InstalledApp> sortedApps() const;
   std::vector<InstalledApp> selectedApps() const;
@@ -181,6 +183,8 @@ private:
   Phase phase_ = Phase::idle;
   std::vector<InstalledApp> apps_;
   std::map<std::string, std::vector<AppPart>> parts_;
+  // The package each system app came in, by the app's path, where its manager told it.
+  std::map<std::string, std::string> packages_;
   std::map<std::string, QImage> icons_;
   bool hasFullDiskAccess_ = true;
   Order order_ = Order::size;

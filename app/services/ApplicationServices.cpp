@@ -69,7 +69,7 @@ ApplicationServices ApplicationServices::live() {
                           bool includeContainers) {
     return AppParts::of(app, listed, home, includeContainers, AppParts::commandFolders(home));
   };
-  services.installedSize = [](const InstalledApp& app) { return SystemAppSizes::bytes(app); };
+  services.installedSize = [](const InstalledApp& app) { return SystemAppSizes::of(app); };
   services.measure = [](const std::string& path) {
     return SizeScanner::measure({path}, [] { return false; }).bytes;
   };

@@ -2,6 +2,7 @@
 
 #include "apps/AppPins.h"
 #include "apps/InstalledApps.h"
+#include "apps/SystemAppSizes.h"
 #include "cleanup/CleanReport.h"
 #include "cleanup/PathGuard.h"
 #include "services/TrashMove.h"
@@ -33,9 +34,9 @@ struct ApplicationServices {
   std::function<std::vector<std::string>(const InstalledApp& app, const std::vector<InstalledApp>& listed,
                                          const std::string& home, bool includeContainers)>
       footprint;
-  // The installed size of one of the system's apps as its package manager tells it
-  // (SystemAppSizes::bytes); nothing when it cannot be told. Blocks.
-  std::function<std::optional<std::int64_t>(const InstalledApp& app)> installedSize;
+  // The package of one of the system's apps with its size, as its package manager tells it
+  // (SystemAppSizes::of); nothing when it cannot be told. Blocks.
+  std::function<std::optional<SystemAppSizes::Package>(const InstalledApp& app)> installedSize;
   // Allocated bytes under one path, measured on its own (SizeScanner). Blocks.
   std::function<std::int64_t(const std::string& path)> measure;
   // AppPins::read: one part as it is when measured, for the removal to move only that. Blocks.

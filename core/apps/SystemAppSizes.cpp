@@ -39,8 +39,7 @@ std::optional<std::string> owner(const std::string& listing, const std::string& 
     return std::nullopt;
 }
 
-std::optional<std::int64_t> packageBytes(const InstalledApp& app, const Places& places,
-                                         const LinuxApps::Runner& run) {
+std::optional<Package> dpkgPackage(const InstalledApp& app, const Places& places, const LinuxApps::Runner& run) {
     const auto listing = ask(run, places.dpkgQuery, {"--search", "--", app.path});
     const auto package = listing ? owner(*listing, app.path) : std::nullopt;
     if (!package) return std::nullopt;
@@ -49,11 +48,11 @@ std::optional<std::int64_t> packageBytes(const InstalledApp& app, const Places& 
     if (!size || size->empty()) return std::nullopt;
     const auto [end, error] = std::from_chars(size->data(), size->data() + size->size(), kib);
     if (error != std::errc() || (end != size->data() + size->size() && *end != '\n') || kib <= 0) return std::nullopt;
-    return kib * 1024;
+    return Package{"dpkg:" + *package, kib * 1024};
 }
 
 // A snap's desktop entry is "<name>_<app>.desktop".
-std::optional<std::int64_t> snapBytes(const InstalledApp& app, const Places& places) {
+std::optional<Package> snapPackage(const InstalledApp& app, const Places& places) {
     const std::string entry(sys::PathText::lastComponent(app.path));
     const auto underscore = entry.find('_');
     if (underscore == std::string::npos || underscore == 0) return std::nullopt;
@@ -64,23 +63,23 @@ std::optional<std::int64_t> snapBytes(const InstalledApp& app, const Places& pla
     struct stat st {};
     const std::string file = places.snaps + "/" + name + "_" + std::string(revision, std::size_t(length)) + ".snap";
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return std::int64_t(st.st_size);
+    return Package{"snap:" + name, std::int64_t(st.st_size)};
 }
 
-std::optional<std::int64_t> flatpakBytes(const InstalledApp& app) {
+std::optional<Package> flatpakPackage(const InstalledApp& app) {
     const auto active = sys::realPath(app.path + "/current/active");
     if (!active) return std::nullopt;
     const auto measured = SizeScanner::measure({*active}, [] { return false; });
-    return measured.bytes > 0 ? std::optional(measured.bytes) : std::nullopt;
+    return measured.bytes > 0 ? std::optional(Package{*active, measured.bytes}) : std::nullopt;
 }
 
 } // namespace
 
-std::optional<std::int64_t> bytes(const InstalledApp& app, const Places& places, const LinuxApps::Runner& run) {
+std::optional<Package> of(const InstalledApp& app, const Places& places, const LinuxApps::Runner& run) {
     switch (app.kind) {
-    case AppKind::systemPackage: return packageBytes(app, places, run);
-    case AppKind::snap: return snapBytes(app, places);
-    case AppKind::systemFlatpak: return flatpakBytes(app);
+    case AppKind::systemPackage: return dpkgPackage(app, places, run);
+    case AppKind::snap: return snapPackage(app, places);
+    case AppKind::systemFlatpak: return flatpakPackage(app);
     default: return std::nullopt;
     }
 }

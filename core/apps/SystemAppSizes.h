@@ -20,11 +20,19 @@ struct Places {
     std::string snapMounts = "/snap";
 };
 
-// Bytes of the app's package: for a package's desktop entry, dpkg-query's Installed-Size
-// (KiB) of the package that owns the entry; for a Snap, its current revision's file; for a
+// The package an app came in and what it takes. Several apps may share one (a program and its
+// settings dialog, XTerm and UXTerm), so a total counts each package once.
+struct Package {
+    // "dpkg:<package>", "snap:<name>", or the Flatpak's active deployment folder.
+    std::string name;
+    std::int64_t bytes = 0;
+    bool operator==(const Package&) const = default;
+};
+
+// The app's package: for a package's desktop entry, the package that owns the entry with
+// dpkg-query's Installed-Size (KiB); for a Snap, its current revision's file; for a
 // system-wide Flatpak, its active deployment, measured. Nothing for the other kinds, and
 // whenever the manager cannot be asked or does not know the app: no figure beats a wrong one.
-std::optional<std::int64_t> bytes(const InstalledApp& app, const Places& places = {},
-                                  const LinuxApps::Runner& run = Shell::run);
+std::optional<Package> of(const InstalledApp& app, const Places& places = {}, const LinuxApps::Runner& run = Shell::run);
 
 } // namespace tidra::SystemAppSizes

@@ -281,9 +281,7 @@ void ApplicationsView::refreshFooter() {
   statusSpinner->setVisible(phase != Phase::ready);
   cleanupLink->setVisible(phase == Phase::ready);
   if (phase == Phase::ready) {
-    std::int64_t total = 0;
-    for (const auto& app : model.apps()) total += model.bytes(app).value_or(0);
-    statusText->setText(ApplicationsTexts::readyStatus(apps, total));
+    statusText->setText(ApplicationsTexts::readyStatus(apps, model.totalBytes()));
   } else if (phase == Phase::removing) {
     statusText->setText(ApplicationsTexts::removingStatus(model.removingName()));
   } else {

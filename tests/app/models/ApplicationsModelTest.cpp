@@ -85,7 +85,7 @@ ApplicationServices fakeServices(const std::vector<FakeApp>& apps, std::shared_p
     return paths;
   };
   services.measure = [sizes](const std::string& path) { return sizes.at(path); };
-  services.installedSize = [](const InstalledApp&) { return std::optional<std::int64_t>(); };
+  services.installedSize = [](const InstalledApp&) { return std::optional<SystemAppSizes::Package>(); };
   services.pin = [](const std::string&, const std::string& path) { return fakePin(path); };
   services.removeApps = [removals](const PathGuard&, const std::vector<InstalledApp>& apps, const AppPins::Pins& pins) {
     std::lock_guard lock(removals->mutex);
@@ -291,7 +291,7 @@ private slots:
       return std::vector<InstalledApp>{sized, unsized};
     };
     services.installedSize = [](const InstalledApp& app) {
-      return app.bundleID == "code" ? std::optional<std::int64_t>(400'000'000) : std::nullopt;
+      return app.bundleID == "code" ? std::optional(SystemAppSizes::Package{"dpkg:code", 400'000'000}) : std::nullopt;
     };
     services.measure = [](const std::string&) -> std::int64_t { return 4096; };
     services.footprint = [](const InstalledApp&, const std::vector<InstalledApp>&, const std::string&, bool) {
@@ -305,6 +305,31 @@ private slots:
     QCOMPARE(model.parts().at(sized.path), (std::vector<AppPart>{{sized.path, 400'000'000}}));
     QCOMPARE(model.bytes(sized), std::optional<std::int64_t>(400'000'000));
     QCOMPARE(model.bytes(unsized), std::nullopt);
+  }
+
+  // XTerm and UXTerm come in one package: each shows its size, the total counts it once.
+  void aPackageSharedByAppsCountsOnceInTheTotal() {
+    auto services = fakeServices({app("Tool", 5)}, std::make_shared<Removals>());
+    const auto list = services.listApps;
+    services.listApps = [list](const std::string& home, const std::vector<std::string>& folders,
+                               const std::set<std::string>& excluding) {
+      auto apps = list(home, folders, excluding);
+      for (const char* id : {"debian-xterm", "debian-uxterm", "vim"})
+        apps.push_back({std::string("/usr/share/applications/") + id + ".desktop", id, id, {}, {}, true,
+                        AppKind::systemPackage});
+      return apps;
+    };
+    services.installedSize = [](const InstalledApp& app) {
+      return app.bundleID == "vim" ? SystemAppSizes::Package{"dpkg:vim", 300} : SystemAppSizes::Package{"dpkg:xterm", 2000};
+    };
+    TestScheduler scheduler;
+    ApplicationsModel model(services, std::make_shared<test::FakeRunningApps>(),
+                            std::make_shared<test::FakeThumbnailer>(), scheduler, "/home/x");
+    model.scan();
+    QTRY_VERIFY(model.phase() == ApplicationsModel::Phase::ready);
+    for (const auto& listed : model.apps())
+      if (listed.bundleID == "debian-uxterm") QCOMPARE(model.bytes(listed), std::optional<std::int64_t>(2000));
+    QCOMPARE(model.totalBytes(), std::int64_t{5 + 2000 + 300});
   }
 
   // A program unpacked in the home leaves as its whole folder: measured whole, moved whole.

@@ -1,5 +1,6 @@
 #include "apps/SystemAppSizes.h"
 
+#include "platform/FileAccess.h"
 #include "support/LinuxAppsHome.h"
 
 #include <gtest/gtest.h>
@@ -34,18 +35,20 @@ struct SystemFixture {
 
 TEST(SystemAppSizesTest, EachPackageManagerTellsItsOwnAppsSize) {
     SystemFixture f;
-    const auto sizeOf = [&](AppKind kind, const std::string& path) { return SystemAppSizes::bytes(SystemFixture::system(kind, path), f.places); };
-    EXPECT_EQ(sizeOf(AppKind::systemPackage, "/usr/share/applications/code.desktop"), 360952 * 1024);
-    EXPECT_EQ(sizeOf(AppKind::snap, f.fixture.path("system/applications/snappy_snappy.desktop")), 7000);
-    const auto inkscape = sizeOf(AppKind::systemFlatpak, f.fixture.path("var-flatpak/app/org.inkscape.Inkscape"));
+    const auto packageOf = [&](AppKind kind, const std::string& path) { return SystemAppSizes::of(SystemFixture::system(kind, path), f.places); };
+    using Package = SystemAppSizes::Package;
+    EXPECT_EQ(packageOf(AppKind::systemPackage, "/usr/share/applications/code.desktop"), (Package{"dpkg:code", 360952 * 1024}));
+    EXPECT_EQ(packageOf(AppKind::snap, f.fixture.path("system/applications/snappy_snappy.desktop")), (Package{"snap:snappy", 7000}));
+    const auto inkscape = packageOf(AppKind::systemFlatpak, f.fixture.path("var-flatpak/app/org.inkscape.Inkscape"));
     ASSERT_TRUE(inkscape);
-    EXPECT_GE(*inkscape, 5000);
+    EXPECT_GE(inkscape->bytes, 5000);
+    EXPECT_EQ(inkscape->name, *sys::realPath(f.fixture.path("var-flatpak/app/org.inkscape.Inkscape/current/active")));
 }
 
 TEST(SystemAppSizesTest, NoSizeRatherThanAWrongOne) {
     SystemFixture f;
     const auto sizeOf = [&](AppKind kind, const std::string& path, const SystemAppSizes::Places& places) {
-        return SystemAppSizes::bytes(SystemFixture::system(kind, path), places);
+        return SystemAppSizes::of(SystemFixture::system(kind, path), places);
     };
     auto noDpkg = f.places;
     noDpkg.dpkgQuery = f.fixture.path("missing");

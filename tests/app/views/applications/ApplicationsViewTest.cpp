@@ -314,7 +314,7 @@ private slots:
     services.listApps = [=](const std::string&, const std::vector<std::string>&, const std::set<std::string>&) {
       return std::vector<InstalledApp>{system, own};
     };
-    services.installedSize = [](const InstalledApp&) { return std::optional<std::int64_t>(2'900'000); };
+    services.installedSize = [](const InstalledApp&) { return std::optional(SystemAppSizes::Package{"dpkg:code", 2'900'000}); };
     services.measure = [](const std::string&) -> std::int64_t { return 1'000'000; };
     services.footprint = [](const InstalledApp&, const std::vector<InstalledApp>&, const std::string&, bool) {
       return std::vector<std::string>{};
