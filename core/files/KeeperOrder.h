@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // Which copy of a set of identical files to keep, and which sets to show first. Both orders
@@ -31,6 +30,8 @@ bool looksLikeACopy(std::string_view name);
 struct CopyKey {
     bool inDownloads;
     bool copyLike;
+    // Moving a copy whose data another name keeps frees nothing, and the set comes back with
+    // that name at the next search: such a copy is the one to keep.
     bool dataGoes;
     std::chrono::system_clock::time_point created;
     std::int64_t characters;
