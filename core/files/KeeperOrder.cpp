@@ -37,27 +37,6 @@ bool endsWithNumberInParentheses(std::string_view text) {
     return dropDigits(text) && text.ends_with(" (");
 }
 
-struct KeeperKey {
-    bool inDownloads;
-    bool copyLike;
-    // Moving a copy whose data another name keeps frees nothing, and the set comes back with
-    // that name at the next search: such a copy is the one to keep.
-    bool dataGoes;
-    std::chrono::system_clock::time_point created;
-    std::int64_t characters;
-    std::string composedPath;
-    // Two spellings of one name (composed and decomposed) may sit side by side.
-    std::string path;
-
-    auto operator<=>(const KeeperKey&) const = default;
-};
-
-KeeperKey keyOf(const DuplicateFile& file, const std::string& home) {
-    const auto [inDownloads, copyLike] = copyPlace(file.path, home);
-    return {inDownloads, copyLike, !file.otherLinks, file.created,
-            UnicodeText::characterCount(file.path), UnicodeText::composed(file.path), file.path};
-}
-
 } // namespace
 
 bool looksLikeACopy(std::string_view name) {
@@ -65,14 +44,16 @@ bool looksLikeACopy(std::string_view name) {
     return endsWithCopyWord(text) || endsWithNumberInParentheses(text);
 }
 
-std::pair<bool, bool> copyPlace(std::string_view path, const std::string& home) {
-    return {path.starts_with(home + "/Downloads/"), looksLikeACopy(sys::PathText::lastComponent(path))};
+CopyKey copyKey(std::string_view path, bool otherLinks, std::chrono::system_clock::time_point created,
+                const std::string& home) {
+    return {path.starts_with(home + "/Downloads/"), looksLikeACopy(sys::PathText::lastComponent(path)), !otherLinks,
+            created, UnicodeText::characterCount(path), UnicodeText::composed(path), std::string(path)};
 }
 
 std::vector<DuplicateFile> keeperFirst(std::vector<DuplicateFile> files, const std::string& home) {
-    std::vector<std::pair<KeeperKey, DuplicateFile>> keyed;
+    std::vector<std::pair<CopyKey, DuplicateFile>> keyed;
     keyed.reserve(files.size());
-    for (auto& file : files) keyed.emplace_back(keyOf(file, home), std::move(file));
+    for (auto& file : files) keyed.emplace_back(copyKey(file.path, file.otherLinks, file.created, home), std::move(file));
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     files.clear();
     for (auto& [key, file] : keyed) files.push_back(std::move(file));

@@ -3,9 +3,11 @@
 #include "files/DuplicateFile.h"
 #include "files/DuplicateGroup.h"
 
+#include <chrono>
+#include <compare>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // Which copy of a set of identical files to keep, and which sets to show first. Both orders
@@ -18,17 +20,32 @@ namespace tidra::DuplicateFinder {
 // "archive copy.tar".
 bool looksLikeACopy(std::string_view name);
 
-// Where a copy lies and how it is named, as the keeper order weighs them before anything else:
-// lying below home + "/Downloads/", then a copy-like last path component. Of two copies of one
-// picture, the one with the lesser answer is the one to keep.
-std::pair<bool, bool> copyPlace(std::string_view path, const std::string& home);
+// What the keeper order weighs of one copy, in the order it weighs it: lying below
+// home + "/Downloads/" (outside first), a copy-like last path component (no first), no other
+// name keeping the data (no first: moving such a copy frees nothing), creation time (earlier
+// first), the path's length in user-perceived characters (shorter first), the path in
+// canonically composed code-point order, the path's own bytes. Of two copies of one file, or
+// of one picture, the one with the lesser key is the one to keep. `home` serves the Downloads
+// test only; both name tests are case-sensitive.
+struct CopyKey {
+    bool inDownloads;
+    bool copyLike;
+    // Moving a copy whose data another name keeps frees nothing, and the set comes back with
+    // that name at the next search: such a copy is the one to keep.
+    bool dataGoes;
+    std::chrono::system_clock::time_point created;
+    std::int64_t characters;
+    std::string composedPath;
+    // Two spellings of one name (composed and decomposed) may sit side by side.
+    std::string path;
 
-// `files` sorted so that the one to keep comes first. Ascending by, the first difference
-// deciding: lying below home + "/Downloads/" (outside first), a copy-like name (no first),
-// other links holding the data (yes first: moving such a copy frees nothing), creation time
-// (earlier first), the path's length in user-perceived characters (shorter first), the path in
-// canonically composed code-point order. `home` serves the Downloads test only; both tests are
-// case-sensitive.
+    auto operator<=>(const CopyKey&) const = default;
+};
+
+CopyKey copyKey(std::string_view path, bool otherLinks, std::chrono::system_clock::time_point created,
+                const std::string& home);
+
+// `files` sorted by their copyKey, so that the one to keep comes first.
 std::vector<DuplicateFile> keeperFirst(std::vector<DuplicateFile> files, const std::string& home);
 
 // `groups` sorted by what they give back, most first; equal amounts by id, the greater first.

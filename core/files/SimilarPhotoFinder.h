@@ -164,10 +164,11 @@ inline constexpr double sameDetail = 1.1;
 // others, then the photo whose size (width and height) more photos of the group share (the
 // copies of a shot mostly keep its size, so where detail cannot tell, the group's agreement
 // does), then photos whose detail counts as all their pixels, then higher score, more pixels,
-// more bytes, then where a copy lies and how it is named as the duplicate keeper weighs it
-// (DuplicateFinder::copyPlace: outside home + "/Downloads/" first, then a name that is no
-// copy's), so that both searches keep the same one of identical copies, then older date, path
-// in code-point order.
+// more bytes, then where a copy lies, how it is named and whether another name keeps its data
+// as the duplicate keeper weighs them (DuplicateFinder::copyKey: outside home + "/Downloads/"
+// first, then a name that is no copy's, then one whose data another name keeps), then older
+// date, then the rest of the duplicate keeper's order (earlier birth, shorter path, path), so
+// that both searches keep the same one of identical copies.
 std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos,
                                     const std::map<std::string, Detail>& details = {},
                                     const std::string& home = {});

@@ -16,7 +16,7 @@ std::string SimilarPhotoGroup::id() const {
 std::int64_t SimilarPhotoGroup::freed(const std::set<std::string>& removing) const {
     std::vector<UserFiles::Entry> entries;
     entries.reserve(photos.size());
-    for (const auto& photo : photos) entries.push_back({photo.path, photo.bytes, photo.cloneID});
+    for (const auto& photo : photos) entries.push_back({photo.path, photo.bytes, photo.cloneID, photo.otherLinks});
     return UserFiles::freed(entries, removing);
 }
 

@@ -25,6 +25,10 @@ struct SimilarPhoto {
     // photo replaced since is told apart.
     CloneID identity;
     std::chrono::system_clock::time_point modified;
+    // Birth time, and whether another name keeps the data, as for an identical file: of
+    // identical copies, both searches keep the same one (DuplicateFinder::copyKey).
+    std::chrono::system_clock::time_point created{};
+    bool otherLinks = false;
 
     const std::string& id() const { return path; }
     // The last path component.
@@ -42,7 +46,7 @@ struct SimilarPhotoGroup {
 
     // The first photo's path; empty for a group without photos.
     std::string id() const;
-    // Bytes that deleting the photos with these paths gives back, clone-aware (see
+    // Bytes that deleting the photos with these paths gives back, clone- and link-aware (see
     // UserFiles::freed). Unknown paths count nothing.
     std::int64_t freed(const std::set<std::string>& removing) const;
     // What deleting every photo but the first gives back.

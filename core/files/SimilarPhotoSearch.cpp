@@ -10,6 +10,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace tidra::SimilarPhotoFinder {
 namespace {
@@ -122,7 +123,7 @@ std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Pri
         if (found == judged.end() || found->second.rating.isUtility) continue;
         photos.push_back(SimilarPhoto{p.file.path, p.file.bytes, p.width, p.height, p.date, found->second.rating.score,
                                       resolvedCloneID(p.file.path, p.file.cloneID, cloneKeys), p.file.cloneID,
-                                      p.file.modified});
+                                      p.file.modified, p.file.created, p.file.links > 1});
         theirs.push_back(found->second);
     }
     if (photos.size() < 2) return photos;
@@ -219,11 +220,16 @@ std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos, const std:
         if (a.score != b.score) return a.score > b.score;
         if (a.pixels() != b.pixels()) return a.pixels() > b.pixels();
         if (a.bytes != b.bytes) return a.bytes > b.bytes;
-        // Identical copies tie on all of the above: keep the one the duplicate search keeps.
-        const auto placeA = DuplicateFinder::copyPlace(a.path, home), placeB = DuplicateFinder::copyPlace(b.path, home);
+        // Identical copies tie on all of the above: keep the one the duplicate search keeps. Where
+        // a copy lies, its name and whether another name keeps its data come before the shot's
+        // date, the rest of that order after it.
+        const auto keyA = DuplicateFinder::copyKey(a.path, a.otherLinks, a.created, home),
+                   keyB = DuplicateFinder::copyKey(b.path, b.otherLinks, b.created, home);
+        const auto placeA = std::tie(keyA.inDownloads, keyA.copyLike, keyA.dataGoes),
+                   placeB = std::tie(keyB.inDownloads, keyB.copyLike, keyB.dataGoes);
         if (placeA != placeB) return placeA < placeB;
         if (a.date != b.date) return a.date < b.date;
-        return a.path < b.path;
+        return keyA < keyB;
     });
     photos.clear();
     for (auto& r : ranked) photos.push_back(std::move(r.photo));

@@ -164,7 +164,7 @@ std::vector<File> list(const std::vector<std::string>& roots, std::int64_t minim
 std::int64_t freed(const std::vector<Entry>& files, const std::set<std::string>& removing) {
     std::unordered_set<CloneID, CloneIDHash> held;
     for (const auto& file : files)
-        if (!removing.count(file.path)) held.insert(file.cloneID);
+        if (!removing.count(file.path) || file.otherLinks) held.insert(file.cloneID);
     std::unordered_set<CloneID, CloneIDHash> counted;
     std::int64_t total = 0;
     for (const auto& file : files) {

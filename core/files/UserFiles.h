@@ -88,11 +88,13 @@ struct Entry {
     std::string path;
     std::int64_t bytes = 0;
     CloneID cloneID;
+    // Another name, which the set does not list, keeps the data (File::links above 1).
+    bool otherLinks = false;
 };
 
 // The bytes that deleting the entries whose path is in `removing` gives back while the other
-// entries stay: data still used by a kept entry (same clone id) counts nothing, and data
-// shared by several removed entries counts once. Paths that match no entry have no effect;
+// entries stay: data still used by a kept entry (same clone id) or by a name the set does not
+// list (otherLinks) counts nothing, and data shared by several removed entries counts once. Paths that match no entry have no effect;
 // an empty `removing` answers 0.
 std::int64_t freed(const std::vector<Entry>& files, const std::set<std::string>& removing);
 

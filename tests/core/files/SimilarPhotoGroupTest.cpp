@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace tidra {
 namespace {
@@ -12,9 +13,19 @@ namespace {
 using namespace std::chrono_literals;
 
 SimilarPhoto photo(const std::string& path, int width, int height, float score, std::int64_t bytes,
-                   std::chrono::seconds date, std::uint64_t inode) {
-    return SimilarPhoto{path,  bytes, width, height, std::chrono::system_clock::time_point{} + date,
-                        score, CloneID::ownIdentity(1, inode), CloneID::ownIdentity(1, inode), {}};
+                   std::chrono::seconds date, std::uint64_t inode, std::chrono::seconds created = {},
+                   bool otherLinks = false) {
+    return SimilarPhoto{path,
+                        bytes,
+                        width,
+                        height,
+                        std::chrono::system_clock::time_point{} + date,
+                        score,
+                        CloneID::ownIdentity(1, inode),
+                        CloneID::ownIdentity(1, inode),
+                        {},
+                        std::chrono::system_clock::time_point{} + created,
+                        otherLinks};
 }
 
 std::vector<std::string> paths(const std::vector<SimilarPhoto>& photos) {
@@ -61,6 +72,9 @@ TEST(SimilarPhotoGroupTest, IdenticalCopiesKeepTheCopyTheDuplicateSearchKeeps) {
         std::string kept;
         std::string other;
         std::chrono::seconds keptDate, otherDate;
+        // Birth times; the dates where not given.
+        std::optional<std::chrono::seconds> keptBorn = {}, otherBorn = {};
+        bool keptLinked = false;
     };
     const std::string home = "/home/me";
     const Case cases[] = {
@@ -74,17 +88,28 @@ TEST(SimilarPhotoGroupTest, IdenticalCopiesKeepTheCopyTheDuplicateSearchKeeps) {
          home + "/downloads/a.jpg", home + "/Pictures/a.jpg", 1s, 9s},
         {"otherwise the older copy, then the path, as before",
          home + "/Pictures/b.jpg", home + "/Pictures/a.jpg", 1s, 9s},
+        {"one shot's copies: the one made first, though a synced copy's path sorts first",
+         home + "/Pictures/2024/IMG_4.jpg", home + "/Documents/Sync/IMG_4.jpg", 5s, 5s, 1s, 9s},
+        {"one shot's copies: the one whose data another name keeps, as moving it frees nothing",
+         home + "/Pictures/Favourites/IMG_4.jpg", home + "/Documents/Sync/IMG_4.jpg", 5s, 5s, 9s, 1s, true},
     };
     for (const auto& c : cases) {
+        const auto keptBorn = c.keptBorn.value_or(c.keptDate), otherBorn = c.otherBorn.value_or(c.otherDate);
         const auto ordered = SimilarPhotoFinder::bestFirst(
-            {photo(c.other, 100, 100, 0.5f, 20, c.otherDate, 1), photo(c.kept, 100, 100, 0.5f, 20, c.keptDate, 2)}, {},
-            home);
+            {photo(c.other, 100, 100, 0.5f, 20, c.otherDate, 1, otherBorn),
+             photo(c.kept, 100, 100, 0.5f, 20, c.keptDate, 2, keptBorn, c.keptLinked)},
+            {}, home);
         EXPECT_EQ(paths(ordered), (std::vector<std::string>{c.kept, c.other})) << c.why;
-        const auto at = [](const std::string& path, std::chrono::seconds date) {
-            const auto when = std::chrono::system_clock::time_point{} + date;
-            return DuplicateFile{path, 20, when, when, CloneID::ownIdentity(1, std::hash<std::string>()(path))};
+        const auto at = [](const std::string& path, std::chrono::seconds date, std::chrono::seconds born, bool linked) {
+            const auto when = std::chrono::system_clock::time_point{};
+            return DuplicateFile{path, 20, when + date, when + born,
+                                 CloneID::ownIdentity(1, std::hash<std::string>()(path)), linked};
         };
-        EXPECT_EQ(DuplicateFinder::keeperFirst({at(c.other, c.otherDate), at(c.kept, c.keptDate)}, home)[0].path, c.kept)
+        EXPECT_EQ(DuplicateFinder::keeperFirst({at(c.other, c.otherDate, otherBorn, false),
+                                                at(c.kept, c.keptDate, keptBorn, c.keptLinked)},
+                                               home)[0]
+                      .path,
+                  c.kept)
             << c.why;
     }
 }
@@ -172,6 +197,11 @@ TEST(SimilarPhotoGroupTest, FreedCountsSharedBlocksOnceAndNeverWhileKept) {
     };
     for (const auto& [removing, expected] : cases) EXPECT_EQ(group.freed(removing), expected);
     EXPECT_EQ(group.reclaimable(), 50);
+    // A name whose data another name, not in the group, keeps frees nothing when it goes.
+    const SimilarPhotoGroup linked{{photo("/k", 1, 1, 0, 10, 0s, 1), photo("/l", 1, 1, 0, 20, 0s, 2, 0s, true),
+                                    photo("/m", 1, 1, 0, 30, 0s, 3)}};
+    EXPECT_EQ(linked.freed({"/l"}), 0);
+    EXPECT_EQ(linked.reclaimable(), 30);
     EXPECT_EQ(SimilarPhotoGroup{{photo("/a", 1, 1, 0, 10, 0s, 7)}}.reclaimable(), 0);
     EXPECT_EQ(SimilarPhotoGroup{}.reclaimable(), 0);
 }

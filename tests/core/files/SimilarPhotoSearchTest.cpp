@@ -185,10 +185,10 @@ TEST(SimilarPhotoSearchTest, FindListsPhotosOfTheUserFoldersOnce) {
     EXPECT_TRUE(paths.contains(home.path("Pictures/lake-q70.jpg")));
     EXPECT_EQ(paths.contains(home.path("Desktop/lake-link.jpg")) + paths.contains(home.path("Pictures/lake.jpg")), 1);
     EXPECT_EQ(groups[0].reclaimable(), groups[0].photos[1].bytes);
-    // Removing every name frees each photo's data once.
-    EXPECT_EQ(groups[0].freed({home.path("Pictures/lake.jpg"), home.path("Desktop/lake-link.jpg"),
-                               home.path("Pictures/lake-q70.jpg")}),
-              groups[0].photos[0].bytes + groups[0].photos[1].bytes);
+    // The linked photo is listed under one name; moving that name leaves its data to the other,
+    // so only the other photo's data goes.
+    const auto linked = paths.contains(home.path("Pictures/lake.jpg")) ? "Pictures/lake.jpg" : "Desktop/lake-link.jpg";
+    EXPECT_EQ(groups[0].freed({home.path(linked), home.path("Pictures/lake-q70.jpg")}), groups[0].photos[1].bytes);
 
     Recorder cancelled;
     EXPECT_TRUE(Finder::find({home.path("Pictures")}, Finder::threshold, cancelled.progress(), [] { return true; })

@@ -150,6 +150,8 @@ TEST(UserFilesFreed, CountsSharedDataOnceAndKeptDataNever) {
         {"distinct data", {{"x", 10, a}, {"y", 20, b}}, {"x", "y"}, 30},
         {"unknown path", {{"x", 10, a}, {"y", 20, b}}, {"nope"}, 0},
         {"equal inode on two devices", {{"x", 10, a}, {"y", 20, sameInodeOtherDevice}}, {"y"}, 20},
+        {"a name whose data an unlisted name keeps", {{"x", 10, a}, {"y", 20, b, true}}, {"x", "y"}, 10},
+        {"a clone of data an unlisted name keeps", {{"x", 10, a, true}, {"y", 10, a}}, {"x", "y"}, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(UserFiles::freed(c.entries, c.removing), c.expected) << c.what;
 }
