@@ -238,7 +238,8 @@ private:
     // 0, kPutBack or the errno of unlinking the entry `name` only while it is the one `seen`
     // describes. Between a look and an unlink by name, another file may be renamed over the
     // name; so the entry is first moved to a name of our own, looked at there, and unlinked
-    // only when it is still the one seen. Anything else found there goes back and stays.
+    // only when it is still the one seen. Anything else found there goes back and stays; ENOENT
+    // when the entry was taken from there meanwhile.
     int unlinkAsSeen(const std::string& name, const struct stat& seen) {
         if (aside_.empty()) aside_ = SetAside::nextName();
         const std::string& aside = aside_;
@@ -247,8 +248,10 @@ private:
         if (error == EINVAL || error == ENOSYS) return unlink(name);
         if (error != 0) return error;
         struct stat now {};
-        if (::fstatat(current(), aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == seen.st_dev &&
-            now.st_ino == seen.st_ino)
+        const bool looked = ::fstatat(current(), aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+        // Taken from there by another process: nothing of it went here, and nothing is left to keep.
+        if (!looked && errno == ENOENT) return ENOENT;
+        if (looked && now.st_dev == seen.st_dev && now.st_ino == seen.st_ino)
             return now.st_nlink > 1 ? unlinkOneName(aside, seen) : ::unlinkat(current(), aside.c_str(), 0) == 0 ? 0 : errno;
         if (::renameat2(current(), aside.c_str(), current(), name.c_str(), RENAME_NOREPLACE) != 0)
             keepBeside(name, aside);

@@ -90,7 +90,8 @@ public:
     // (SetAside) are left to it; those a stopped one left are entries like any other. Each file
     // goes only while it is the entry looked at: it is set aside first and looked at there;
     // another found there instead is put back, or, its name taken again meanwhile, kept beside
-    // it ("a/f was kept as a/f.kept", a failure naming both). A folder looked at is gone into,
+    // it ("a/f was kept as a/f.kept", a failure naming both); one taken from there by another
+    // process counts nothing and is no failure. A folder looked at is gone into,
     // never unlinked by name: a file or link that took its name since stays, counted as kept.
     Outcome remove(const std::string& name, std::uint64_t device, std::uint64_t inode, const Reading& reading) const;
     // Removes the entry at `relative` below this folder, the folders on the way opened without

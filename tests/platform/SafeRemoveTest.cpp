@@ -44,7 +44,17 @@ std::function<void(const char* name)> onFileLookedAt;
 // another folder.
 std::function<void(int folder, const char* name)> onFolderLookedAt;
 
+// Runs right after an entry was moved to a set-aside name: the moment another process would
+// take it from there. renameat2 below stands in for libc's in this test program.
+std::function<void(int folder, const char* aside)> onSetAside;
+
 } // namespace
+
+extern "C" int renameat2(int from, const char* fromName, int to, const char* toName, unsigned flags) {
+    if (::syscall(SYS_renameat2, from, fromName, to, toName, flags) != 0) return -1;
+    if (onSetAside && std::string_view(toName).starts_with(".tidra-removing-")) onSetAside(to, toName);
+    return 0;
+}
 
 extern "C" int fstatat(int folder, const char* name, struct stat* status, int flags) {
     if (::syscall(SYS_newfstatat, folder, name, status, flags) != 0) return -1;
@@ -465,6 +475,30 @@ TEST(SafeRemoveTest, WhatIsExchangedForAFolderJustLookedAtStays) {
             EXPECT_EQ(test::readFile(fs.path("keys/id_ed25519")), "key") << c.what;
             EXPECT_TRUE(exists(fs.path("ssh/id_ed25519/f0"))) << c.what;
         }
+}
+
+// A file taken from its set-aside name by another process before the look there: it left
+// the tree by no doing of this removal, so it counts nothing and is no failure; the rest goes.
+TEST(SafeRemoveTest, AFileTakenFromItsSetAsideNameCountsNothing) {
+    test::TempHome fs;
+    fs.file("t/tree/a/f0", 4096);
+    fs.file("t/tree/a/f1", 4096);
+    // Whichever is set aside first is taken; the two take the same blocks.
+    const std::int64_t one = test::allocated(fs.path("t/tree/a/f0"));
+    const auto tree = FileStatus::of(fs.path("t/tree")).value();
+    const SafeRemove::Reading reading{[](auto, auto) { return true; }, momentPastWrites()};
+    bool taken = false;
+    onSetAside = [&](int folder, const char* aside) {
+        if (taken) return;
+        taken = ::unlinkat(folder, aside, 0) == 0;
+    };
+    const Outcome outcome = SafeRemove::Folder(fs.path("t")).remove("tree", tree.device, tree.inode, reading);
+    onSetAside = nullptr;
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(outcome.status, Status::done) << outcome.reason;
+    EXPECT_EQ(outcome.kept, 0);
+    EXPECT_EQ(outcome.bytes, one);
+    EXPECT_FALSE(exists(fs.path("t/tree")));
 }
 
 // Another removal of the same tree racing this one: what it does inside a folder at the moment
