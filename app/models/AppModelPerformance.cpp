@@ -20,9 +20,6 @@ namespace tidra {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto refreshInterval = 3s;
 const QSize toolIconPixels{64, 64};
 // File types show at 16 points, 32 pixels on a doubled screen. A size the theme has no folder
 // for draws from its largest image: Adwaita's 512-pixel ones took tens of milliseconds each.
@@ -109,7 +106,7 @@ Flow AppModel::refreshLoop(std::shared_ptr<bool> running) {
       setProcesses(std::move(processes.groups));
       setDeveloperTools(std::move(processes.tools));
     }
-    co_await sleepFor(scheduler_, refreshInterval);
+    co_await sleepFor(scheduler_, PerformanceServices::refreshPeriod);
   }
 }
 

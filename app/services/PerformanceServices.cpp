@@ -20,8 +20,9 @@ namespace tidra {
 
 namespace {
 
-// The Performance screen's period: a younger reading is as fresh as one of its own.
-constexpr std::uint64_t freshReading = 3'000'000'000;
+// The screen's next reading is due a period after the latest was shown, and reading and showing
+// one take a while on a busy machine: a reading of a period ago serves until then.
+constexpr std::uint64_t freshReading = std::chrono::nanoseconds(PerformanceServices::refreshPeriod * 3 / 2).count();
 
 PerformanceServices::Sample liveSampler() {
   static std::mutex mutex;

@@ -8,6 +8,7 @@
 #include "system/DiskUsage.h"
 #include "system/MemorySnapshot.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,10 +28,12 @@ struct PerformanceServices {
 
   // --- The background monitor
 
+  // The Performance screen takes a reading this long after it showed the previous one.
+  static constexpr std::chrono::milliseconds refreshPeriod{3000};
   // A sampler of its own CPU figures for each owner, whatever rhythm each samples at. Live,
-  // they share one reading of /proc: a reading younger than the Performance screen's period
-  // serves them all, so the monitor's ticks read nothing while the screen is refreshing. Calls
-  // of one Sample are serialised.
+  // they share one reading of /proc: the refreshing Performance screen's latest reading serves
+  // them all until the screen's next is due, so the monitor's ticks read nothing while the
+  // screen is refreshing. Calls of one Sample are serialised.
   std::function<Sample()> newSampler;
   // The developer tools and dev servers recognised in a sample; `home` is the process
   // owner's home folder. Reads /proc, so slow.

@@ -30,7 +30,9 @@ std::optional<DeveloperTool> owner(const ProcessGroup& group, const std::vector<
 }
 
 bool isProtected(const ProcessGroup& group) {
-    const pid_t self = ::getpid();
+    // Asked once: the Apps list asks this of every row at every reading, and each asking is a
+    // system call.
+    static const pid_t self = ::getpid();
     return group.isProtected || SessionProcesses::isSessionName(group.name) ||
            std::find(group.pids.begin(), group.pids.end(), self) != group.pids.end();
 }

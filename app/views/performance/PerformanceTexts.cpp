@@ -85,26 +85,29 @@ QString advice(const MemorySnapshot& memory) {
       "by itself.");
 }
 
-std::vector<ProcessGroup> listedGroups(const std::vector<ProcessGroup>& groups) {
+ListedGroups listedGroups(const std::vector<ProcessGroup>& groups) {
+  ListedGroups listed;
   const auto count = std::min(groups.size(), kMaxProcessRows);
-  return {groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(count)};
-}
-
-std::vector<ProcessGroup> inShownOrder(std::vector<ProcessGroup> listed, const std::vector<std::string>& shown) {
-  std::map<std::string, std::size_t> place;
-  for (std::size_t i = 0; i < shown.size(); ++i) place.emplace(shown[i], i);
-  const auto rank = [&](const ProcessGroup& group) {
-    const auto found = place.find(group.id);
-    return found == place.end() ? shown.size() : found->second;
-  };
-  std::stable_sort(listed.begin(), listed.end(),
-                   [&](const ProcessGroup& a, const ProcessGroup& b) { return rank(a) < rank(b); });
+  listed.reserve(count);
+  for (std::size_t i = 0; i != count; ++i) listed.push_back(&groups[i]);
   return listed;
 }
 
-double largest(const std::vector<ProcessGroup>& listed) {
+ListedGroups inShownOrder(ListedGroups listed, const std::vector<std::string>& shown) {
+  std::map<std::string, std::size_t> place;
+  for (std::size_t i = 0; i < shown.size(); ++i) place.emplace(shown[i], i);
+  const auto rank = [&](const ProcessGroup* group) {
+    const auto found = place.find(group->id);
+    return found == place.end() ? shown.size() : found->second;
+  };
+  std::stable_sort(listed.begin(), listed.end(),
+                   [&](const ProcessGroup* a, const ProcessGroup* b) { return rank(a) < rank(b); });
+  return listed;
+}
+
+double largest(const ListedGroups& listed) {
   if (listed.empty()) return 1.0;
-  return std::max<double>(static_cast<double>(listed.front().memoryBytes), 1.0);
+  return std::max<double>(static_cast<double>(listed.front()->memoryBytes), 1.0);
 }
 
 bool canQuit(const ProcessGroup& group, pid_t ownPid) {

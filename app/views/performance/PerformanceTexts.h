@@ -33,13 +33,16 @@ QString advice(const MemorySnapshot& memory);
 
 // --- Process list
 inline constexpr std::size_t kMaxProcessRows = 80;
+// Groups listed, pointing into the model's list: a reading is looked at every 3 s, and a copy
+// of its groups would copy a line for each of their processes.
+using ListedGroups = std::vector<const ProcessGroup*>;
 // The groups listed: the first 80 in the model's order.
-std::vector<ProcessGroup> listedGroups(const std::vector<ProcessGroup>& groups);
+ListedGroups listedGroups(const std::vector<ProcessGroup>& groups);
 // `listed` in the order of `shown` (group ids as they stand on screen), those not shown after
 // them in their own order: the rows hold still while the pointer is over them.
-std::vector<ProcessGroup> inShownOrder(std::vector<ProcessGroup> listed, const std::vector<std::string>& shown);
+ListedGroups inShownOrder(ListedGroups listed, const std::vector<std::string>& shown);
 // The bar scale: the first group's memory, at least 1.
-double largest(const std::vector<ProcessGroup>& listed);
+double largest(const ListedGroups& listed);
 // Never ourselves, never a part of the system, never the desktop session's own processes (the
 // same rule as the slowness check's remedies).
 bool canQuit(const ProcessGroup& group, pid_t ownPid);

@@ -90,36 +90,46 @@ void ProcessList::refresh() {
   const double largest = T::largest(listed);
   if (holding) listed = T::inShownOrder(std::move(listed), shown);
   if (makesTooMany(listed)) QTimer::singleShot(0, this, &ProcessList::refresh);
-  std::vector<qint64> icons;
-  for (const auto& group : listed) icons.push_back(model.icons().value(QString::fromStdString(group.id)).cacheKey());
-  if (listed == given && icons == givenIcons) return;
-  // Kept, not copied: a group holds a line for each of its processes.
-  given = std::move(listed);
-  givenIcons = std::move(icons);
   QStringList ids;
+  for (const ProcessGroup* group : listed) ids << RowKeys::of(group->id);
+  if (largest == scale && showsAlready(listed, ids)) return;
   shown.clear();
   scale = largest;
-  for (const auto& group : given) {
-    ids << RowKeys::of(group.id);
-    shown.push_back(group.id);
-    if (!arriving.contains(ids.back())) arriving.insert(ids.back(), &group);
+  for (qsizetype i = 0; i < ids.size(); ++i) {
+    shown.push_back(listed[i]->id);
+    if (!arriving.contains(ids[i])) arriving.insert(ids[i], listed[i]);
   }
   rows->setKeys(ids);
   arriving.clear();
-  for (const auto& group : given) fill(static_cast<ProcessRow*>(rows->row(RowKeys::of(group.id))), group);
+  for (qsizetype i = 0; i < ids.size(); ++i) fill(static_cast<ProcessRow*>(rows->row(ids[i])), *listed[i]);
+}
+
+// A refresh for another figure of the screen finds the rows as they are and leaves them alone.
+bool ProcessList::showsAlready(const T::ListedGroups& listed, const QStringList& ids) const {
+  if (listed.size() != shown.size()) return false;
+  for (qsizetype i = 0; i < ids.size(); ++i) {
+    const ProcessGroup& group = *listed[i];
+    const auto* row = static_cast<const ProcessRow*>(rows->row(ids[i]));
+    if (group.id != shown[i] || row == nullptr || !row->shows(group, iconOf(group))) return false;
+  }
+  return true;
+}
+
+QIcon ProcessList::iconOf(const ProcessGroup& group) const {
+  return model.icons().value(QString::fromStdString(group.id));
 }
 
 void ProcessList::fill(ProcessRow* row, const ProcessGroup& group) const {
   // Asked once: each asking is a system call, and every row is filled at every reading.
   static const auto ownPid = static_cast<pid_t>(QCoreApplication::applicationPid());
-  row->show(group, scale, T::canQuit(group, ownPid), model.icons().value(QString::fromStdString(group.id)));
+  row->show(group, scale, T::canQuit(group, ownPid), iconOf(group));
 }
 
 // Cuts `listed` after the rows one pass may make; true when some were left for later.
-bool ProcessList::makesTooMany(std::vector<ProcessGroup>& listed) const {
+bool ProcessList::makesTooMany(T::ListedGroups& listed) const {
   std::size_t made = 0;
   for (auto group = listed.begin(); group != listed.end(); ++group) {
-    if (rows->row(RowKeys::of(group->id)) != nullptr || ++made <= rowsPerPass) continue;
+    if (rows->row(RowKeys::of((*group)->id)) != nullptr || ++made <= rowsPerPass) continue;
     listed.erase(group, listed.end());
     return true;
   }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
+#include <QStringList>
 #include <QWidget>
 
 #include "performance/ProcessGroup.h"
+#include "views/performance/PerformanceTexts.h"
 
 #include <string>
 #include <vector>
@@ -31,7 +34,9 @@ protected:
 private:
   void confirmQuit(const ProcessGroup& group);
   void fill(ProcessRow* row, const ProcessGroup& group) const;
-  bool makesTooMany(std::vector<ProcessGroup>& listed) const;
+  bool makesTooMany(PerformanceTexts::ListedGroups& listed) const;
+  bool showsAlready(const PerformanceTexts::ListedGroups& listed, const QStringList& ids) const;
+  QIcon iconOf(const ProcessGroup& group) const;
 
   AppModel& model;
   KeyedRowList* rows;
@@ -40,13 +45,10 @@ private:
   bool holding = false;
   // Group ids as the rows stand, top first.
   std::vector<std::string> shown;
-  // What the rows were last given: a refresh for another figure of the screen finds it
-  // unchanged and leaves the rows alone.
-  std::vector<ProcessGroup> given;
-  std::vector<qint64> givenIcons;
   // The bar scale of the rows given.
   double scale = 1;
-  // The groups of the refresh under way by row id, for the rows it makes.
+  // The groups of the refresh under way by row id, for the rows it makes: they point into the
+  // model's list, which stays as it is until the refresh returns.
   QHash<QString, const ProcessGroup*> arriving;
 };
 

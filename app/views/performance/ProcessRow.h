@@ -30,6 +30,10 @@ public:
 
   void show(const ProcessGroup& group, double largest, bool canQuit, const QIcon& icon);
   const ProcessGroup& group() const { return shown; }
+  // Whether the row already shows this group with this picture.
+  bool shows(const ProcessGroup& group, const QIcon& icon) const {
+    return drawnIcon && icon.cacheKey() == picture.cacheKey() && group == shown;
+  }
 
 protected:
   void contextMenuEvent(QContextMenuEvent* event) override;

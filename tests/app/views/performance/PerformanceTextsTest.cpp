@@ -191,11 +191,12 @@ private slots:
     }
     const auto listed = T::listedGroups(groups);
     QCOMPARE(listed.size(), std::size_t{80});
-    QCOMPARE(listed.back().memoryBytes, 921);
+    QCOMPARE(listed.front(), &groups.front());
+    QCOMPARE(listed.back()->memoryBytes, 921);
     QCOMPARE(T::largest(listed), 1000.0);
     QCOMPARE(T::largest({}), 1.0);
     groups.front().memoryBytes = 0;
-    QCOMPARE(T::largest(groups), 1.0);
+    QCOMPARE(T::largest(T::listedGroups(groups)), 1.0);
   }
 
   void toolFigures() {
