@@ -22,7 +22,8 @@
 # machine). The load average is printed before each size's rounds.
 # BASELINE: a similar_photos_bench built from an earlier commit, timed in the same rounds.
 # ONE_CORE=1 also times the search held to one core (taskset -c 0): what its CPU beyond that
-# is spent on its threads (waiting, spinning, sharing caches) rather than on the photos.
+# is spent on its threads (waiting, spinning, sharing caches) rather than on the photos; with
+# BASELINE, the earlier build held to one core too.
 # FLOOR_ONLY=1 leaves findimagedupes out of the rounds and the scores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -144,6 +145,8 @@ race_size() {
   local contenders=(-- tidra "$build/bench/similar_photos_bench" --once "$corpus")
   [ -z "${BASELINE:-}" ] || contenders+=(-- baseline "$BASELINE" --once "$corpus")
   [ "${ONE_CORE:-0}" != 1 ] || contenders+=(-- tidra-1-core taskset -c 0 "$build/bench/similar_photos_bench" --once "$corpus")
+  [ "${ONE_CORE:-0}" != 1 ] || [ -z "${BASELINE:-}" ] ||
+    contenders+=(-- baseline-1-core taskset -c 0 "$BASELINE" --once "$corpus")
   if [ "${FLOOR_ONLY:-0}" != 1 ]; then
     findimagedupes -q -- "$corpus"/*.jpg > "$corpus.findimagedupes" 2>/dev/null || true
     contenders+=(-- findimagedupes findimagedupes -q "$corpus"/*.jpg
@@ -155,7 +158,9 @@ race_size() {
       END { for (name in cpu) printf "  %-28s %10.1f ms CPU per photo\n", name, cpu[name] / n
             if (cpu["tidra"] > 0) printf "  %-28s %10.2f (at most 2)\n", "tidra / vipsthumbnail CPU", cpu["tidra"] / cpu["vipsthumbnail"]
             if (cpu["findimagedupes-1-thread"] > 0)
-              printf "  %-28s %10.2f (at most 1)\n", "tidra / findimagedupes-1-thread CPU", cpu["tidra"] / cpu["findimagedupes-1-thread"] }'
+              printf "  %-28s %10.2f (at most 1)\n", "tidra / findimagedupes-1-thread CPU", cpu["tidra"] / cpu["findimagedupes-1-thread"]
+            if (cpu["tidra-1-core"] > 0 && cpu["findimagedupes-1-thread"] > 0)
+              printf "  %-28s %10.2f (at most 1)\n", "tidra-1-core / fid-1-thread", cpu["tidra-1-core"] / cpu["findimagedupes-1-thread"] }'
   if [ "${FLOOR_ONLY:-0}" != 1 ]; then
     "$build/bench/similar_photos_bench" "$corpus" "$corpus.findimagedupes"
   fi
