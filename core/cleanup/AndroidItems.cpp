@@ -1,6 +1,7 @@
 #include "cleanup/AndroidItems.h"
 
 #include "cleanup/CatalogBuilders.h"
+#include "cleanup/IdeCaches.h"
 #include "cleanup/SettingsText.h"
 #include "platform/FileAccess.h"
 #include "platform/PathText.h"
@@ -66,9 +67,10 @@ void android(Builder& b) {
     auto studioCaches = Builder::children(home + "/Library/Caches/Google", isStudio);
     const auto linuxCaches = Builder::children(home + "/.cache/Google", isStudio);
     studioCaches.insert(studioCaches.end(), linuxCaches.begin(), linuxCaches.end());
-    b.add({"android.studioCaches", "Android Studio caches", CleanupCategory::android,
-           "Android Studio re-indexes each project the next time you open it.", Safety::safe},
-          PathAction::remove, studioCaches);
+    addIdeCaches(b,
+                 {"android.studioCaches", "Android Studio caches", CleanupCategory::android,
+                  "Android Studio re-indexes each project the next time you open it.", Safety::safe},
+                 PathAction::remove, studioCaches);
     const std::string emulators = home + "/.android/avd";
     for (const auto& avd : Builder::children(emulators, [](const std::string& name) { return name.ends_with(".avd"); }))
         addEmulator(b, emulators, avd);

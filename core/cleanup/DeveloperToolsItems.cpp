@@ -1,4 +1,5 @@
 #include "cleanup/CatalogBuilders.h"
+#include "cleanup/IdeCaches.h"
 
 namespace tidra::CleanupCatalog {
 
@@ -13,6 +14,8 @@ void developerTools(Builder& b) {
         PathAction action;
         Safety safety;
         const char* consequence;
+        // Its folders hold an IDE's version folders, whose Local History stays.
+        bool ideVersions = false;
     };
     // Linux places: Homebrew's HOMEBREW_CACHE default (brew(1), ENVIRONMENT), the JetBrains
     // "Directories used by the IDE" page, pip's caching topic (/usr/share/doc/python3-pip),
@@ -23,7 +26,7 @@ void developerTools(Builder& b) {
          "None. Homebrew keeps them only so a reinstall can skip the download."},
         {"jetbrains.caches", "JetBrains IDE caches", {"Library/Caches/JetBrains", ".cache/JetBrains"},
          CleanupCategory::developerTools, PathAction::removeContents, Safety::safe,
-         "The IDE re-indexes each project the next time you open it."},
+         "The IDE re-indexes each project the next time you open it.", true},
         {"pip.cache", "pip cache", {"Library/Caches/pip", ".cache/pip"}, CleanupCategory::developerTools,
          PathAction::remove, Safety::safe, "Packages download again on the next install."},
         {"go.buildCache", "Go build cache", {"Library/Caches/go-build", ".cache/go-build"},
@@ -67,7 +70,9 @@ void developerTools(Builder& b) {
     for (const auto& row : rows) {
         std::vector<std::string> candidates;
         for (const char* path : row.paths) candidates.push_back(b.env.home + "/" + path);
-        b.add({row.id, row.title, row.category, row.consequence, row.safety}, row.action, candidates);
+        const Builder::Entry entry{row.id, row.title, row.category, row.consequence, row.safety};
+        if (row.ideVersions) addIdeCaches(b, entry, row.action, candidates);
+        else b.add(entry, row.action, candidates);
     }
 }
 
