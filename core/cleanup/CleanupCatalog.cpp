@@ -1,6 +1,7 @@
 #include "cleanup/CleanupCatalog.h"
 
 #include "cleanup/CatalogBuilders.h"
+#include "cleanup/PathGuard.h"
 #include "platform/FileAccess.h"
 #include "platform/PathText.h"
 
@@ -37,6 +38,13 @@ CleanupAction makeAction(Builder::PathAction action, std::vector<std::string> pa
 
 using sys::PathText::isAtOrInside;
 
+// The cleaner acts where the path leads, links resolved, and its path guard refuses whatever
+// that is outside the home folder: offered, such a path would fail at every clean. Paths named
+// outside the home folder are the administrator removal's, which judges them by its own list.
+bool leadsOutOfHome(const std::string& path, const std::string& home, const std::string& realHome) {
+    return path.starts_with(home + "/") && !sys::PathText::isInside(PathGuard::normalize(path), realHome);
+}
+
 } // namespace
 
 bool Builder::isUsedByPath(const std::string& path, const std::vector<std::string>& programs) const {
@@ -60,10 +68,14 @@ std::vector<std::string> Builder::existing(const std::vector<std::string>& candi
 
 bool Builder::add(const Entry& entry, PathAction action, const std::vector<std::string>& candidates) {
     auto kept = existing(candidates);
+    const std::string realHome = sys::realPath(env.home).value_or(env.home);
+    const auto leftOut = [&](const std::string& path) {
+        return isUsedByPath(path) || leadsOutOfHome(path, env.home, realHome);
+    };
     // Claimed all the same, so no later builder offers a part of it.
     for (const auto& path : kept)
-        if (isUsedByPath(path)) claimed.push_back(path);
-    std::erase_if(kept, [&](const std::string& path) { return isUsedByPath(path); });
+        if (leftOut(path)) claimed.push_back(path);
+    std::erase_if(kept, leftOut);
     if (kept.empty()) return false;
     const bool requiresAdmin = needsAdmin(action, kept);
     claimed.insert(claimed.end(), kept.begin(), kept.end());

@@ -40,8 +40,10 @@ struct Builder {
     // Every path an added item covers, in the order added; duplicates kept.
     std::vector<std::string> claimed;
 
-    // The add step. Keeps the candidates whose own entry exists (a dangling link counts) and
-    // that PATH does not use (`isUsedByPath`: those are claimed but never offered), in order;
+    // The add step. Keeps the candidates whose own entry exists (a dangling link counts), that
+    // PATH does not use (`isUsedByPath`) and that no link leads out of the home folder (the
+    // cleaner's path guard refuses those; paths named outside it are not judged): the others are
+    // claimed but never offered. Keeps them in order;
     // with none, adds nothing and returns false. Otherwise claims them and adds one
     // item over them, needing administrator rights when a kept path fails the user's
     // writability test (removeContents) or deletability test (remove); never for trash.

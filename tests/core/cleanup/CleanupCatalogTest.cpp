@@ -1,5 +1,7 @@
 #include "cleanup/CatalogBuilders.h"
 #include "cleanup/CleanupCatalog.h"
+#include "cleanup/Cleaner.h"
+#include "cleanup/PinnedAction.h"
 
 #include "support/CatalogFixture.h"
 #include "support/RunAsNobody.h"
@@ -84,6 +86,31 @@ TEST(CleanupCatalogTest, AddKeepsExistingCandidatesInOrderAndClaimsThem) {
     EXPECT_FALSE(b.add(entry("z"), PathAction::remove, {}));
     EXPECT_EQ(b.items.size(), 1u);
     EXPECT_EQ(b.claimed, kept);
+}
+
+// The catalog offers only what the cleaner takes: a tool's folder that a link leads out of the
+// home folder is refused by the path guard at every clean, so it is neither offered nor counted
+// as space to win back. A link that stays in the home folder leads where the cleaner goes too.
+TEST(CleanupCatalogTest, OffersNothingTheCleanerRefuses) {
+    test::TempHome home;
+    test::TempHome elsewhere;
+    elsewhere.file("gradle/caches/modules-2/lib.jar", 4096);
+    elsewhere.file("cache/JetBrains/IntelliJIdea2024.1/caches/content.dat", 4096);
+    elsewhere.file("cache/pip/http/body", 4096);
+    elsewhere.file("downloads/tool_1.0_amd64.deb", 4096);
+    home.symlink(".gradle", elsewhere.path("gradle"));
+    home.symlink(".cache", elsewhere.path("cache"));
+    home.symlink("Downloads", elsewhere.path("downloads"));
+    home.file("data/m2/repository/org/lib.jar", 4096);
+    home.symlink(".m2", home.path("data/m2"));
+
+    const auto items = CleanupCatalog::items(test::quietEnvironment(home.root()));
+    EXPECT_EQ(ids(items), Paths{"maven.repository"});
+    const Cleaner cleaner(PathGuard(home.root(), home.path("Applications"), ""));
+    for (const auto& item : items) {
+        const auto report = cleaner.perform(PinnedAction::of(item.action, home.root(), PinnedFolder::fineNow()));
+        EXPECT_TRUE(report.failures.empty()) << item.id << ": " << report.failures.front().reason;
+    }
 }
 
 TEST(CleanupCatalogTest, AddBuildsTheRequestedActionCase) {
