@@ -34,8 +34,8 @@ struct PathGuard {
 
     // Both folders are resolved fully (links included). A home that is empty, relative or "/"
     // leaves the guard refusing everything. The person's folders it keeps removals out of are
-    // those the desktop names (UserFolders), read once, here. `ownExecutable` is the program's own file, which
-    // checkTrashApp never lets go; by default the one behind /proc/self/exe.
+    // those the desktop names (UserFolders), read once, here. `ownExecutable` is the program's
+    // own file, which checkTrashApp never lets go; by default the one behind /proc/self/exe.
     PathGuard(const std::string& home, const std::string& systemApplications,
               const std::string& ownExecutable = runningExecutable());
 

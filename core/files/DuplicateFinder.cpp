@@ -248,10 +248,11 @@ private:
 std::vector<std::string> defaultRoots(const std::string& home) {
     const auto folders = sys::UserFolders::all(home);
     std::vector<std::string> roots;
-    for (const auto& folder : folders)
+    for (const auto& folder : folders) {
         // Walked as part of the folder holding it as well, each of its files would be its own copy.
-        if (std::ranges::none_of(folders, [&](const std::string& other) { return sys::PathText::isInside(folder, other); }))
-            roots.push_back(home + "/" + folder);
+        const auto holds = [&](const std::string& other) { return sys::PathText::isInside(folder, other); };
+        if (std::ranges::none_of(folders, holds)) roots.push_back(home + "/" + folder);
+    }
     return roots;
 }
 

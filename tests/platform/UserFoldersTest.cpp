@@ -62,9 +62,11 @@ TEST(UserFoldersTest, ReadsTheDesktopsFileAsItsRulesSay) {
          "XDG_DOCUMENTS_DIR=\"" + h + "//Papiers/./Lettres/\"\nXDG_MUSIC_DIR=\"" + h + "/a/../Son\"\n",
          {{Kind::documents, "Papiers/Lettres"}, {Kind::music, "Son"}}},
         {"outside the home, also by way of \"..\"",
-         "XDG_PICTURES_DIR=\"/srv/photos\"\nXDG_MUSIC_DIR=\"$HOME/../music\"\nXDG_VIDEOS_DIR=\"" + h + "x/Videos\"\n",
+         "XDG_PICTURES_DIR=\"/srv/photos\"\nXDG_MUSIC_DIR=\"$HOME/../music\"\n"
+         "XDG_VIDEOS_DIR=\"" + h + "x/Videos\"\n",
          {}},
-        {"disabled: the home itself", "XDG_DESKTOP_DIR=\"$HOME\"\nXDG_DOWNLOAD_DIR=\"$HOME/\"\nXDG_MUSIC_DIR=\"" + h + "/.\"\n",
+        {"disabled: the home itself",
+         "XDG_DESKTOP_DIR=\"$HOME\"\nXDG_DOWNLOAD_DIR=\"$HOME/\"\nXDG_MUSIC_DIR=\"" + h + "/.\"\n",
          {}},
         {"commented, unknown and malformed lines say nothing",
          "#XDG_DOCUMENTS_DIR=\"$HOME/Alt\"\n# XDG_MUSIC_DIR=\"$HOME/Alt\"\nXDG_FOO_DIR=\"$HOME/Foo\"\n"
