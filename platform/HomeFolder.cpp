@@ -28,6 +28,15 @@ bool sameFolder(const std::string& a, const std::string& b) {
     return realA && realA == realPath(b);
 }
 
+// freedesktop.org's base directories: `variable` when it is absolute and `home` is the running
+// user's own, else home + `fallback`. A relative value is to be ignored.
+std::string baseFolder(const char* variable, const std::string& home, const char* fallback) {
+    const char* value = std::getenv(variable);
+    std::string folder = value && value[0] == '/' && sameFolder(home, homeFolder()) ? value : home + fallback;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
 } // namespace
 
 std::string homeFolder() {
@@ -37,13 +46,9 @@ std::string homeFolder() {
     return home;
 }
 
-std::string dataFolder(const std::string& home) {
-    // freedesktop.org's base directories: a relative value is to be ignored.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string folder = data && data[0] == '/' && sameFolder(home, homeFolder()) ? data : home + "/.local/share";
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
-}
+std::string dataFolder(const std::string& home) { return baseFolder("XDG_DATA_HOME", home, "/.local/share"); }
+
+std::string configFolder(const std::string& home) { return baseFolder("XDG_CONFIG_HOME", home, "/.config"); }
 
 std::string homeTrash(const std::string& home) {
     return dataFolder(home) + "/Trash";

@@ -15,6 +15,11 @@ std::string homeFolder();
 // nothing of it is led into the running user's folders.
 std::string dataFolder(const std::string& home);
 
+// The settings folder of the user whose home folder is `home`, by the same rule as dataFolder:
+// $XDG_CONFIG_HOME for the running user's own home when it holds an absolute path, else
+// home + "/.config".
+std::string configFolder(const std::string& home);
+
 // The home Trash as freedesktop.org desktops place it, holding "files" and "info":
 // dataFolder(home) + "/Trash".
 std::string homeTrash(const std::string& home);

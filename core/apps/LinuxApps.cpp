@@ -9,6 +9,7 @@
 #include "platform/PathText.h"
 #include "platform/SmallFile.h"
 #include "platform/UniqueFd.h"
+#include "platform/UserFolders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -238,7 +239,9 @@ LinuxAppPlaces LinuxAppPlaces::live(const std::string& home, bool withSystem) {
     places.home = home;
     // Where AppImage's documentation and its desktop-integration tools suggest keeping them,
     // and where browsers put what was downloaded.
-    places.appImageFolders = {home + "/Applications", home + "/Apps", home + "/.local/bin", home + "/Downloads"};
+    places.appImageFolders = {home + "/Applications", home + "/Apps", home + "/.local/bin"};
+    for (auto& folder : sys::UserFolders::paths(sys::UserFolders::Kind::download, home))
+        places.appImageFolders.push_back(std::move(folder));
     places.userEntries = data + "/applications";
     places.autostart = config + "/autostart";
     // flatpak(1): the per-user installation is ~/.local/share/flatpak.

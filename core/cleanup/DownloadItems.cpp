@@ -1,6 +1,9 @@
 #include "cleanup/CatalogBuilders.h"
 
 #include "platform/PathText.h"
+#include "platform/UserFolders.h"
+
+#include <set>
 
 namespace tidra::CleanupCatalog {
 namespace {
@@ -17,13 +20,18 @@ bool isInstaller(const std::string& name) {
 } // namespace
 
 // Installers are offered one by one and only moved to the Trash: the user may still want one.
+// An item is known by its file's name, so of two of one name in different download folders
+// only the first folder's is offered.
 void downloads(Builder& b) {
-    for (const auto& path : Builder::children(b.env.home + "/Downloads", isInstaller)) {
-        const std::string name(sys::PathText::lastComponent(path));
-        b.add({"download." + name, name, CleanupCategory::downloads, "Moved to the Trash, so you can still put it back.",
-               Safety::review, 20'000'000},
-              Builder::PathAction::trash, {path});
-    }
+    std::set<std::string> offered;
+    for (const auto& folder : sys::UserFolders::paths(sys::UserFolders::Kind::download, b.env.home))
+        for (const auto& path : Builder::children(folder, isInstaller)) {
+            const std::string name(sys::PathText::lastComponent(path));
+            if (!offered.insert(name).second) continue;
+            b.add({"download." + name, name, CleanupCategory::downloads,
+                   "Moved to the Trash, so you can still put it back.", Safety::review, 20'000'000},
+                  Builder::PathAction::trash, {path});
+        }
 }
 
 } // namespace tidra::CleanupCatalog

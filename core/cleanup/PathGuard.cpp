@@ -3,6 +3,7 @@
 #include "platform/FileAccess.h"
 #include "platform/HomeFolder.h"
 #include "platform/PathText.h"
+#include "platform/UserFolders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,13 +28,14 @@ const std::vector<std::string>& neverTouch() {
     return table;
 }
 
-const std::vector<std::string>& personalTrees() {
-    static const std::vector<std::string> table = {
-        "Documents", "Desktop", "Downloads", "Pictures", "Movies", "Music", "Public",
-        "Library/Mobile Documents", "Library/CloudStorage", "Library/Mail", "Library/Messages",
-        "Library/Preferences",
-    };
-    return table;
+// The person's folders where the desktop names them, and the English ones besides; the order
+// decides which entry a refusal names.
+std::vector<std::string> personalTrees(const std::string& home) {
+    auto trees = sys::UserFolders::all(home);
+    for (const char* tree : {"Library/Mobile Documents", "Library/CloudStorage", "Library/Mail", "Library/Messages",
+                             "Library/Preferences"})
+        trees.emplace_back(tree);
+    return trees;
 }
 
 const std::vector<std::string>& keptFolders() {
@@ -147,7 +149,8 @@ PathGuard::PathGuard(const std::string& home, const std::string& systemApplicati
                      const std::string& ownExecutable)
     : home_(resolvedFolder(home)),
       systemApplications_(resolvedFolder(systemApplications)),
-      ownExecutable_(ownExecutable) {
+      ownExecutable_(ownExecutable),
+      personalTrees_(personalTrees(home)) {
     // The user's Trash stays wherever $XDG_DATA_HOME puts it in the home folder, as it does in its usual place.
     if (const std::string trash = sys::homeTrash(home_); !home_.empty() && isInside(trash, home_))
         homeTrash_ = trash.substr(home_.size() + 1);
@@ -199,7 +202,7 @@ PathGuard::Verdict PathGuard::checkDelete(const std::string& path) const {
         return removableTopLevel().contains(rel) ? Verdict::allowed()
                                                  : Verdict::refused("top-level folder in the home folder");
     if (auto entry = firstProtected(rel, neverTouch())) return protectedFolder(*entry);
-    if (auto entry = firstProtected(rel, personalTrees())) return protectedFolder(*entry);
+    if (auto entry = firstProtected(rel, personalTrees_)) return protectedFolder(*entry);
     if (auto entry = firstKept(rel, keptFolders())) return wouldRemove(*entry);
     if (!homeTrash_.empty() && isAtOrInside(homeTrash_, rel)) return wouldRemove(homeTrash_);
     return Verdict::allowed();
@@ -212,7 +215,7 @@ PathGuard::Verdict PathGuard::checkTrash(const std::string& path) const {
     if (rel.find('/') == std::string::npos && isFolder(home_ + "/" + rel, true))
         return Verdict::refused("top-level folder in the home folder");
     if (auto entry = firstProtected(rel, neverTouch())) return protectedFolder(*entry);
-    if (auto entry = firstKept(rel, personalTrees())) return wouldRemove(*entry);
+    if (auto entry = firstKept(rel, personalTrees_)) return wouldRemove(*entry);
     if (auto entry = firstKept(rel, keptFolders())) return wouldRemove(*entry);
     if (!homeTrash_.empty() && isAtOrInside(homeTrash_, rel)) return wouldRemove(homeTrash_);
     if (auto entry = firstKept(rel, {"Library"})) return wouldRemove(*entry);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tidra {
 
@@ -32,8 +33,9 @@ struct PathGuard {
     };
 
     // Both folders are resolved fully (links included). A home that is empty, relative or "/"
-    // leaves the guard refusing everything. `ownExecutable` is the program's own file, which
-    // checkTrashApp never lets go; by default the one behind /proc/self/exe.
+    // leaves the guard refusing everything. The person's folders it keeps removals out of are
+    // those the desktop names (UserFolders), read once, here. `ownExecutable` is the program's
+    // own file, which checkTrashApp never lets go; by default the one behind /proc/self/exe.
     PathGuard(const std::string& home, const std::string& systemApplications,
               const std::string& ownExecutable = runningExecutable());
 
@@ -70,6 +72,8 @@ private:
     std::string home_;
     std::string systemApplications_;
     std::string ownExecutable_;
+    // Relative to the home folder.
+    std::vector<std::string> personalTrees_;
     bool isOutsideTrashEntry(const std::string& path) const;
 
     // The home Trash relative to the home folder; empty when it lies elsewhere.

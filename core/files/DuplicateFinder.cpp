@@ -4,6 +4,8 @@
 #include "files/IdenticalContent.h"
 #include "files/SearchMemory.h"
 #include "files/UserFiles.h"
+#include "platform/PathText.h"
+#include "platform/UserFolders.h"
 
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -136,7 +138,7 @@ class Search {
 public:
     Search(const std::string& home, const Progress& progress, const IsCancelled& isCancelled,
            const CloneKeyProvider& cloneKeys)
-        : home_(home), progress_(progress), isCancelled_(isCancelled), cloneKeys_(cloneKeys) {}
+        : downloads_(downloadFolders(home)), progress_(progress), isCancelled_(isCancelled), cloneKeys_(cloneKeys) {}
 
     // Files of equal length are read side by side, each opened once and read only as far as
     // another file still matches it.
@@ -231,10 +233,10 @@ private:
             const auto cloneID = resolvedCloneID(path, identity, cloneKeys_);
             files.push_back({std::move(path), now->bytes, now->modified, now->created, cloneID, now->links > 1});
         }
-        if (files.size() >= 2) groups_.push_back({{}, found.length, keeperFirst(std::move(files), home_)});
+        if (files.size() >= 2) groups_.push_back({{}, found.length, keeperFirst(std::move(files), downloads_)});
     }
 
-    const std::string& home_;
+    const std::vector<std::string> downloads_;
     const Progress& progress_;
     const IsCancelled& isCancelled_;
     const CloneKeyProvider& cloneKeys_;
@@ -244,10 +246,13 @@ private:
 } // namespace
 
 std::vector<std::string> defaultRoots(const std::string& home) {
-    static const std::vector<std::string> names{"Desktop", "Documents", "Downloads", "Pictures",
-                                                "Movies",  "Videos",    "Music",     "Public"};
+    const auto folders = sys::UserFolders::all(home);
     std::vector<std::string> roots;
-    for (const auto& name : names) roots.push_back(home + "/" + name);
+    for (const auto& folder : folders) {
+        // Walked as part of the folder holding it as well, each of its files would be its own copy.
+        const auto holds = [&](const std::string& other) { return sys::PathText::isInside(folder, other); };
+        if (std::ranges::none_of(folders, holds)) roots.push_back(home + "/" + folder);
+    }
     return roots;
 }
 

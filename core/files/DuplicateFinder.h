@@ -46,8 +46,8 @@ using IsCancelled = std::function<bool()>;
 // Receives the path of each folder the listing could not read, on the calling thread.
 using Unreadable = std::function<void(const std::string& folder)>;
 
-// The eight folders home + "/" + name for Desktop, Documents, Downloads, Pictures, Movies,
-// Videos, Music and Public, in this order, whether or not they exist.
+// The person's folders (UserFolders::all) as full paths, in that order, whether or not they
+// exist; a folder that lies inside another of them is left to that one's walk.
 std::vector<std::string> defaultRoots(const std::string& home);
 
 // The sets of identical files among the files UserFiles::list gives for `roots` and
@@ -55,7 +55,7 @@ std::vector<std::string> defaultRoots(const std::string& home);
 // - Files are matched by logical length first; nothing is read before. A file that cannot be
 //   opened or read takes part in no group. Hard links to one file are listed once and never
 //   match each other.
-// - Each group's files are in keeper order (keeperFirst, with `home`), the groups in
+// - Each group's files are in keeper order (keeperFirst, with downloadFolders(home)), the groups in
 //   orderGroups order. Group files carry their own identity as clone id unless `cloneKeys`
 //   (asked only for files of a group, never during the walk) names shared copy-on-write
 //   data; by default the file system is asked (btrfs and XFS reflinks).

@@ -2,6 +2,7 @@
 
 #include "files/UnicodeText.h"
 #include "platform/PathText.h"
+#include "platform/UserFolders.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -44,16 +45,23 @@ bool looksLikeACopy(std::string_view name) {
     return endsWithCopyWord(text) || endsWithNumberInParentheses(text);
 }
 
-CopyKey copyKey(std::string_view path, bool otherLinks, std::chrono::system_clock::time_point created,
-                const std::string& home) {
-    return {path.starts_with(home + "/Downloads/"), looksLikeACopy(sys::PathText::lastComponent(path)), !otherLinks,
-            created, UnicodeText::characterCount(path), UnicodeText::composed(path), std::string(path)};
+std::vector<std::string> downloadFolders(const std::string& home) {
+    return sys::UserFolders::paths(sys::UserFolders::Kind::download, home);
 }
 
-std::vector<DuplicateFile> keeperFirst(std::vector<DuplicateFile> files, const std::string& home) {
+CopyKey copyKey(std::string_view path, bool otherLinks, std::chrono::system_clock::time_point created,
+                const std::vector<std::string>& downloads) {
+    const bool downloaded =
+        std::ranges::any_of(downloads, [&](const std::string& folder) { return sys::PathText::isInside(path, folder); });
+    return {downloaded, looksLikeACopy(sys::PathText::lastComponent(path)), !otherLinks, created,
+            UnicodeText::characterCount(path), UnicodeText::composed(path), std::string(path)};
+}
+
+std::vector<DuplicateFile> keeperFirst(std::vector<DuplicateFile> files, const std::vector<std::string>& downloads) {
     std::vector<std::pair<CopyKey, DuplicateFile>> keyed;
     keyed.reserve(files.size());
-    for (auto& file : files) keyed.emplace_back(copyKey(file.path, file.otherLinks, file.created, home), std::move(file));
+    for (auto& file : files)
+        keyed.emplace_back(copyKey(file.path, file.otherLinks, file.created, downloads), std::move(file));
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     files.clear();
     for (auto& [key, file] : keyed) files.push_back(std::move(file));

@@ -20,13 +20,17 @@ namespace tidra::DuplicateFinder {
 // "archive copy.tar".
 bool looksLikeACopy(std::string_view name);
 
-// What the keeper order weighs of one copy, in the order it weighs it: lying below
-// home + "/Downloads/" (outside first), a copy-like last path component (no first), no other
+// The person's download folders of `home` (UserFolders: the desktop's and "Downloads"), as
+// full paths, for copyKey.
+std::vector<std::string> downloadFolders(const std::string& home);
+
+// What the keeper order weighs of one copy, in the order it weighs it: lying below one of the
+// `downloads` folders (outside first), a copy-like last path component (no first), no other
 // name keeping the data (no first: moving such a copy frees nothing), creation time (earlier
 // first), the path's length in user-perceived characters (shorter first), the path in
 // canonically composed code-point order, the path's own bytes. Of two copies of one file, or
-// of one picture, the one with the lesser key is the one to keep. `home` serves the Downloads
-// test only; both name tests are case-sensitive.
+// of one picture, the one with the lesser key is the one to keep. Both the folder and the name
+// tests are case-sensitive.
 struct CopyKey {
     bool inDownloads;
     bool copyLike;
@@ -43,10 +47,10 @@ struct CopyKey {
 };
 
 CopyKey copyKey(std::string_view path, bool otherLinks, std::chrono::system_clock::time_point created,
-                const std::string& home);
+                const std::vector<std::string>& downloads);
 
 // `files` sorted by their copyKey, so that the one to keep comes first.
-std::vector<DuplicateFile> keeperFirst(std::vector<DuplicateFile> files, const std::string& home);
+std::vector<DuplicateFile> keeperFirst(std::vector<DuplicateFile> files, const std::vector<std::string>& downloads);
 
 // `groups` sorted by what they give back, most first; equal amounts by id, the greater first.
 std::vector<DuplicateGroup> orderGroups(std::vector<DuplicateGroup> groups);

@@ -129,7 +129,8 @@ using Cancelled = std::function<bool()>;
 // The similar photos under `roots`: lists the files UserFiles::list gives for the photo
 // extensions and at least `minimumBytes` allocated (each hard-linked file once), reporting
 // Looking as the lister counts file entries, then runs findAmong over them. Cancelled while
-// listing, the search returns no groups. `home` serves bestFirst's Downloads test.
+// listing, the search returns no groups. `home` gives bestFirst its download folders
+// (DuplicateFinder::downloadFolders).
 std::vector<SimilarPhotoGroup> find(const std::vector<std::string>& roots, float threshold,
                                     const Progress& progress, const Cancelled& isCancelled,
                                     const CloneKeyProvider& cloneKeys = sharedDataKey, const std::string& home = {});
@@ -141,7 +142,8 @@ std::vector<SimilarPhotoGroup> find(const std::vector<std::string>& roots, float
 // names shared copy-on-write data. `progress` and `isCancelled` are called from worker
 // threads too and must be safe for that; empty ones report nothing and never cancel.
 // Cancelled before grouping, or without the picture decoders (ImageModule::load tells why), the
-// search returns no groups. `home` serves bestFirst's Downloads test.
+// search returns no groups. `home` gives bestFirst its download folders
+// (DuplicateFinder::downloadFolders).
 std::vector<SimilarPhotoGroup> findAmong(const std::vector<File>& files, float threshold,
                                          const Progress& progress, const Cancelled& isCancelled,
                                          const CloneKeyProvider& cloneKeys = sharedDataKey,
@@ -165,12 +167,12 @@ inline constexpr double sameDetail = 1.1;
 // copies of a shot mostly keep its size, so where detail cannot tell, the group's agreement
 // does), then photos whose detail counts as all their pixels, then higher score, more pixels,
 // more bytes, then where a copy lies, how it is named and whether another name keeps its data
-// as the duplicate keeper weighs them (DuplicateFinder::copyKey: outside home + "/Downloads/"
+// as the duplicate keeper weighs them (DuplicateFinder::copyKey: outside the `downloads` folders
 // first, then a name that is no copy's, then one whose data another name keeps), then older
 // date, then the rest of the duplicate keeper's order (earlier birth, shorter path, path), so
 // that both searches keep the same one of identical copies.
 std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos,
                                     const std::map<std::string, Detail>& details = {},
-                                    const std::string& home = {});
+                                    const std::vector<std::string>& downloads = {});
 
 } // namespace tidra::SimilarPhotoFinder

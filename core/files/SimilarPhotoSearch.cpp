@@ -115,7 +115,7 @@ JudgedByPath judgeClustered(const Images& images, const std::vector<std::vector<
 // The cluster's rated photos that are no utility pictures, best first.
 std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Print>& cluster,
                                      const std::map<std::string, Judged>& judged, const CloneKeyProvider& cloneKeys,
-                                     const std::string& home) {
+                                     const std::vector<std::string>& downloads) {
     std::vector<SimilarPhoto> photos;
     std::vector<Judged> theirs;
     for (const auto& p : cluster) {
@@ -128,7 +128,7 @@ std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Pri
     }
     if (photos.size() < 2) return photos;
     const auto details = images.weigh(photos, theirs);
-    return bestFirst(std::move(photos), details, home);
+    return bestFirst(std::move(photos), details, downloads);
 }
 
 } // namespace
@@ -166,7 +166,9 @@ std::vector<SimilarPhotoGroup> findAmong(const std::vector<File>& files, float t
     const auto clusters = group(read.prints, threshold);
     const auto judged = judgeClustered(*images, clusters, std::move(read.judged));
     std::vector<std::vector<SimilarPhoto>> kept(clusters.size());
-    forEachIndex(clusters.size(), [&](std::size_t i) { kept[i] = keptPhotos(*images, clusters[i], judged, cloneKeys, home); });
+    const auto downloads = DuplicateFinder::downloadFolders(home);
+    forEachIndex(clusters.size(),
+                 [&](std::size_t i) { kept[i] = keptPhotos(*images, clusters[i], judged, cloneKeys, downloads); });
     std::vector<SimilarPhotoGroup> groups;
     for (auto& photos : kept)
         if (photos.size() >= 2) groups.push_back(SimilarPhotoGroup{std::move(photos)});
@@ -178,7 +180,7 @@ std::vector<SimilarPhotoGroup> findAmong(const std::vector<File>& files, float t
 }
 
 std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos, const std::map<std::string, Detail>& details,
-                                    const std::string& home) {
+                                    const std::vector<std::string>& downloads) {
     struct Ranked {
         SimilarPhoto photo;
         Detail detail;
@@ -209,7 +211,7 @@ std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos, const std:
         }
         r.rank = rank;
     }
-    std::ranges::stable_sort(ranked, [&home](const Ranked& x, const Ranked& y) {
+    std::ranges::stable_sort(ranked, [&downloads](const Ranked& x, const Ranked& y) {
         const SimilarPhoto &a = x.photo, &b = y.photo;
         if (x.rank != y.rank) return x.rank < y.rank;
         if (x.detail.enlarged != y.detail.enlarged) return y.detail.enlarged;
@@ -223,8 +225,8 @@ std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos, const std:
         // Identical copies tie on all of the above: keep the one the duplicate search keeps. Where
         // a copy lies, its name and whether another name keeps its data come before the shot's
         // date, the rest of that order after it.
-        const auto keyA = DuplicateFinder::copyKey(a.path, a.otherLinks, a.created, home),
-                   keyB = DuplicateFinder::copyKey(b.path, b.otherLinks, b.created, home);
+        const auto keyA = DuplicateFinder::copyKey(a.path, a.otherLinks, a.created, downloads),
+                   keyB = DuplicateFinder::copyKey(b.path, b.otherLinks, b.created, downloads);
         const auto placeA = std::tie(keyA.inDownloads, keyA.copyLike, keyA.dataGoes),
                    placeB = std::tie(keyB.inDownloads, keyB.copyLike, keyB.dataGoes);
         if (placeA != placeB) return placeA < placeB;

@@ -4,6 +4,7 @@
 #include "platform/DirectoryReader.h"
 #include "platform/FileAccess.h"
 #include "platform/FileStatus.h"
+#include "platform/UserFolders.h"
 
 #include <sys/stat.h>
 
@@ -186,10 +187,10 @@ const std::vector<std::string>& projectMarkers() {
     return names;
 }
 
-const std::set<std::string, std::less<>>& notProjects() {
-    static const std::set<std::string, std::less<>> names{"Library", "Applications", "Documents",
-                                                          "Desktop", "Downloads",    "Movies",
-                                                          "Music",   "Pictures",     "Public"};
+std::set<std::string, std::less<>> notProjects(const std::string& home) {
+    std::set<std::string, std::less<>> names{"Library", "Applications"};
+    for (auto& folder : sys::UserFolders::all(home))
+        if (folder.find('/') == std::string::npos) names.insert(std::move(folder));
     return names;
 }
 
@@ -198,8 +199,9 @@ std::vector<std::string> defaultRoots(const std::string& home) {
     if (!base) return {};
     Offers offers;
     for (const auto& name : usualFolders()) offers.offer(joined(*base, name));
+    const auto passedOver = notProjects(home);
     for (const auto& name : sortedNames(*base)) {
-        if (name.front() == '.' || notProjects().count(name)) continue;
+        if (name.front() == '.' || passedOver.contains(name)) continue;
         const auto path = joined(*base, name);
         if (holdsMarker(path)) offers.offer(path);
     }

@@ -17,8 +17,9 @@ namespace tidra::ProjectFinder {
 const std::vector<std::string>& usualFolders();
 // Entry names that make a home-folder entry (or a root) count as a project folder.
 const std::vector<std::string>& projectMarkers();
-// Home-folder entries never offered by the listing step, whatever they hold.
-const std::set<std::string, std::less<>>& notProjects();
+// Home-folder entries never offered by the listing step, whatever they hold: "Library",
+// "Applications" and the person's folders that are entries of the home (UserFolders::all).
+std::set<std::string, std::less<>> notProjects(const std::string& home);
 
 // The folders of `home` worth searching: first each usual folder that exists, then, in plain
 // byte order, each other entry of the home folder that holds a project marker (links followed

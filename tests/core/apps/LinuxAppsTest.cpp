@@ -61,6 +61,15 @@ TEST_F(LinuxAppsTest, ListsWhatTheUserInstalledAndTheSystemsAppsLocked) {
     for (const auto& app : apps) EXPECT_FALSE(app.lastOpened) << app.name;
 }
 
+// Browsers save an AppImage where the desktop says downloads go: in French, Téléchargements.
+TEST(LinuxAppPlacesTest, AppImagesAreLookedForInEveryDownloadsFolder) {
+    test::TempHome home;
+    home.text(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+    const auto h = home.root();
+    EXPECT_EQ(LinuxAppPlaces::live(h, false).appImageFolders,
+              (Strings{h + "/Applications", h + "/Apps", h + "/.local/bin", h + "/Téléchargements", h + "/Downloads"}));
+}
+
 TEST_F(LinuxAppsTest, LeavesOutExcludedIdentifiersItselfAndTheSystemForAnotherHome) {
     auto places = fixture.places();
     places.systemEntries.clear();

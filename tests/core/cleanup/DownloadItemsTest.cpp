@@ -26,5 +26,17 @@ TEST(DownloadItemsTest, InstallersOneByOneInNameOrder) {
                                      std::nullopt}));
 }
 
+// A French desktop's downloads folder, and the English one some tools fill all the same.
+TEST(DownloadItemsTest, InstallersOfEveryDownloadsFolderTheFirstOfOneNameOnly) {
+    test::TempHome home;
+    home.text(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+    home.file("Téléchargements/Tool.dmg", 5);
+    home.file("Downloads/Tool.dmg", 5);
+    home.file("Downloads/Other.iso", 5);
+    const auto items = test::runStep(CleanupCatalog::downloads, test::FakeMachine{}.environment(home.root())).items;
+    ASSERT_EQ(test::idsOf(items), (std::vector<std::string>{"download.Tool.dmg", "download.Other.iso"}));
+    EXPECT_EQ(items[0].action.paths(), (std::vector<std::string>{home.path("Téléchargements/Tool.dmg")}));
+}
+
 } // namespace
 } // namespace tidra

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <tuple>
 
 namespace tidra {
 namespace {
@@ -99,6 +100,30 @@ TEST_F(PathGuardTest, DeleteAndTrashRules) {
         EXPECT_EQ(verdict.reason(), row.reason);
     }
     EXPECT_EQ(g.checkDelete("Library/Caches/x").reason(), "not an absolute path");
+}
+
+// A German desktop's folders, one of them below another folder, and two it turned off.
+TEST_F(PathGuardTest, KeepsRemovalsOutOfThePersonsFoldersWhereverTheDesktopNamesThem) {
+    fs.text("home/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                           "XDG_MUSIC_DIR=\"$HOME/Medien/Musik\"\n"
+                                           "XDG_DESKTOP_DIR=\"$HOME\"\nXDG_TEMPLATES_DIR=\"$HOME/\"\n");
+    fs.dir("home/Medien/Musik");
+    enum Check { del, trash };
+    const std::tuple<Check, std::string, std::string> rows[] = {
+        {del, "Dokumente/notes.txt", "protected folder Dokumente"},
+        {del, "Documents/old", "protected folder Documents"},
+        {del, "Videos/clip.mp4", "protected folder Videos"},
+        {del, "Medien/Musik/song.ogg", "protected folder Medien/Musik"},
+        {del, "Medien/other", ""},
+        {trash, "Medien/Musik", "would remove Medien/Musik itself"},
+        {trash, "Medien/Musik/song.ogg", ""},
+        {del, "Projects/app/node_modules", ""},
+    };
+    const PathGuard g = guard();
+    for (const auto& [check, path, reason] : rows) {
+        SCOPED_TRACE((check == del ? "delete " : "trash ") + path);
+        EXPECT_EQ((check == del ? g.checkDelete(home(path)) : g.checkTrash(home(path))).reason(), reason);
+    }
 }
 
 TEST_F(PathGuardTest, NormalizeResolvesAsTheKernelDoes) {

@@ -411,15 +411,25 @@ TEST(DuplicateFinder, AReflinkFreesNothingWhileItsOriginalStays) {
     EXPECT_EQ(*answer, "reflink 0, original 0, both 1, copy 1, all but the keeper 1");
 }
 
+// The download, made first, would be kept for its age: it lies in the folder the desktop
+// downloads to, or in the English one, so it goes last.
 TEST(DuplicateFinder, KeeperFirstWithinGroups) {
-    TempHome home;
-    home.text("Downloads/report.pdf", "same");
-    home.text("Documents/report copy.pdf", "same");
-    home.text("Documents/report.pdf", "same");
-    const auto groups = findIn(home);
-    ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0].files[0].path, home.path("Documents/report.pdf"));
-    EXPECT_EQ(groups[0].files[2].path, home.path("Downloads/report.pdf"));
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "Downloads"},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", "Téléchargements"},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", "Downloads"},
+    };
+    for (const auto& [userDirs, downloads] : cases) {
+        TempHome home;
+        if (userDirs) home.text(".config/user-dirs.dirs", userDirs);
+        home.text(std::string(downloads) + "/report.pdf", "same");
+        home.text("Documents/report copy.pdf", "same");
+        home.text("Documents/report.pdf", "same");
+        const auto groups = findIn(home);
+        ASSERT_EQ(groups.size(), 1u) << downloads;
+        EXPECT_EQ(groups[0].files[0].path, home.path("Documents/report.pdf")) << downloads;
+        EXPECT_EQ(groups[0].files[2].path, home.path(std::string(downloads) + "/report.pdf")) << downloads;
+    }
 }
 
 // Moving a copy whose data another name keeps frees nothing, and its set comes back with that
@@ -446,7 +456,22 @@ TEST(DuplicateFinder, DefaultRoots) {
     EXPECT_EQ(DuplicateFinder::defaultRoots("/home/me"),
               (std::vector<std::string>{"/home/me/Desktop", "/home/me/Documents", "/home/me/Downloads",
                                         "/home/me/Pictures", "/home/me/Movies", "/home/me/Videos", "/home/me/Music",
-                                        "/home/me/Public"}));
+                                        "/home/me/Public", "/home/me/Templates"}));
+}
+
+// A German desktop's folders: what they hold is searched, and a folder the desktop put inside
+// another is walked once, so no file there is its own copy.
+TEST(DuplicateFinder, DefaultRootsAreWhereTheDesktopSaysThePersonsFoldersAre) {
+    TempHome home;
+    home.text(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                        "XDG_MUSIC_DIR=\"$HOME/Dokumente/Musik\"\n");
+    home.text("Bilder/urlaub.jpg", "the same picture");
+    home.text("Dokumente/urlaub.jpg", "the same picture");
+    home.text("Dokumente/Musik/lied.ogg", "only one of these");
+    const auto roots = DuplicateFinder::defaultRoots(home.root());
+    EXPECT_EQ(std::ranges::count(roots, home.path("Dokumente/Musik")), 0);
+    EXPECT_EQ(shapes(DuplicateFinder::find(roots, 1, home.root()), home),
+              (std::vector<std::vector<std::string>>{{"Bilder/urlaub.jpg", "Dokumente/urlaub.jpg"}}));
 }
 
 } // namespace

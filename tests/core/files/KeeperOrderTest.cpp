@@ -32,7 +32,7 @@ DuplicateFile linked(DuplicateFile file) {
 
 std::vector<std::string> keeperOrder(const std::vector<DuplicateFile>& files) {
     std::vector<std::string> paths;
-    for (const auto& file : DuplicateFinder::keeperFirst(files, "/home/me")) paths.push_back(file.path);
+    for (const auto& file : DuplicateFinder::keeperFirst(files, {"/home/me/Downloads"})) paths.push_back(file.path);
     return paths;
 }
 

@@ -98,7 +98,7 @@ TEST(SimilarPhotoGroupTest, IdenticalCopiesKeepTheCopyTheDuplicateSearchKeeps) {
         const auto ordered = SimilarPhotoFinder::bestFirst(
             {photo(c.other, 100, 100, 0.5f, 20, c.otherDate, 1, otherBorn),
              photo(c.kept, 100, 100, 0.5f, 20, c.keptDate, 2, keptBorn, c.keptLinked)},
-            {}, home);
+            {}, {home + "/Downloads"});
         EXPECT_EQ(paths(ordered), (std::vector<std::string>{c.kept, c.other})) << c.why;
         const auto at = [](const std::string& path, std::chrono::seconds date, std::chrono::seconds born, bool linked) {
             const auto when = std::chrono::system_clock::time_point{};
@@ -107,7 +107,7 @@ TEST(SimilarPhotoGroupTest, IdenticalCopiesKeepTheCopyTheDuplicateSearchKeeps) {
         };
         EXPECT_EQ(DuplicateFinder::keeperFirst({at(c.other, c.otherDate, otherBorn, false),
                                                 at(c.kept, c.keptDate, keptBorn, c.keptLinked)},
-                                               home)[0]
+                                               {home + "/Downloads"})[0]
                       .path,
                   c.kept)
             << c.why;

@@ -266,6 +266,17 @@ TEST(ProjectFinderTest, DefaultRootsOfferUsualFoldersThenMarkedFoldersOnce) {
     EXPECT_TRUE(ProjectFinder::defaultRoots(tree.home.path("missing")).empty());
 }
 
+TEST(ProjectFinderTest, DefaultRootsPassOverThePersonsFoldersWhereverTheDesktopNamesThem) {
+    Tree tree;
+    tree.home.text(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                             "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    for (const auto* folder : {"Dokumente/.git", "Bilder/.git", "Documents/.git", "Videos/.git", "Code/.git"})
+        tree.home.dir(folder);
+    Names relative;
+    for (const auto& root : ProjectFinder::defaultRoots(tree.home.root())) relative.push_back(tree.relative(root));
+    EXPECT_EQ(relative, (Names{"Code"}));
+}
+
 TEST(ProjectFinderTest, DefaultRootsKeepOneFolderReachedUnderTwoNames) {
     Tree tree;
     tree.home.dir("Code/app/.git");
