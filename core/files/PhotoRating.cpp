@@ -19,16 +19,24 @@ struct Luma {
 float lumaOf(const std::uint8_t* rgb) { return 0.299f * rgb[0] + 0.587f * rgb[1] + 0.114f * rgb[2]; }
 
 using Bytes = std::uint8_t __attribute__((vector_size(32)));
-using EightBytes = std::uint8_t __attribute__((vector_size(8)));
 using Eight = float __attribute__((vector_size(32)));
+using EightWhole = int __attribute__((vector_size(32)));
 
-// One band of eight interleaved pixels as floats. Always inlined, so also into the copy of its
-// caller made for wider registers.
+// One band of eight interleaved pixels as floats. Each byte is spread to a whole number by one
+// shuffle with zeros first: turned into floats straight from bytes, every lane took a scalar
+// conversion of its own. Always inlined, so also into the copy of its caller made for wider
+// registers.
 template <int Band>
 __attribute__((always_inline)) inline void bandOf(const Bytes& pixels, Eight& band) {
-    const EightBytes bytes = __builtin_shufflevector(pixels, pixels, Band, Band + 3, Band + 6, Band + 9, Band + 12,
-                                                     Band + 15, Band + 18, Band + 21);
-    band = __builtin_convertvector(bytes, Eight);
+    constexpr int zero = sizeof(Bytes);  // the first byte of the zeros
+    const Bytes spread = __builtin_shufflevector(
+        pixels, Bytes{}, Band, zero, zero, zero, Band + 3, zero, zero, zero, Band + 6, zero, zero, zero, Band + 9, zero,
+        zero, zero, Band + 12, zero, zero, zero, Band + 15, zero, zero, zero, Band + 18, zero, zero, zero, Band + 21,
+        zero, zero, zero);
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a byte followed by three zeros is that whole number");
+    EightWhole whole;
+    std::memcpy(&whole, &spread, sizeof whole);
+    band = __builtin_convertvector(whole, Eight);
 }
 
 // The luma of `count` pixels, eight at a time where 32 bytes can be read, each as lumaOf gives
