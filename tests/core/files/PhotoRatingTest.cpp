@@ -47,7 +47,8 @@ TEST(PhotoRatingTest, OnlyPagesOfFewColoursAreUtilityPictures) {
 }
 
 TEST(PhotoRatingTest, EveryDecodedThumbnailGetsARating) {
-    for (const auto& t : {Thumbnail{}, Thumbnail{1, 1, {0, 0, 0}}, Thumbnail{2, 2, {255}}, Thumbnail{3, 3, std::vector<std::uint8_t>(27, 255)}}) {
+    for (const auto& t : {Thumbnail{}, Thumbnail{1, 1, {0, 0, 0}, {}}, Thumbnail{2, 2, {255}, {}},
+                          Thumbnail{3, 3, std::vector<std::uint8_t>(27, 255), {}}}) {
         const auto r = Finder::rating(t);
         EXPECT_GE(r.score, -1.0f);
         EXPECT_LE(r.score, 1.0f);
@@ -64,7 +65,7 @@ TEST(PhotoRatingTest, GivesTheFiguresOfThePlainLoops) {
         {301, 203, 0x66b8fa208b401826},
     };
     for (const auto& [width, height, digest] : cases) {
-        Thumbnail t{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 3)};
+        Thumbnail t{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 3), {}};
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 std::uint8_t* p = &t.rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
