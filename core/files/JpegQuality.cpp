@@ -23,15 +23,19 @@ constexpr std::size_t headerBytes = 160 * 1024;
 
 constexpr unsigned char startOfScan = 0xDA, endOfImage = 0xD9, quantizationTable = 0xDB;
 
+} // namespace
+
 // The scale in percent that maps the standard table onto `table` (sums compared, as the
 // usual encoder scales each entry), turned back into the quality that gives it.
-int qualityOf(const std::array<int, 64>& table) {
+int ofTable(const std::array<int, 64>& table) {
     const double sum = std::accumulate(table.begin(), table.end(), 0.0);
     const double standard = std::accumulate(standardLuminance.begin(), standardLuminance.end(), 0.0);
     const double scale = 100.0 * sum / standard;
     const double quality = scale <= 100.0 ? (200.0 - scale) / 2.0 : 5000.0 / scale;
     return std::clamp(int(std::lround(quality)), 1, 100);
 }
+
+namespace {
 
 // The luminance table (id 0) among the tables of one DQT segment's payload.
 std::optional<std::array<int, 64>> luminanceIn(const unsigned char* payload, std::size_t size) {
@@ -68,7 +72,7 @@ std::optional<int> ofHeader(const unsigned char* bytes, std::size_t size) {
         const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
         if (length < 2 || at + 2 + length > size) return std::nullopt;
         if (marker == quantizationTable)
-            if (const auto table = luminanceIn(bytes + at + 4, length - 2)) return qualityOf(*table);
+            if (const auto table = luminanceIn(bytes + at + 4, length - 2)) return ofTable(*table);
         at += 2 + length;
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -16,5 +17,8 @@ std::optional<int> of(const std::string& path);
 
 // The same for the bytes at the start of a JPEG file (at least up to its first scan).
 std::optional<int> ofHeader(const unsigned char* bytes, std::size_t size);
+
+// The same for a luminance table as a decoder holds it: its 64 values, in any order.
+int ofTable(const std::array<int, 64>& table);
 
 } // namespace tidra::JpegQuality

@@ -1,8 +1,11 @@
 #include "files/JpegRows.h"
 
 #include "files/JpegDecoder.h"
+#include "files/JpegQuality.h"
 #include "files/JpegSmallerScale.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +20,16 @@ std::span<const std::uint8_t> exifOf(const jpeg_decompress_struct& info) {
         if (m->marker == exifMarker && m->data_length >= sizeof mark && std::memcmp(m->data, mark, sizeof mark) == 0)
             return {m->data + sizeof mark, m->data_length - sizeof mark};
     return {};
+}
+
+// Read from the table itself rather than from the file again: the decoder holds the one in force
+// at the first scan.
+std::optional<int> qualityOf(const jpeg_decompress_struct& info) {
+    const JQUANT_TBL* luminance = info.quant_tbl_ptrs[0];
+    if (!luminance) return std::nullopt;
+    std::array<int, DCTSIZE2> values{};
+    std::copy(std::begin(luminance->quantval), std::end(luminance->quantval), values.begin());
+    return JpegQuality::ofTable(values);
 }
 
 bool validScale(int shrink) { return shrink == 1 || shrink == 2 || shrink == 4 || shrink == 8; }
@@ -48,7 +61,7 @@ bool decode(JpegDecoder& d, const std::string& path, const Scale& scale, const S
     jpeg_save_markers(&info, exifMarker, 0xffff);
     jpeg_read_header(&info, TRUE);
     if (!JpegDecoder::convertible(info.jpeg_color_space)) return false;
-    const Header header{int(info.image_width), int(info.image_height), exifOf(info)};
+    const Header header{int(info.image_width), int(info.image_height), exifOf(info), qualityOf(info)};
     const auto shrink = scale(header);
     if (!shrink || !validScale(*shrink)) return false;
     const auto smaller = second.asked ? second.asked->scale(header) : std::nullopt;

@@ -17,6 +17,9 @@ struct Header {
     // The first EXIF block (the APP1 segment after its "Exif" mark), empty when there is none;
     // valid during the call only.
     std::span<const std::uint8_t> exif;
+    // The quality the file was saved at (JpegQuality), from the luminance table the decoder
+    // read; nothing where it read none.
+    std::optional<int> quality;
 };
 
 struct Size {

@@ -6,29 +6,52 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ranges>
+#include <span>
 
 namespace tidra::SimilarPhotoFinder {
 namespace {
 
+// Floats each written before it is read, so left unset rather than cleared first: a thumbnail's
+// luma and its Laplacian are two such pictures a photo.
+class Floats {
+public:
+    explicit Floats(std::size_t size) : values_(std::make_unique_for_overwrite<float[]>(size)), size_(size) {}
+    float* data() { return values_.get(); }
+    std::span<const float> all() const { return {values_.get(), size_}; }
+
+private:
+    std::unique_ptr<float[]> values_;
+    std::size_t size_;
+};
+
 struct Luma {
     int width, height;
-    std::vector<float> values;
+    Floats values;
 };
 
 float lumaOf(const std::uint8_t* rgb) { return 0.299f * rgb[0] + 0.587f * rgb[1] + 0.114f * rgb[2]; }
 
 using Bytes = std::uint8_t __attribute__((vector_size(32)));
-using EightBytes = std::uint8_t __attribute__((vector_size(8)));
 using Eight = float __attribute__((vector_size(32)));
+using EightWhole = int __attribute__((vector_size(32)));
 
-// One band of eight interleaved pixels as floats. Always inlined, so also into the copy of its
-// caller made for wider registers.
+// One band of eight interleaved pixels as floats. Each byte is spread to a whole number by one
+// shuffle with zeros first: turned into floats straight from bytes, every lane took a scalar
+// conversion of its own. Always inlined, so also into the copy of its caller made for wider
+// registers.
 template <int Band>
 __attribute__((always_inline)) inline void bandOf(const Bytes& pixels, Eight& band) {
-    const EightBytes bytes = __builtin_shufflevector(pixels, pixels, Band, Band + 3, Band + 6, Band + 9, Band + 12,
-                                                     Band + 15, Band + 18, Band + 21);
-    band = __builtin_convertvector(bytes, Eight);
+    constexpr int zero = sizeof(Bytes);  // the first byte of the zeros
+    const Bytes spread = __builtin_shufflevector(
+        pixels, Bytes{}, Band, zero, zero, zero, Band + 3, zero, zero, zero, Band + 6, zero, zero, zero, Band + 9, zero,
+        zero, zero, Band + 12, zero, zero, zero, Band + 15, zero, zero, zero, Band + 18, zero, zero, zero, Band + 21,
+        zero, zero, zero);
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a byte followed by three zeros is that whole number");
+    EightWhole whole;
+    std::memcpy(&whole, &spread, sizeof whole);
+    band = __builtin_convertvector(whole, Eight);
 }
 
 // The luma of `count` pixels, eight at a time where 32 bytes can be read, each as lumaOf gives
@@ -50,27 +73,29 @@ __attribute__((target_clones("avx2", "default"))) void lumaOf(const std::uint8_t
 }
 
 Luma luma(const Thumbnail& t) {
-    Luma result{t.width, t.height, std::vector<float>(std::size_t(t.width) * std::size_t(t.height))};
-    lumaOf(t.rgb.data(), result.values.size(), result.values.data());
+    const std::size_t count = std::size_t(t.width) * std::size_t(t.height);
+    Luma result{t.width, t.height, Floats(count)};
+    lumaOf(t.rgb.data(), count, result.values.data());
     return result;
 }
 
 // Laplacian responses over the inner pixels.
-std::vector<float> laplacian(const Luma& l) {
-    if (l.width < 3 || l.height < 3) return {};
+Floats laplacian(const Luma& l) {
+    if (l.width < 3 || l.height < 3) return Floats(0);
     const std::size_t inner = std::size_t(l.width - 2);
-    std::vector<float> responses(inner * std::size_t(l.height - 2));
+    Floats responses(inner * std::size_t(l.height - 2));
+    const float* values = l.values.all().data();
     for (int y = 1; y < l.height - 1; ++y) {
-        const float* above = &l.values[std::size_t(y - 1) * std::size_t(l.width) + 1];
+        const float* above = values + std::size_t(y - 1) * std::size_t(l.width) + 1;
         const float* here = above + l.width;
         const float* below = here + l.width;
-        float* out = &responses[std::size_t(y - 1) * inner];
+        float* out = responses.data() + std::size_t(y - 1) * inner;
         inRuns(inner, [&](std::size_t x) { out[x] = here[x - 1] + here[x + 1] + above[x] + below[x] - 4 * here[x]; });
     }
     return responses;
 }
 
-double variance(const std::vector<float>& values) {
+double variance(std::span<const float> values) {
     if (values.empty()) return 0;
     double sum = 0, squares = 0;
     for (float v : values) {
@@ -83,7 +108,7 @@ double variance(const std::vector<float>& values) {
 
 // The values `low` and `high` places from the lowest of `values`, which lie between 0 and 256:
 // counted in whole levels first, then each chosen among the values of its level alone.
-std::pair<float, float> ranked(const std::vector<float>& values, std::size_t low, std::size_t high) {
+std::pair<float, float> ranked(std::span<const float> values, std::size_t low, std::size_t high) {
     const auto level = [](float v) { return std::min(int(v), 255); };
     // Counted in four tallies, as neighbouring pixels mostly share a level and each count
     // would otherwise wait for the last.
@@ -118,18 +143,20 @@ std::pair<float, float> ranked(const std::vector<float>& values, std::size_t low
 }
 
 double middleSpread(const Luma& l) {
-    const auto [low, high] = ranked(l.values, l.values.size() / 10, l.values.size() * 9 / 10);
+    const auto values = l.values.all();
+    const auto [low, high] = ranked(values, values.size() / 10, values.size() * 9 / 10);
     return high - low;
 }
 
 double clippedShare(const Luma& l) {
-    const auto clipped = std::ranges::count_if(l.values, [](float v) { return v <= 3.0f || v >= 252.0f; });
-    return double(clipped) / double(l.values.size());
+    const auto values = l.values.all();
+    const auto clipped = std::ranges::count_if(values, [](float v) { return v <= 3.0f || v >= 252.0f; });
+    return double(clipped) / double(values.size());
 }
 
 // The Laplacian variance in each tile of the grid, row by row. Tile t spans t * size / grid
 // up to (t + 1) * size / grid of the inner pixels.
-TileSharpness tileSharpness(const std::vector<float>& edges, int w, int h) {
+TileSharpness tileSharpness(std::span<const float> edges, int w, int h) {
     TileSharpness tiles{};
     if (w < sharpnessGrid || h < sharpnessGrid) {
         tiles.fill(float(variance(edges)));
@@ -206,7 +233,7 @@ std::vector<int> colourCounts(const Thumbnail& t) {
 // A page or a chart: one background colour over half the picture, crisp marks, and what is
 // not background made of a handful of colours. A burnt-out photo has the background but its
 // remaining pixels spread over many colours.
-bool looksLikeUtility(const Thumbnail& t, const std::vector<float>& edges) {
+bool looksLikeUtility(const Thumbnail& t, std::span<const float> edges) {
     if (edges.empty()) return false;
     const auto crisp = std::ranges::count_if(edges, [](float v) { return std::abs(v) > 48.0f; });
     if (double(crisp) / double(edges.size()) < 0.05) return false;
@@ -225,7 +252,8 @@ Rating rating(const Thumbnail& thumbnail) {
         thumbnail.rgb.size() != std::size_t(thumbnail.width) * std::size_t(thumbnail.height) * 3)
         return Rating{-1.0f, false, {}, -1.0f};
     const auto l = luma(thumbnail);
-    const auto edges = laplacian(l);
+    const auto responses = laplacian(l);
+    const auto edges = responses.all();
     Rating result{0.0f, looksLikeUtility(thumbnail, edges), tileSharpness(edges, l.width - 2, l.height - 2),
                   otherTermsOf(l)};
     result.score = scoreOver(result, {});

@@ -56,7 +56,7 @@ std::optional<Thumbnail> toThumbnail(Image decoded) {
     std::size_t size = 0;
     void* pixels = vips_image_write_to_memory(image.get(), &size);
     if (!pixels) return std::nullopt;
-    Thumbnail thumbnail{image->Xsize, image->Ysize, {}};
+    Thumbnail thumbnail{image->Xsize, image->Ysize, {}, std::nullopt};
     const std::size_t expected = std::size_t(thumbnail.width) * std::size_t(thumbnail.height) * 3;
     if (size == expected) {
         const auto* bytes = static_cast<const std::uint8_t*>(pixels);
@@ -140,9 +140,9 @@ std::pair<int, int> storedAt(int x, int y, int width, int height, int orientatio
 // pass, the copy either needs.
 Thumbnail upright(std::vector<std::uint8_t> pixels, int width, int height, int bands, int orientation) {
     // Colour already upright, as most photos are, is the thumbnail itself.
-    if (bands == 3 && orientation == 1) return {width, height, std::move(pixels)};
+    if (bands == 3 && orientation == 1) return {width, height, std::move(pixels), std::nullopt};
     const bool turned = orientation >= 5;
-    Thumbnail t{turned ? height : width, turned ? width : height, {}};
+    Thumbnail t{turned ? height : width, turned ? width : height, {}, std::nullopt};
     t.rgb.resize(std::size_t(t.width) * std::size_t(t.height) * 3);
     std::uint8_t* out = t.rgb.data();
     for (int y = 0; y < t.height; ++y)
@@ -177,8 +177,10 @@ public:
         return true;
     }
     void add(const std::uint8_t* row) { reducer_->add(row); }
-    Thumbnail take(int orientation) {
-        return upright(reducer_->take(), reducer_->reducedWidth(), reducer_->reducedHeight(), bands_, orientation);
+    Thumbnail take(int orientation, std::optional<int> quality) {
+        auto made = upright(reducer_->take(), reducer_->reducedWidth(), reducer_->reducedHeight(), bands_, orientation);
+        made.quality = quality;
+        return made;
     }
 
 private:
@@ -208,6 +210,7 @@ FromJpeg reducedJpeg(const std::string& path, int side, Reduction reduction, con
                      std::optional<int> carefulSide = std::nullopt) {
     FromJpeg result;
     int orientation = 1;
+    std::optional<int> quality;
     Reduced asked(side, reduction), careful(carefulSide.value_or(side), Reduction::careful);
     Reduced& decoded = carefulSide ? careful : asked;
     const JpegRows::Scale scale = [&](const JpegRows::Header& header) -> std::optional<int> {
@@ -217,6 +220,7 @@ FromJpeg reducedJpeg(const std::string& path, int side, Reduction reduction, con
             return std::nullopt;
         }
         if (properties) orientation = properties->orientation;
+        quality = header.quality;
         return decoded.shrinkFor(header);
     };
     const JpegRows::Smaller beside{[&](const JpegRows::Header& header) -> std::optional<int> { return asked.shrinkFor(header); },
@@ -228,11 +232,11 @@ FromJpeg reducedJpeg(const std::string& path, int side, Reduction reduction, con
         [&](const std::uint8_t* row) { decoded.add(row); }, carefulSide ? &beside : nullptr, besideRead);
     if (!read) return result;
     if (!carefulSide) {
-        result.thumbnail = asked.take(orientation);
+        result.thumbnail = asked.take(orientation, quality);
         return result;
     }
-    result.careful = careful.take(orientation);
-    result.thumbnail = besideRead ? asked.take(orientation) : reducedJpeg(path, side, reduction, {}).thumbnail;
+    result.careful = careful.take(orientation, quality);
+    result.thumbnail = besideRead ? asked.take(orientation, quality) : reducedJpeg(path, side, reduction, {}).thumbnail;
     return result;
 }
 

@@ -16,6 +16,9 @@ struct Thumbnail {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
+    // The quality (JpegQuality) of a JPEG that libjpeg decoded, from the tables of that
+    // decoding; nothing for what the library decoded.
+    std::optional<int> quality;
 };
 
 namespace PhotoThumbnail {

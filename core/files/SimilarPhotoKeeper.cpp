@@ -645,7 +645,9 @@ Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judge
 Judged judge(const std::string& path, const Thumbnail& thumbnail) {
     auto shot = ShotStamp::of(path);
     const auto taken = shot ? ShotStamp::takenAt(*shot) : std::nullopt;
-    return Judged{SimilarPhotoFinder::rating(thumbnail), JpegQuality::of(path), lookOf(thumbnail), std::move(shot), taken};
+    // The decoding's tables spare a read of the file's header.
+    const auto quality = thumbnail.quality ? thumbnail.quality : JpegQuality::of(path);
+    return Judged{SimilarPhotoFinder::rating(thumbnail), quality, lookOf(thumbnail), std::move(shot), taken};
 }
 
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,

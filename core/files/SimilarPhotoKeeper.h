@@ -24,7 +24,8 @@ struct Judged {
     std::optional<std::chrono::system_clock::time_point> taken;
 };
 
-// The judgement of a photo's decoded thumbnail, with the quality read from its file.
+// The judgement of a photo's decoded thumbnail, with the quality its decoding read (else read
+// from its file).
 Judged judge(const std::string& path, const Thumbnail& thumbnail);
 
 // The photos of one group, made ready for bestFirst: each score becomes the photo's quality,

@@ -41,9 +41,9 @@ TEST(FeatureVectorTest, BlankAndDegeneratePicturesGiveNoNaN) {
     test::TempHome home;
     const std::vector<std::vector<float>> vectors = {
         vectorOf(home, "flat.jpg", 1, {}, test::PhotoFixture::Content::flat),
-        FeatureVector::of(Thumbnail{1, 1, {7, 7, 7}}),
+        FeatureVector::of(Thumbnail{1, 1, {7, 7, 7}, {}}),
         FeatureVector::of(Thumbnail{}),
-        FeatureVector::of(Thumbnail{4, 4, {1, 2, 3}}),
+        FeatureVector::of(Thumbnail{4, 4, {1, 2, 3}, {}}),
     };
     for (const auto& v : vectors) {
         ASSERT_EQ(v.size(), std::size_t(FeatureVector::length));

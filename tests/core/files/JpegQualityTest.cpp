@@ -1,5 +1,6 @@
 #include "core/files/PhotoFixture.h"
 #include "files/JpegQuality.h"
+#include "files/PhotoThumbnail.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,32 @@ TEST(JpegQualityTest, ReadsTheQualityAPhotoWasSavedAt) {
         ASSERT_TRUE(read) << quality;
         EXPECT_NEAR(*read, quality, 1) << quality;
     }
+}
+
+// The keeper takes a decoded photo's quality from the tables of its decoding instead of reading
+// the file again: it must be the figure the file gives, for colour and grey, by either way of
+// decoding; a picture the library decoded has none.
+TEST(JpegQualityTest, ADecodingReadsTheFigureTheFileGives) {
+    test::TempHome home;
+    for (const bool grey : {false, true})
+        for (const int quality : {40, 80, 92}) {
+            const auto path = home.path("q" + std::to_string(quality) + (grey ? "grey" : "") + ".jpg");
+            test::PhotoFixture::write(path, 1200, 900, 7, test::PhotoFixture::camera(),
+                                      test::PhotoFixture::Variant{.quality = quality, .greyscale = grey});
+            const auto file = JpegQuality::of(path);
+            ASSERT_TRUE(file) << path;
+            const auto made = PhotoThumbnail::make(path);
+            ASSERT_TRUE(made) << path;
+            EXPECT_EQ(made->quality, file) << path;
+            const auto pair = PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide);
+            ASSERT_TRUE(pair && pair->careful) << path;
+            EXPECT_EQ(pair->careful->quality, file) << path;
+            EXPECT_EQ(pair->quick.quality, file) << path;
+        }
+    test::PhotoFixture::write(home.path("photo.png"), 640, 480, 7);
+    const auto png = PhotoThumbnail::make(home.path("photo.png"));
+    ASSERT_TRUE(png);
+    EXPECT_FALSE(png->quality);
 }
 
 TEST(JpegQualityTest, NothingForOtherFilesOrHeadersCutShort) {

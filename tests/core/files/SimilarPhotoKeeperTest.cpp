@@ -639,7 +639,7 @@ TEST(SimilarPhotoKeeperTest, ALookHoldsTheMeanOfEachCell) {
     const std::pair<int, int> shapes[] = {{512, 288}, {512, 341}, {288, 512}, {512, 512}, {300, 199}, {31, 17}, {1, 1}};
     std::mt19937 random(7);
     for (const auto& [width, height] : shapes) {
-        Thumbnail t{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 3)};
+        Thumbnail t{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 3), {}};
         for (std::size_t i = 0; i < t.rgb.size(); ++i)
             t.rgb[i] = std::uint8_t(i % 3 == 0 ? random() : (i / 3) % 251);
         std::vector<float> expected(side * side * 3);
