@@ -1,5 +1,7 @@
 #include "platform/PortalAppearance.h"
 
+#include "platform/BusCall.h"
+
 #include <QDBusMessage>
 #include <QDBusVariant>
 
@@ -28,7 +30,7 @@ Theme::Scheme PortalAppearance::read(std::chrono::milliseconds patience) {
   // Read, not ReadOne: the portals of Debian 12 have only Read, which wraps the value twice.
   QDBusMessage ask = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
   ask << appearanceGroup << colorSchemeKey;
-  const QDBusMessage reply = bus.call(ask, QDBus::BlockWithGui, static_cast<int>(patience.count()));
+  const QDBusMessage reply = BusCall::await(bus, ask, static_cast<int>(patience.count()));
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return Theme::Scheme::light;
   return schemeOf(reply.arguments().constFirst());
 }

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/BusCall.h"
 #include "snapshot/Snapshot.h"
 
 #include <QDBusConnectionInterface>
@@ -33,8 +34,7 @@ SingleInstance::Claim SingleInstance::claim() {
 bool SingleInstance::handOver(const QString& section, int timeoutMs) {
   QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, QStringLiteral("Show"));
   call << section;
-  const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, timeoutMs);
-  return reply.type() == QDBusMessage::ReplyMessage;
+  return BusCall::await(bus, call, timeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
 void SingleInstance::Show(const QString& section) { emit showRequested(sectionFromRawValue(section)); }

@@ -1,9 +1,12 @@
 #include "support/TestMain.h"
 #include "platform/PortalAppearance.h"
 
+#include "support/AnswerBeforeWaiting.h"
+#include "support/AnsweringThread.h"
 #include "support/FakePortal.h"
 #include "support/PrivateSessionBus.h"
 
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QTest>
 #include <QWidget>
@@ -79,6 +82,21 @@ private slots:
     follow();
     QCOMPARE(applied, std::vector{expected});
     QCOMPARE(portal->reads(), 1);
+  }
+
+  // A portal that answers before Tidra starts waiting, as a loaded machine may schedule them:
+  // the answer still counts, and the first window is not held up by it.
+  void anAnswerBeforeTheWaitCounts() {
+    startPortal(1u);
+    AnsweringThread answering(*portal);
+    QDBusMessage overtaking = QDBusMessage::createMethodCall(
+        "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "Read");
+    overtaking << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    QDBusConnection tidraBus(QStringLiteral("tidra"));
+    AnswerBeforeWaiting early([&] { QCOMPARE(tidraBus.call(overtaking).type(), QDBusMessage::ReplyMessage); });
+    QVERIFY(early.isArmed());
+    QCOMPARE(appearance->read(std::chrono::seconds(5)), Scheme::dark);
+    QVERIFY(early.overtook());
   }
 
   void withoutAPortalItIsLight() {

@@ -1,8 +1,11 @@
 #include "support/TestMain.h"
 #include "platform/SingleInstance.h"
+#include "support/AnswerBeforeWaiting.h"
+#include "support/AnsweringThread.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QCoreApplication>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -78,6 +81,43 @@ private slots:
     SingleInstance second(bus.connect("second"));
     QCOMPARE(second.claim(), SingleInstance::Claim::second);
     QVERIFY(!second.handOver("cleanup", 2000));
+  }
+
+  // The first run may answer before the second starts waiting, as a loaded machine schedules
+  // them: the answer still counts, and the second ends.
+  void anAnswerBeforeTheWaitCounts() {
+    PrivateSessionBus bus;
+    QVERIFY2(bus.isRunning(), qPrintable(bus.error()));
+    SingleInstance first(bus.connect("first"));
+    QCOMPARE(first.claim(), SingleInstance::Claim::first);
+    std::atomic_int shows = 0;
+    connect(&first, &SingleInstance::showRequested, [&shows] { ++shows; });
+    AnsweringThread answering(first);
+    QDBusConnection secondBus = bus.connect("second");
+    SingleInstance second(secondBus);
+    QCOMPARE(second.claim(), SingleInstance::Claim::second);
+
+    QDBusMessage overtaking = QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
+                                                             SingleInstance::serviceName, "Show");
+    overtaking << QString();
+    AnswerBeforeWaiting early([&] { QCOMPARE(secondBus.call(overtaking).type(), QDBusMessage::ReplyMessage); });
+    QVERIFY(early.isArmed());
+    QVERIFY(second.handOver("cleanup"));
+    QVERIFY(early.overtook());
+    QCOMPARE(shows.load(), 2);
+  }
+
+  // A first run that holds the name but no longer answers costs the second its time and no more.
+  void aFirstThatHangsFailsTheHandOverInTime() {
+    PrivateSessionBus bus;
+    QVERIFY2(bus.isRunning(), qPrintable(bus.error()));
+    SingleInstance first(bus.connect("first"));
+    QCOMPARE(first.claim(), SingleInstance::Claim::first);
+    AnsweringThread answering(first);
+    answering.freeze();
+    SingleInstance second(bus.connect("second"));
+    QCOMPARE(second.claim(), SingleInstance::Claim::second);
+    QVERIFY(!second.handOver("cleanup", 1000));
   }
 
   // The real program: started while another run holds the name, it hands over and ends.
