@@ -1,6 +1,7 @@
 #include "platform/DesktopEntries.h"
 
 #include "platform/FileAccess.h"
+#include "platform/HomeFolder.h"
 #include "platform/SmallFile.h"
 
 #include <algorithm>
@@ -85,11 +86,12 @@ bool isAbsent(int error) {
 } // namespace
 
 std::vector<std::string> applicationFolders(const std::string& home) {
-    std::vector<std::string> bases{environmentOr("XDG_DATA_HOME", home + "/.local/share")};
+    const std::string data = dataFolder(home);
+    std::vector<std::string> bases{data};
     for (auto& dir : splitColons(environmentOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share")))
         bases.push_back(std::move(dir));
     // Flatpak puts its exports on XDG_DATA_DIRS only in sessions started after it was set up.
-    for (std::string flatpak : {home + "/.local/share/flatpak/exports/share", std::string("/var/lib/flatpak/exports/share")})
+    for (std::string flatpak : {data + "/flatpak/exports/share", std::string("/var/lib/flatpak/exports/share")})
         if (std::find(bases.begin(), bases.end(), flatpak) == bases.end()) bases.push_back(flatpak);
     for (auto& base : bases) {
         while (base.size() > 1 && base.back() == '/') base.pop_back();

@@ -19,9 +19,10 @@ struct DesktopEntry {
     bool operator==(const DesktopEntry&) const = default;
 };
 
-// The applications folders in look-up order: $XDG_DATA_HOME (default home + "/.local/share"),
-// then each of $XDG_DATA_DIRS (default "/usr/local/share:/usr/share"), then the flatpak export
-// folders (user, then system) when not listed already; each with "/applications" appended.
+// The applications folders in look-up order: the home's data folder (dataFolder(home)), then
+// each of $XDG_DATA_DIRS (default "/usr/local/share:/usr/share"), then the flatpak export
+// folders (the data folder's, then the system's) when not listed already; each with
+// "/applications" appended.
 std::vector<std::string> applicationFolders(const std::string& home);
 
 // The entries of the registry. An id found in several folders counts from the first folder

@@ -49,8 +49,9 @@ std::optional<QString> otherLinks(bool hasOtherLinks) {
   return QStringLiteral("other links keep its data");
 }
 
-QString fileName(const std::string& bytes) {
-  const QString decoded = QString::fromStdString(bytes);
+QString fileName(const std::string& bytes) { return fileName(QString::fromStdString(bytes)); }
+
+QString fileName(const QString& decoded) {
   QString shown;
   shown.reserve(decoded.size());
   for (const QChar c : decoded) {

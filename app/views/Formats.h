@@ -36,6 +36,8 @@ std::optional<QString> otherLinks(bool hasOtherLinks);
 // characters, and the controls that reorder text (U+202E makes "gpj.exe" read as "exe.jpg")
 // are written out as "\u202E", so no name can pass for another.
 QString fileName(const std::string& bytes);
+// The same for text decoded already (a name a model holds as text).
+QString fileName(const QString& decoded);
 // The path with a leading home folder written as "~" ("~/Projects"); other paths unchanged.
 // Shown through fileName.
 QString tildePath(const std::string& path, const std::string& home);

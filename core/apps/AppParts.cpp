@@ -1,7 +1,6 @@
 #include "apps/AppParts.h"
 
 #include "apps/AppFootprint.h"
-#include "apps/LinuxApps.h"
 #include "platform/FileAccess.h"
 #include "platform/HomeFolder.h"
 #include "platform/PathText.h"
@@ -58,7 +57,7 @@ std::string stem(const std::string& name) {
 // What the freedesktop icon theme and the shared MIME database keep per user, in the user's
 // data folder.
 void addDesktopFiles(const std::set<std::string>& names, const std::string& home, std::vector<std::string>& found) {
-    const std::string data = LinuxAppPlaces::dataFolder(home, home == sys::homeFolder());
+    const std::string data = sys::dataFolder(home);
     const std::string hicolor = data + "/icons/hicolor";
     for (const auto& size : sortedEntries(hicolor)) {
         const std::string folder = hicolor + "/" + size + "/apps";

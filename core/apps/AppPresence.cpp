@@ -1,6 +1,7 @@
 #include "apps/AppPresence.h"
 
 #include "apps/InstalledApps.h"
+#include "apps/LinuxApps.h"
 #include "platform/FileAccess.h"
 #include "platform/HomeFolder.h"
 
@@ -43,6 +44,13 @@ bool isAppImageName(const std::string& name) {
     return name.size() > 9 && lowered(name.substr(name.size() - 9)) == ".appimage";
 }
 
+// Named as one, or one by its content as the Applications list tells them: whatever that list
+// shows is installed here too.
+bool isAppImage(const std::string& folder, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    return (isAppImageName(name) && sys::existsFollowingLinks(path)) || LinuxApps::isAppImage(path);
+}
+
 // Lower-case file names of the AppImages in `folders` and in their folders one level down
 // (an app unpacked with its AppImage into /opt/<app>/).
 std::vector<std::string> appImageNames(const std::vector<std::string>& folders) {
@@ -50,11 +58,10 @@ std::vector<std::string> appImageNames(const std::vector<std::string>& folders) 
     for (const auto& folder : folders)
         for (const auto& name : sortedEntries(folder)) {
             const std::string path = folder + "/" + name;
-            if (isAppImageName(name) && sys::existsFollowingLinks(path)) found.push_back(lowered(name));
+            if (isAppImage(folder, name)) found.push_back(lowered(name));
             else if (sys::isDirectoryNoFollow(path))
                 for (const auto& inner : sortedEntries(path))
-                    if (isAppImageName(inner) && sys::existsFollowingLinks(path + "/" + inner))
-                        found.push_back(lowered(inner));
+                    if (isAppImage(path, inner)) found.push_back(lowered(inner));
         }
     return found;
 }
@@ -86,13 +93,16 @@ bool isPlainName(const std::string& name) {
 } // namespace
 
 AppPlaces AppPlaces::live(const std::string& home) {
+    // The home's AppImages where the Applications list finds them, and those installed for
+    // every user in /opt.
+    auto appImageFolders = LinuxApps::appImageFolders(home);
+    appImageFolders.emplace_back("/opt");
     return AppPlaces{
         .bundleFolders = {"/Applications", home + "/Applications", "/System/Applications"},
         .desktopFolders = sys::applicationFolders(home),
         .commandFolders = pathFolders(),
-        // Where AppImage's own documentation and its integration tools put AppImages.
-        .appImageFolders = {home + "/Applications", home + "/.local/bin", home + "/bin", "/opt"},
-        .flatpakFolders = {"/var/lib/flatpak/app", home + "/.local/share/flatpak/app"},
+        .appImageFolders = std::move(appImageFolders),
+        .flatpakFolders = {"/var/lib/flatpak/app", sys::dataFolder(home) + "/flatpak/app"},
         .snapFolder = "/snap",
     };
 }
@@ -103,8 +113,6 @@ AppPlaces AppPlaces::forHome(const std::string& home) {
     const auto isUsers = [&](const std::string& folder) {
         return !user.empty() && user != home && (folder == user || folder.starts_with(user + "/"));
     };
-    // The first desktop folder is the running user's $XDG_DATA_HOME.
-    places.desktopFolders.front() = home + "/.local/share/applications";
     std::erase_if(places.desktopFolders, isUsers);
     std::erase_if(places.commandFolders, isUsers);
     places.commandFolders.push_back(home + "/.local/bin");

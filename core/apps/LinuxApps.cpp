@@ -6,6 +6,7 @@
 #include "cleanup/PathGuard.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileAccess.h"
+#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
 #include "platform/SmallFile.h"
 #include "platform/UniqueFd.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <utility>
@@ -34,11 +34,6 @@ struct Entry {
     sys::DesktopFileFields fields;
     std::string program;
 };
-
-std::string environmentOr(const char* name, const std::string& fallback) {
-    const char* value = std::getenv(name);
-    return value && *value == '/' ? value : fallback;
-}
 
 using sys::PathText::isInside;
 
@@ -228,20 +223,12 @@ void sortByName(std::vector<InstalledApp>& apps) {
 
 } // namespace
 
-std::string LinuxAppPlaces::dataFolder(const std::string& home, bool ownHome) {
-    return ownHome ? environmentOr("XDG_DATA_HOME", home + "/.local/share") : home + "/.local/share";
-}
-
 LinuxAppPlaces LinuxAppPlaces::live(const std::string& home, bool withSystem) {
-    const std::string data = dataFolder(home, withSystem);
-    const std::string config = withSystem ? environmentOr("XDG_CONFIG_HOME", home + "/.config") : home + "/.config";
+    const std::string data = sys::dataFolder(home);
+    const std::string config = sys::configFolder(home);
     LinuxAppPlaces places;
     places.home = home;
-    // Where AppImage's documentation and its desktop-integration tools suggest keeping them,
-    // and where browsers put what was downloaded.
-    places.appImageFolders = {home + "/Applications", home + "/Apps", home + "/.local/bin"};
-    for (auto& folder : sys::UserFolders::paths(sys::UserFolders::Kind::download, home))
-        places.appImageFolders.push_back(std::move(folder));
+    places.appImageFolders = LinuxApps::appImageFolders(home);
     places.userEntries = data + "/applications";
     places.autostart = config + "/autostart";
     // flatpak(1): the per-user installation is ~/.local/share/flatpak.
@@ -256,6 +243,13 @@ LinuxAppPlaces LinuxAppPlaces::live(const std::string& home, bool withSystem) {
 }
 
 namespace LinuxApps {
+
+std::vector<std::string> appImageFolders(const std::string& home) {
+    std::vector<std::string> folders{home + "/Applications", home + "/Apps", home + "/.local/bin", home + "/bin"};
+    for (auto& folder : sys::UserFolders::paths(sys::UserFolders::Kind::download, home))
+        folders.push_back(std::move(folder));
+    return folders;
+}
 
 bool isAppImage(const std::string& path) {
     const sys::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));

@@ -35,11 +35,9 @@ struct LinuxAppPlaces {
     // The running program's resolved path: an app that is this program is never listed.
     std::string ownProgram;
 
-    // The places for `home`; the system ones only when `withSystem` (the user's own home).
+    // The places for `home` (its data and settings folders as sys::dataFolder and
+    // sys::configFolder place them); the system ones only when `withSystem` (the user's own home).
     static LinuxAppPlaces live(const std::string& home, bool withSystem);
-    // The user's data folder: $XDG_DATA_HOME for the user's own home when it is set to an
-    // absolute path, else home + "/.local/share".
-    static std::string dataFolder(const std::string& home, bool ownHome);
 };
 
 // Lists what a Linux user installed: AppImages, programs in the home folder started by the
@@ -59,6 +57,12 @@ inline constexpr std::chrono::seconds uninstallLimit{300};
 // and this program itself, are left out. "Last opened" is unknown for all: nothing on Linux records it.
 std::vector<InstalledApp> list(const LinuxAppPlaces& places, const std::set<std::string>& excluding = {},
                                const Runner& run = Shell::run);
+
+// The folders of `home` where a person keeps AppImages: "Applications", "Apps", ".local/bin",
+// "bin" (where AppImage's documentation and its desktop-integration tools suggest), then each
+// downloads folder (where browsers put them). The Applications list and the question whether
+// an app is still installed both look here, so no app listed can pass for a removed one.
+std::vector<std::string> appImageFolders(const std::string& home);
 
 // A regular file (not a link) that starts with the ELF magic and carries AppImage's own
 // magic ("AI" and type 1 or 2) at byte 8.

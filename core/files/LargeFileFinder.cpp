@@ -3,7 +3,9 @@
 #include "files/LargestFiles.h"
 #include "fs/BulkWalker.h"
 #include "platform/DirectoryReader.h"
+#include "platform/FileAccess.h"
 #include "platform/FileStatus.h"
+#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
 
 #include <tbb/parallel_for_each.h>
@@ -23,6 +25,15 @@ bool isSkippedFolder(std::string_view parent, std::string_view name) {
     if (name == "node_modules" || name == ".git" || name == ".Trash") return true;
     // The freedesktop Trash of a home folder, wherever the search starts.
     return name == "Trash" && parent.ends_with("/.local/share");
+}
+
+// The home Trash of `root` where the desktop puts it (sys::homeTrash: $XDG_DATA_HOME may move
+// it), spelled as the walk spells paths below `root`; empty when it lies elsewhere.
+std::string trashBelow(const std::string& root) {
+    const auto trash = sys::realPath(sys::homeTrash(root));
+    const auto realRoot = sys::realPath(root);
+    if (!trash || !realRoot || !sys::PathText::isInside(*trash, *realRoot)) return {};
+    return root + trash->substr(realRoot->size());
 }
 
 // All workers' findings; every access holds the lock.
@@ -142,9 +153,11 @@ Subtrees subtrees(const std::string& root, int levels, const std::set<std::strin
 }
 
 std::vector<LargeFile> find(const std::string& root, std::int64_t minimumBytes, std::int64_t limit,
-                            const std::set<std::string>& excluding, const Progress& progress,
+                            const std::set<std::string>& excludingGiven, const Progress& progress,
                             const IsCancelled& isCancelled, const Unreadable& unreadable) {
     Collector collector(limit);
+    auto excluding = excludingGiven;
+    if (auto trash = trashBelow(root); !trash.empty()) excluding.insert(std::move(trash));
     std::set<std::string> excludedNames;
     for (const auto& path : excluding) excludedNames.emplace(sys::PathText::lastComponent(path));
     const auto rootStatus = FileStatus::of(root);

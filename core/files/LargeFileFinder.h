@@ -26,9 +26,10 @@ using Unreadable = std::function<void(const std::string& folder)>;
 // once under the path that sorts first (identity is (device, inode)), cut to `limit` (a
 // negative limit counts as 0).
 // - Never entered, at any depth: folders named "node_modules", ".git" or ".Trash", the Trash
-//   folder ".local/share/Trash", and the folders in `excluding` (full paths spelled as the
-//   search builds them: root, "/", names; no trailing "/"). A file whose own path is excluded
-//   is still found.
+//   folder ".local/share/Trash", the root's home Trash where the desktop puts it
+//   (sys::homeTrash(root), when it lies below the root), and the folders in `excluding` (full
+//   paths spelled as the search builds them: root, "/", names; no trailing "/"). A file whose
+//   own path is excluded is still found.
 // - Symbolic links are not followed and nothing on another volume than the root's is searched.
 //   A root that is not a directory, or unreadable folders and entries, contribute nothing;
 //   each folder that could not be opened or listed (a path over the system's limit among

@@ -1,4 +1,5 @@
 #include "platform/DesktopEntries.h"
+#include "platform/HomeFolder.h"
 
 #include "support/RunAsNobody.h"
 #include "support/TempHome.h"
@@ -41,8 +42,13 @@ TEST(DesktopEntriesTest, ApplicationFoldersFollowXdgVariables) {
     const std::string oldHome = savedHome ? savedHome : "", oldDirs = savedDirs ? savedDirs : "";
     ::setenv("XDG_DATA_HOME", "/d/home/", 1);
     ::setenv("XDG_DATA_DIRS", "/d/one::/var/lib/flatpak/exports/share", 1);
-    EXPECT_EQ(applicationFolders("/h"),
+    EXPECT_EQ(applicationFolders(homeFolder()),
               (Strings{"/d/home/applications", "/d/one/applications", "/var/lib/flatpak/exports/share/applications",
+                       "/d/home/flatpak/exports/share/applications"}));
+    // Another home keeps its own data folder, as every other reader of it does.
+    EXPECT_EQ(applicationFolders("/h"),
+              (Strings{"/h/.local/share/applications", "/d/one/applications",
+                       "/var/lib/flatpak/exports/share/applications",
                        "/h/.local/share/flatpak/exports/share/applications"}));
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("XDG_DATA_DIRS");

@@ -27,8 +27,10 @@ QString readyStatus(int apps, std::int64_t bytes) {
 }
 
 QString removingStatus(const std::optional<QString>& name) {
-  return QStringLiteral("Uninstalling %1…").arg(name.value_or(QString()));
+  return QStringLiteral("Uninstalling %1…").arg(Formats::fileName(name.value_or(QString())));
 }
+
+QString appName(const InstalledApp& app) { return Formats::fileName(app.name); }
 
 // Apps come from several places here (AppImages, desktop entries, Flatpaks), not one folder.
 QString noAppsDescription() { return QStringLiteral("Apps you install appear here."); }
@@ -57,7 +59,7 @@ std::optional<QString> nothingToUninstall(const std::vector<InstalledApp>& apps)
 }
 
 QString confirmationTitle(const std::vector<InstalledApp>& selected) {
-  if (selected.size() == 1) return QStringLiteral("Uninstall %1?").arg(text(selected.front().name));
+  if (selected.size() == 1) return QStringLiteral("Uninstall %1?").arg(appName(selected.front()));
   return QStringLiteral("Uninstall %1 apps?").arg(selected.size());
 }
 
@@ -110,12 +112,12 @@ QString partText(const std::string& path, bool isApp, const std::string& home) {
   // tells it from the folder around it.
   if (isApp && (path.ends_with(".app") || !sys::PathText::isInside(path, home))) {
     const auto slash = path.find_last_of('/');
-    return text(slash == std::string::npos ? path : path.substr(slash + 1));
+    return Formats::fileName(slash == std::string::npos ? path : path.substr(slash + 1));
   }
   static const std::string library = "/Library/";
   const auto found = path.find(library);
   if (found == std::string::npos) return Formats::tildePath(path, home);
-  return text(path.substr(found + library.size()))
+  return Formats::fileName(path.substr(found + library.size()))
       .split(QLatin1Char('/'), Qt::SkipEmptyParts)
       .join(QStringLiteral(" \u203A "));
 }
@@ -126,7 +128,7 @@ QString partHelp(const std::string& path, bool isApp, const std::string& home) {
 
 QString bannerTitle(const UninstallSummary& summary) {
   if (summary.apps.empty()) return QStringLiteral("Nothing was uninstalled");
-  if (summary.apps.size() == 1) return QStringLiteral("Moved %1 to the Trash").arg(text(summary.apps.front()));
+  if (summary.apps.size() == 1) return QStringLiteral("Moved %1 to the Trash").arg(Formats::fileName(summary.apps.front()));
   return QStringLiteral("Moved %1 apps to the Trash").arg(summary.apps.size());
 }
 

@@ -18,6 +18,8 @@ QString scanningStatus(int apps, int measured);
 QString readyStatus(int apps, std::int64_t bytes);
 // "Uninstalling Slack…"; an unknown name leaves the blank.
 QString removingStatus(const std::optional<QString>& name);
+// The app's name as file names are shown (Formats::fileName): an AppImage is named after its file.
+QString appName(const InstalledApp& app);
 
 // The empty list's description.
 QString noAppsDescription();

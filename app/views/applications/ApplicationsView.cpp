@@ -47,9 +47,9 @@ QWidget* nameCell(const InstalledApp& app, const ApplicationsModel& model) {
   row->setContentsMargins(4, 0, 4, 0);
   row->setSpacing(7);
   if (auto* icon = appIcon(model, app.path, 20)) row->addWidget(icon);
-  row->addWidget(new StyledLabel(QString::fromStdString(app.name), Theme::TextStyle::body));
+  row->addWidget(new StyledLabel(ApplicationsTexts::appName(app), Theme::TextStyle::body));
   if (app.version)
-    row->addWidget(new StyledLabel(QString::fromStdString(*app.version), Theme::TextStyle::body, Theme::Role::tertiaryLabel));
+    row->addWidget(new StyledLabel(Formats::fileName(*app.version), Theme::TextStyle::body, Theme::Role::tertiaryLabel));
   if (app.needsPassword) {
     auto* lock = new SymbolView(QStringLiteral("lock"), Theme::Role::secondaryLabel, 13);
     lock->setObjectName(QStringLiteral("passwordLock"));

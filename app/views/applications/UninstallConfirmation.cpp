@@ -23,7 +23,7 @@ QWidget* sectionHeader(const InstalledApp& app, const ApplicationsModel& model) 
   row->setContentsMargins(8, 8, 8, 2);
   row->setSpacing(7);
   if (auto* icon = appIcon(model, app.path, 18)) row->addWidget(icon);
-  row->addWidget(new StyledLabel(QString::fromStdString(app.name), Theme::TextStyle::headline));
+  row->addWidget(new StyledLabel(ApplicationsTexts::appName(app), Theme::TextStyle::headline));
   row->addStretch(1);
   return header;
 }
@@ -118,7 +118,7 @@ void UninstallConfirmation::refreshTexts() {
   cancel->setText(movesAnything ? QStringLiteral("Cancel") : QStringLiteral("Close"));
   QStringList locked, system;
   for (const auto& app : selected)
-    if (app.needsPassword) (app.kind == AppKind::bundle ? locked : system) << QString::fromStdString(app.name);
+    if (app.needsPassword) (app.kind == AppKind::bundle ? locked : system) << ApplicationsTexts::appName(app);
   QStringList notes;
   for (const auto& note : {ApplicationsTexts::passwordNote(locked), ApplicationsTexts::systemNote(system),
                            ApplicationsTexts::remainsNote(selected, model.home())})

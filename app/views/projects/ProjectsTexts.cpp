@@ -51,11 +51,11 @@ QString rootsText(const std::vector<std::string>& roots, const std::string& home
 
 QString rootsHelp(const std::vector<std::string>& roots) {
   QStringList full;
-  for (const auto& root : roots) full << text(root);
+  for (const auto& root : roots) full << Formats::fileName(root);
   return full.join(QLatin1Char('\n'));
 }
 
-QString removingLabel(const QString& label) { return QStringLiteral("Removing %1…").arg(label); }
+QString removingLabel(const QString& label) { return QStringLiteral("Removing %1…").arg(Formats::fileName(label)); }
 
 QString bannerTitle(const CleanSummary& summary) { return QStringLiteral("Freed ") + Formats::bytes(summary.freed); }
 
@@ -68,7 +68,7 @@ QString changedText(Date date, Date now) { return QStringLiteral("changed ") + F
 
 QString worktreeDetails(const ProjectScan::WorktreeRow& row, Date now) {
   QStringList parts;
-  if (row.worktree.branch) parts << text(*row.worktree.branch);
+  if (row.worktree.branch) parts << Formats::fileName(*row.worktree.branch);
   parts << text(row.worktree.summary());
   if (row.lastChange) parts << changedText(*row.lastChange, now);
   if (row.worktree.canRemove()) parts << QStringLiteral("its commits stay on the branch");
@@ -78,7 +78,7 @@ QString worktreeDetails(const ProjectScan::WorktreeRow& row, Date now) {
 QString ignoredFilesLine(const std::vector<std::string>& ignoredFiles) {
   if (ignoredFiles.empty()) return {};
   QStringList first;
-  for (std::size_t i = 0; i < ignoredFiles.size() && i < 4; ++i) first << text(ignoredFiles[i]);
+  for (std::size_t i = 0; i < ignoredFiles.size() && i < 4; ++i) first << Formats::fileName(ignoredFiles[i]);
   QString line = QStringLiteral("Also deletes ignored files: ") + first.join(QStringLiteral(", "));
   if (ignoredFiles.size() > 4) line += QStringLiteral(" and %1 more").arg(ignoredFiles.size() - 4);
   return line;
@@ -114,12 +114,12 @@ QString confirmationWorktreeLine(const ProjectScan::WorktreeRow& row) {
   const QString summary = text(row.worktree.summary());
   if (row.worktree.ignoredFiles.empty()) return summary;
   QStringList files;
-  for (const auto& file : row.worktree.ignoredFiles) files << text(file);
+  for (const auto& file : row.worktree.ignoredFiles) files << Formats::fileName(file);
   return summary + QStringLiteral(". Also deletes ") + files.join(QStringLiteral(", ")) + QStringLiteral(".");
 }
 
 QString confirmationArtifactName(const ProjectScan::ArtifactRow& row) {
-  return text(row.projectName() + "/" + row.relativePath());
+  return Formats::fileName(row.projectName() + "/" + row.relativePath());
 }
 
 }  // namespace tidra::ProjectsTexts

@@ -67,7 +67,8 @@ TEST(LinuxAppPlacesTest, AppImagesAreLookedForInEveryDownloadsFolder) {
     home.text(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
     const auto h = home.root();
     EXPECT_EQ(LinuxAppPlaces::live(h, false).appImageFolders,
-              (Strings{h + "/Applications", h + "/Apps", h + "/.local/bin", h + "/Téléchargements", h + "/Downloads"}));
+              (Strings{h + "/Applications", h + "/Apps", h + "/.local/bin", h + "/bin", h + "/Téléchargements",
+                       h + "/Downloads"}));
 }
 
 TEST_F(LinuxAppsTest, LeavesOutExcludedIdentifiersItselfAndTheSystemForAnotherHome) {

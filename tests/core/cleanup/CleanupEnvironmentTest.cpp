@@ -1,7 +1,9 @@
 #include "cleanup/CatalogBuilders.h"
 #include "cleanup/CleanupEnvironment.h"
 
+#include "apps/LinuxApps.h"
 #include "platform/HomeFolder.h"
+#include "support/LinuxAppsHome.h"
 #include "support/LiveHome.h"
 #include "support/RunAsNobody.h"
 #include "support/TempHome.h"
@@ -170,6 +172,32 @@ TEST(CleanupEnvironmentTest, ForHomeCountsTheSystemsAppsAsInstalled) {
     CleanupCatalog::Builder builder{env, {}, {}};
     CleanupCatalog::leftovers(builder);
     EXPECT_TRUE(builder.items.empty());
+}
+
+// The Applications screen and the removed-app leftovers ask one list of places: an editor kept
+// as an AppImage where the screen lists it is installed, and its settings are no leftover.
+TEST(CleanupEnvironmentTest, AnAppImageTheApplicationsListShowsIsInstalled) {
+    const LinuxApps::Runner noTool = [](const std::string&, const Strings&, const std::map<std::string, std::string>&,
+                                        std::chrono::milliseconds) { return std::optional<Shell::Output>{}; };
+    for (const std::string folder : {"Applications", "Apps", "Downloads", "Téléchargements", ".local/bin", "bin"}) {
+        test::TempHome home;
+        home.text(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+        const std::string image = folder + "/Cursor-1.2.3-x86_64.AppImage";
+        home.text(image, test::appImageHead() + "c");
+        home.chmod(image, 0755);
+        home.file(".config/Cursor/settings.json", 300);
+        const auto listed = LinuxApps::list(LinuxAppPlaces::live(home.root(), false), {}, noTool);
+        ASSERT_EQ(listed.size(), 1u) << folder;
+        EXPECT_EQ(listed[0].name, "Cursor");
+        auto places = AppPlaces::forHome(home.root());
+        places.desktopFolders = {home.path(".local/share/applications")};
+        places.commandFolders = {};
+        const auto env = CleanupEnvironment::forHome(home.root(), places);
+        EXPECT_TRUE(env.isAppInstalled({"Cursor", "cursor"}, {"com.todesktop.230313mzl4w4u92"})) << folder;
+        CleanupCatalog::Builder builder{env, {}, {}};
+        CleanupCatalog::leftovers(builder);
+        EXPECT_TRUE(builder.items.empty()) << folder;
+    }
 }
 
 TEST(CleanupEnvironmentTest, AnotherHomesPlacesAreTheSystemsAndItsOwn) {

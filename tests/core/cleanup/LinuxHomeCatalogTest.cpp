@@ -68,11 +68,11 @@ struct LinuxHome {
         home.file("Downloads/tool_1.0_amd64.deb", 10);
         home.file("Downloads/Editor-1.0.AppImage", 10);
         home.file("Downloads/notes.txt", 10);
-        // Installed: Cursor as an AppImage, the player as a Flatpak with its exported entry.
+        // Installed: Cursor as an AppImage, the player as a Flatpak with its exported entry, in
+        // the data folder as flatpak places its user installation.
         home.file("Applications/Cursor-0.45.14-x86_64.AppImage", 10);
-        home.symlink(".local/share/flatpak/app/org.kept.Player/current", "x86_64/stable");
-        home.text(".local/share/flatpak/exports/share/applications/org.kept.Player.desktop",
-                  "[Desktop Entry]\nName=Player\n");
+        home.symlink("data/flatpak/app/org.kept.Player/current", "x86_64/stable");
+        home.text("data/flatpak/exports/share/applications/org.kept.Player.desktop", "[Desktop Entry]\nName=Player\n");
         home.text("system/applications/firefox-esr.desktop", "[Desktop Entry]\nName=Firefox ESR\n");
     }
 

@@ -1,6 +1,7 @@
 #include "files/LargeFileFinder.h"
 
 #include "support/DeepTree.h"
+#include "support/LiveHome.h"
 #include "support/MountNamespace.h"
 #include "support/RunAsNobody.h"
 #include "support/TempHome.h"
@@ -119,6 +120,19 @@ TEST(LargeFileFinder, SkipsToolFoldersTrashesAndExcludedFolders) {
     const std::set<std::string> excluding{home.path("Library/Containers"), home.path("x/y/z/Containers")};
     EXPECT_EQ(found(home, 1, 1000, excluding),
               (std::vector<std::string>{".local/share/kept.bin", "Library/Containers.bin"}));
+}
+
+// The user's Trash is where the desktop's data folder is, as the Trash item and the path guard
+// find it: its files are not large files to move to the Trash again.
+TEST(LargeFileFinder, SkipsTheTrashWhereTheDesktopPutsIt) {
+    for (const std::string data : {"data", "a/b/data", ".local/share"}) {
+        test::LiveHome live;
+        test::ScopedVariable dataHome{"XDG_DATA_HOME", live.home.path(data)};
+        live.home.file(data + "/Trash/files/old.iso", block);
+        live.home.file(data + "/Trash/info/old.iso.trashinfo", block);
+        live.home.file(data + "/kept.bin", block);
+        EXPECT_EQ(found(live.home, 1), std::vector<std::string>{data + "/kept.bin"}) << data;
+    }
 }
 
 TEST(LargeFileFinder, ExcludedFileIsStillFound) {

@@ -191,6 +191,24 @@ private slots:
     QCOMPARE(ApplicationsTexts::bannerDetail(summary, "/home/a", problem).value_or(QString()), detail);
   }
 
+  // An AppImage is named after its file: a right-to-left override in it would make
+  // "x\u202Egpj" read "xjpg", in the confirmation above all.
+  void namesAreShownAsFileNamesAre() {
+    const std::string odd = "x\xE2\x80\xAEgpj";
+    const QString shown = QStringLiteral("x\\u202Egpj");
+    UninstallSummary summary;
+    summary.apps = {odd};
+    const std::vector<std::pair<QString, QString>> cases{
+        {ApplicationsTexts::appName(named(odd)), shown},
+        {ApplicationsTexts::confirmationTitle({named(odd)}), "Uninstall " + shown + "?"},
+        {ApplicationsTexts::bannerTitle(summary), "Moved " + shown + " to the Trash"},
+        {ApplicationsTexts::removingStatus(QString::fromStdString(odd)), "Uninstalling " + shown + "…"},
+        {ApplicationsTexts::partText("/opt/" + odd + ".app", true, "/home/a"), shown + ".app"},
+        {ApplicationsTexts::partText("/home/a/Library/" + odd, false, "/home/a"), shown},
+    };
+    for (const auto& [text, expected] : cases) QCOMPARE(text, expected);
+  }
+
   void failures() {
     QCOMPARE(ApplicationsTexts::stayedLabel(1), "1 item stayed");
     QCOMPARE(ApplicationsTexts::stayedLabel(2), "2 items stayed");

@@ -104,6 +104,26 @@ private slots:
     QCOMPARE(*ProjectsTexts::bannerDetail(stayed, "/home/a"), "1 could not be removed. ~/p: busy " + first + " " + second);
   }
 
+  // Names from the disk and from git read as the lists show them: a right-to-left override
+  // would make "x\u202Egpj" read "xjpg", in the confirmation above all.
+  void namesAreShownAsFileNamesAre() {
+    const std::string odd = "x\xE2\x80\xAEgpj";
+    const QString shown = QStringLiteral("x\\u202Egpj");
+    auto row = worktree(Worktree::State::Merged{"main"}, odd, {odd});
+    ProjectScan::ArtifactRow artifact;
+    artifact.projectPath = "/p/" + odd;
+    artifact.path = artifact.projectPath + "/node_modules";
+    const std::vector<std::pair<QString, QString>> cases{
+        {ProjectsTexts::rootsHelp({"/p/" + odd}), "/p/" + shown},
+        {ProjectsTexts::ignoredFilesLine({odd}), "Also deletes ignored files: " + shown},
+        {ProjectsTexts::confirmationWorktreeLine(row), "Merged into main. Also deletes " + shown + "."},
+        {ProjectsTexts::worktreeDetails(row, scanNow), shown + " · Merged into main · its commits stay on the branch"},
+        {ProjectsTexts::confirmationArtifactName(artifact), shown + "/node_modules"},
+        {ProjectsTexts::removingLabel(QString::fromStdString(odd)), "Removing " + shown + "…"},
+    };
+    for (const auto& [text, expected] : cases) QCOMPARE(text, expected);
+  }
+
   void rootsRow() {
     const std::vector<std::string> roots{"/home/a/Projects", "/srv/code"};
     QCOMPARE(ProjectsTexts::rootsText(roots, "/home/a"), QString("~/Projects, /srv/code"));
