@@ -70,7 +70,8 @@ TEST(SimilarPhotoKeeperTest, TheUntouchedShotComesBeforeItsEditedCopies) {
 std::vector<SimilarPhoto> carefullyOrdered(std::vector<SimilarPhoto> photos) {
     std::vector<SimilarPhotoKeeper::Judged> judged;
     for (const auto& p : photos) {
-        const auto thumbnail = PhotoThumbnail::make(p.path, PhotoThumbnail::maximumSide, PhotoThumbnail::Reduction::careful);
+        const auto thumbnail =
+            PhotoThumbnail::make(p.path, PhotoThumbnail::maximumSide, PhotoThumbnail::Reduction::careful);
         EXPECT_TRUE(thumbnail) << p.path;
         judged.push_back(SimilarPhotoKeeper::judge(p.path, thumbnail.value_or(Thumbnail{})));
     }
@@ -89,7 +90,8 @@ TEST(SimilarPhotoKeeperTest, ACloseCallIsSettledAsCarefulThumbnailsSettleIt) {
     for (const auto& [content, close] : {std::pair{Content::sky, true}, std::pair{Content::scene, false}}) {
         SCOPED_TRACE(close ? "sky" : "scene");
         std::vector<Finder::File> files;
-        for (const auto& [name, variant] : {std::pair{"shot", Variant{.quality = 92}}, std::pair{"blurred", Variant{.blur = 3.6}},
+        for (const auto& [name, variant] : {std::pair{"shot", Variant{.quality = 92}},
+                                            std::pair{"blurred", Variant{.blur = 3.6}},
                                             std::pair{"brightened", Variant{.lift = 25}}}) {
             const auto path = home.path(std::string(close ? "sky-" : "scene-") + name + ".jpg");
             test::PhotoFixture::write(path, 1800, 1125, 101, test::PhotoFixture::camera(), variant, content);
