@@ -37,9 +37,9 @@ std::optional<Print> print(const File& file) {
 std::optional<Printed> printAndThumbnail(const File& file) {
     Candidate candidate;
     auto both = PhotoThumbnail::makePair(file.path, FeatureVector::thumbnailSide, PhotoThumbnail::maximumSide,
-                                         std::ref(candidate));
+                                         PhotoThumbnail::Reduction::frugal, std::ref(candidate));
     if (!both) return std::nullopt;
-    return Printed{printOf(file, *candidate.properties, both->quick), std::move(both->careful)};
+    return Printed{printOf(file, *candidate.properties, both->quick), std::move(both->larger)};
 }
 
 } // namespace tidra::SimilarPhotoFinder

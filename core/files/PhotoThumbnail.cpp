@@ -106,21 +106,6 @@ std::optional<Thumbnail> fromRawPreview(const std::string& path, int side) {
     }
 }
 
-// The scale (1/1, 1/2, 1/4, 1/8) libjpeg decodes a photo of this longer side at for a
-// thumbnail of `side`. libvips' own thumbnail leaves at least a factor of two to its filter,
-// which evens out the decoder's block shrink, so that detail compares across photos of any size.
-// The quick one decodes at the smallest scale that covers the side: libjpeg's scaled decoding
-// already filters, in the frequency domain, and a 12 MP photo is decoded at 1/8, not 1/4.
-int shrinkFor(int longer, int side, Reduction reduction) {
-    if (reduction == Reduction::careful) {
-        const double factor = double(longer) / side;
-        return factor >= 16 ? 8 : factor >= 8 ? 4 : factor >= 4 ? 2 : 1;
-    }
-    int shrink = 8;
-    while (shrink > 1 && (longer + shrink - 1) / shrink < side) shrink /= 2;
-    return shrink;
-}
-
 // Where output pixel (x, y) of a picture turned upright by `orientation` lies in the stored
 // picture of `width` by `height`, as libvips' autorot turns it.
 std::pair<int, int> storedAt(int x, int y, int width, int height, int orientation) {
@@ -192,8 +177,8 @@ private:
 
 struct FromJpeg {
     std::optional<Thumbnail> thumbnail;
-    // Reduced carefully from the same decoding, where it was asked for.
-    std::optional<Thumbnail> careful;
+    // The larger one of a pair, from the same decoding, where it was asked for.
+    std::optional<Thumbnail> larger;
     // The photo's properties were read and refused: no other decoder is to try it.
     bool refused = false;
 };
@@ -203,16 +188,21 @@ struct FromJpeg {
 // vector path, see ImageLibraries) cost three times the decoding, and its whole decoded picture
 // as much again in page faults and copies; its header and EXIF are read from the same opening.
 // No thumbnail for what libjpeg does not turn into RGB or grey (CMYK), which the library then
-// reduces. Where `carefulSide` is given, the decoding is at the careful thumbnail's scale, and
-// the other thumbnail is made from the same decoding where the file allows it, else from a
-// decoding of its own.
+// reduces. Where `larger` is given, the decoding is at the larger thumbnail's scale, and the
+// other thumbnail is made from the same decoding where the file allows it, else from a decoding
+// of its own.
+struct Larger {
+    int side;
+    Reduction reduction;
+};
 FromJpeg reducedJpeg(const std::string& path, int side, Reduction reduction, const Wanted& wanted,
-                     std::optional<int> carefulSide = std::nullopt) {
+                     std::optional<Larger> larger = std::nullopt) {
     FromJpeg result;
     int orientation = 1;
     std::optional<int> quality;
-    Reduced asked(side, reduction), careful(carefulSide.value_or(side), Reduction::careful);
-    Reduced& decoded = carefulSide ? careful : asked;
+    Reduced asked(side, reduction),
+        big(larger ? larger->side : side, larger ? larger->reduction : Reduction::careful);
+    Reduced& decoded = larger ? big : asked;
     const JpegRows::Scale scale = [&](const JpegRows::Header& header) -> std::optional<int> {
         const auto properties = PhotoProperties::ofJpeg(header.width, header.height, header.exif);
         if (wanted && (!properties || !wanted(*properties))) {
@@ -229,13 +219,13 @@ FromJpeg reducedJpeg(const std::string& path, int side, Reduction reduction, con
     bool besideRead = false;
     const bool read = JpegRows::read(
         path, scale, [&](const JpegRows::Size& size) { return decoded.start(size); },
-        [&](const std::uint8_t* row) { decoded.add(row); }, carefulSide ? &beside : nullptr, besideRead);
+        [&](const std::uint8_t* row) { decoded.add(row); }, larger ? &beside : nullptr, besideRead);
     if (!read) return result;
-    if (!carefulSide) {
+    if (!larger) {
         result.thumbnail = asked.take(orientation, quality);
         return result;
     }
-    result.careful = careful.take(orientation, quality);
+    result.larger = big.take(orientation, quality);
     result.thumbnail = besideRead ? asked.take(orientation, quality) : reducedJpeg(path, side, reduction, {}).thumbnail;
     return result;
 }
@@ -251,6 +241,26 @@ std::optional<Thumbnail> fromLibrary(const std::string& path, int side) {
 }
 
 } // namespace
+
+// libvips' own thumbnail leaves at least a factor of two to its filter, which evens out the
+// decoder's block shrink, so that detail compares across photos of any size; the careful one
+// does the same. The frugal one leaves its filter no less than the side itself (libvips rounds a
+// scaled side down, as Reduced does). The quick one decodes at the smallest scale that covers
+// the side: libjpeg's scaled decoding already filters, in the frequency domain, and a 12 MP photo
+// is decoded at 1/8, not 1/4.
+int shrinkFor(int longer, int side, Reduction reduction) {
+    const auto leaves = [&](int shrink) {
+        switch (reduction) {
+        case Reduction::careful: return longer / shrink >= 2 * side;
+        case Reduction::frugal: return longer / shrink >= side;
+        case Reduction::quick: break;
+        }
+        return (longer + shrink - 1) / shrink >= side;
+    };
+    int shrink = 8;
+    while (shrink > 1 && !leaves(shrink)) shrink /= 2;
+    return shrink;
+}
 
 bool isRawName(const std::string& name) {
     static const std::set<std::string> raws = {"dng", "cr2", "cr3", "nef", "arw", "raf", "orf", "rw2"};
@@ -272,14 +282,15 @@ std::optional<Thumbnail> make(const std::string& path, int side, Reduction reduc
     return fromLibrary(path, side);
 }
 
-std::optional<Pair> makePair(const std::string& path, int side, int carefulSide, const Wanted& wanted) {
+std::optional<Pair> makePair(const std::string& path, int side, int largerSide, Reduction larger,
+                             const Wanted& wanted) {
     ImageLibraries::start();
     side = std::clamp(side, 1, maximumSide);
-    carefulSide = std::clamp(carefulSide, 1, maximumSide);
+    largerSide = std::clamp(largerSide, 1, maximumSide);
     if (!isRawName(path)) {
-        auto jpeg = reducedJpeg(path, side, Reduction::quick, wanted, carefulSide);
+        auto jpeg = reducedJpeg(path, side, Reduction::quick, wanted, Larger{largerSide, larger});
         if (jpeg.refused) return std::nullopt;
-        if (jpeg.thumbnail) return Pair{std::move(*jpeg.thumbnail), std::move(jpeg.careful)};
+        if (jpeg.thumbnail) return Pair{std::move(*jpeg.thumbnail), std::move(jpeg.larger)};
     }
     auto quick = make(path, side, Reduction::quick, wanted);
     if (!quick) return std::nullopt;

@@ -35,7 +35,16 @@ enum class Reduction {
     // CPU, and crisper than careful by the decoder's block shrink. For layouts and averages,
     // not for judging detail.
     quick,
+    // Decoded at the smallest scale that still leaves the whole side to resample from, then
+    // resampled as careful is: a 2 MP photo is decoded at 1/2, a quarter of its pixels. Its
+    // detail reads a little crisper than careful's, by the decoder's block shrink: near enough
+    // to judge photos apart, not to settle a close call between them.
+    frugal,
 };
+
+// The scale, 1/`shrink` (1, 2, 4 or 8), at which libjpeg decodes a JPEG whose longer side is
+// `longer` pixels for a thumbnail of `side` reduced this way.
+int shrinkFor(int longer, int side, Reduction reduction);
 
 // Told a photo's properties before any of its pixels is decoded; false leaves it undecoded.
 using Wanted = std::function<bool(const PhotoProperties&)>;
@@ -51,16 +60,17 @@ using Wanted = std::function<bool(const PhotoProperties&)>;
 std::optional<Thumbnail> make(const std::string& path, int side = maximumSide, Reduction reduction = Reduction::careful,
                               const Wanted& wanted = {});
 
-// Two thumbnails of one photo: one reduced quickly to `side`, and one reduced carefully to
-// `carefulSide` from the same decoding, where a JPEG's layout lets libjpeg's decoding at the
-// careful scale give the quick one's rows too (JpegRows); they are those `make` gives. The
-// careful one is nothing where the photo is no JPEG or could not be read at its scale; the
-// quick one is then made as `make` makes it. Nothing when the quick one cannot be made.
+// Two thumbnails of one photo: one reduced quickly to `side`, and one reduced to `largerSide` by
+// `larger` (careful or frugal) from the same decoding, where a JPEG's layout lets libjpeg's
+// decoding at the larger one's scale give the quick one's rows too (JpegRows); they are those
+// `make` gives. The larger one is nothing where the photo is no JPEG or could not be read at its
+// scale; the quick one is then made as `make` makes it. Nothing when the quick one cannot be made.
 struct Pair {
     Thumbnail quick;
-    std::optional<Thumbnail> careful;
+    std::optional<Thumbnail> larger;
 };
-std::optional<Pair> makePair(const std::string& path, int side, int carefulSide, const Wanted& wanted = {});
+std::optional<Pair> makePair(const std::string& path, int side, int largerSide, Reduction larger,
+                             const Wanted& wanted = {});
 
 // Whether the name's extension (compared lower-cased) is one of the raw camera formats.
 bool isRawName(const std::string& name);

@@ -99,8 +99,8 @@ std::optional<Date> cameraDate(std::string_view text);
 // Nothing when the file is no candidate (unreadable, no camera photo, a side below 400
 // pixels, no thumbnail). Safe to call from many threads at once.
 std::optional<Print> print(const File& file);
-// A print as `print` makes it, and the photo's thumbnail as the rating reads it
-// (PhotoThumbnail::make at its largest side, carefully reduced), where the same decoding gave
+// A print as `print` makes it, and the photo's thumbnail as the rating first reads it
+// (PhotoThumbnail::make at its largest side, frugally reduced), where the same decoding gave
 // it (PhotoThumbnail::makePair): for photos likely to be grouped, decoded once instead of twice.
 struct Printed {
     Print print;

@@ -650,6 +650,10 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail) {
     return Judged{SimilarPhotoFinder::rating(thumbnail), quality, lookOf(thumbnail), std::move(shot), taken};
 }
 
+bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst) {
+    return bestFirst.size() >= 2 && std::abs(bestFirst[0].score - bestFirst[1].score) < closeScores;
+}
+
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,
                                                         const std::vector<Judged>& judged) {
     const auto looks = looksOf(judged);

@@ -49,4 +49,11 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail);
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,
                                                         const std::vector<Judged>& judged);
 
+// Whether the keeper of a group ordered best first (bestFirst) was a close call: its first two
+// photos scored within `closeScores`. Judged from frugal thumbnails (PhotoThumbnail::Reduction)
+// two scores move apart or together by up to some 0.08 against careful ones; a group this close
+// is judged again from careful ones, so that its keeper is the one they choose.
+inline constexpr float closeScores = 0.1f;
+bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst);
+
 } // namespace tidra::SimilarPhotoKeeper

@@ -105,14 +105,21 @@ JudgedByPath judgeClustered(const Images& images, const std::vector<std::vector<
     Collected<std::pair<std::string, Judged>> rated;
     forEachIndex(clustered.size(), [&](std::size_t i) {
         const auto& path = clustered[i]->file.path;
-        if (const auto thumbnail = images.thumbnail(path, PhotoThumbnail::maximumSide, PhotoThumbnail::Reduction::careful, {}))
+        if (const auto thumbnail = images.thumbnail(path, PhotoThumbnail::maximumSide, PhotoThumbnail::Reduction::frugal, {}))
             rated.append({path, images.judge(path, *thumbnail)});
     });
     for (auto& [path, j] : rated.take()) alreadyJudged.emplace(std::move(path), std::move(j));
     return alreadyJudged;
 }
 
-// The cluster's rated photos that are no utility pictures, best first.
+std::vector<SimilarPhoto> ordered(const Images& images, std::vector<SimilarPhoto> photos,
+                                  const std::vector<Judged>& theirs, const std::vector<std::string>& downloads) {
+    const auto details = images.weigh(photos, theirs);
+    return bestFirst(std::move(photos), details, downloads);
+}
+
+// The cluster's rated photos that are no utility pictures, best first. They were judged from
+// frugal thumbnails; a close call is judged again from careful ones.
 std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Print>& cluster,
                                      const std::map<std::string, Judged>& judged, const CloneKeyProvider& cloneKeys,
                                      const std::vector<std::string>& downloads) {
@@ -127,8 +134,13 @@ std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Pri
         theirs.push_back(found->second);
     }
     if (photos.size() < 2) return photos;
-    const auto details = images.weigh(photos, theirs);
-    return bestFirst(std::move(photos), details, downloads);
+    auto best = ordered(images, photos, theirs, downloads);
+    if (!SimilarPhotoKeeper::isCloseCall(best)) return best;
+    for (std::size_t i = 0; i < photos.size(); ++i)
+        if (const auto careful = images.thumbnail(photos[i].path, PhotoThumbnail::maximumSide,
+                                                  PhotoThumbnail::Reduction::careful, {}))
+            theirs[i] = images.judge(photos[i].path, *careful);
+    return ordered(images, std::move(photos), theirs, downloads);
 }
 
 } // namespace

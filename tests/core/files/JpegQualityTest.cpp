@@ -44,9 +44,10 @@ TEST(JpegQualityTest, ADecodingReadsTheFigureTheFileGives) {
             const auto made = PhotoThumbnail::make(path);
             ASSERT_TRUE(made) << path;
             EXPECT_EQ(made->quality, file) << path;
-            const auto pair = PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide);
-            ASSERT_TRUE(pair && pair->careful) << path;
-            EXPECT_EQ(pair->careful->quality, file) << path;
+            const auto pair = PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide,
+                                                       PhotoThumbnail::Reduction::frugal);
+            ASSERT_TRUE(pair && pair->larger) << path;
+            EXPECT_EQ(pair->larger->quality, file) << path;
             EXPECT_EQ(pair->quick.quality, file) << path;
         }
     test::PhotoFixture::write(home.path("photo.png"), 640, 480, 7);

@@ -225,6 +225,25 @@ TEST(PhotoCandidatesTest, ThumbnailsAreSmallRgbAndNeverEnlarged) {
 }
 
 
+// Careful leaves its filter twice the side, as libvips does; frugal only the side, so that a
+// 2 MP photo (1920 pixels, 3.75 times the side) is decoded at 1/2 and a 12 MP one at 1/4;
+// quick decodes at the smallest scale that still covers the side.
+TEST(PhotoCandidatesTest, TheDecodingScaleLeavesTheReductionItsSide) {
+    using enum PhotoThumbnail::Reduction;
+    const std::tuple<int, int, int, int> cases[] = {
+        // longer side, then the shrink careful, frugal and quick choose for 512 pixels
+        {400, 1, 1, 1},    {1023, 1, 1, 2},   {1024, 1, 2, 2},   {1920, 1, 2, 2},  {2047, 1, 2, 4},
+        {2048, 2, 4, 4},   {3000, 2, 4, 4},   {4000, 2, 4, 4},   {4095, 2, 4, 8},  {4096, 4, 8, 8},
+        {6000, 4, 8, 8},   {8191, 4, 8, 8},   {8192, 8, 8, 8},   {20000, 8, 8, 8},
+    };
+    for (const auto& [longer, whole, frugally, quickly] : cases) {
+        SCOPED_TRACE(longer);
+        EXPECT_EQ(PhotoThumbnail::shrinkFor(longer, 512, careful), whole);
+        EXPECT_EQ(PhotoThumbnail::shrinkFor(longer, 512, frugal), frugally);
+        EXPECT_EQ(PhotoThumbnail::shrinkFor(longer, 512, quick), quickly);
+    }
+}
+
 // The judging thumbnail of a JPEG is resampled outside the library; it must show what the
 // library's own thumbnail shows, or detail would compare differently across photo sizes.
 TEST(PhotoCandidatesTest, ACarefulJpegThumbnailShowsWhatTheLibrarysThumbnailShows) {
@@ -273,30 +292,35 @@ void expectSameThumbnail(const Thumbnail& ours, const std::optional<Thumbnail>& 
 }
 
 // A photo likely to be grouped is decoded once for its print and its rating: both thumbnails are
-// those made apart, byte for byte, at every scale pair, grey and turned; a file no JPEG has no
-// careful one from the print's decoding, and a refused photo gives neither.
+// those made apart, byte for byte, at every scale pair, grey and turned, reduced carefully or
+// frugally; a file no JPEG has no larger one from the print's decoding, and a refused photo
+// gives neither.
 TEST(PhotoCandidatesTest, APairIsTheTwoThumbnailsMadeApart) {
     using enum PhotoThumbnail::Reduction;
     test::TempHome home;
-    // Decoded at 1/4 and 1/8, 1/2 and 1/8, 1/1 and 1/4, 1/1 and 1/2, and both at 1/8.
+    // Carefully decoded at 1/4 and 1/8, 1/2 and 1/8, 1/1 and 1/4, 1/1 and 1/2, and both at 1/8;
+    // frugally both at 1/8, at 1/4 and 1/8, 1/2 and 1/4, 1/1 and 1/2.
     const std::tuple<const char*, int, int, bool, int> cases[] = {
         {"quarter.jpg", 4200, 2800, false, 1}, {"half.jpg", 2400, 1601, false, 6}, {"whole.jpg", 1500, 1000, true, 1},
         {"small.jpg", 1000, 700, false, 3},    {"huge.jpg", 8200, 600, false, 1},  {"other.png", 1500, 1000, false, 1},
     };
     for (const auto& [name, w, h, grey, orientation] : cases) {
-        SCOPED_TRACE(name);
         Exif exif = test::PhotoFixture::camera();
         exif.orientation = orientation;
         const auto path = home.path(name);
         test::PhotoFixture::write(path, w, h, 11, exif, test::PhotoFixture::Variant{.greyscale = grey});
-        const auto pair = PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide);
-        ASSERT_TRUE(pair);
-        expectSameThumbnail(pair->quick, PhotoThumbnail::make(path, 256, quick));
-        const bool jpeg = std::string(name).ends_with(".jpg");
-        ASSERT_EQ(pair->careful.has_value(), jpeg);
-        if (!jpeg) continue;
-        expectSameThumbnail(*pair->careful, PhotoThumbnail::make(path, PhotoThumbnail::maximumSide, careful));
-        EXPECT_FALSE(PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide, [](const PhotoProperties&) { return false; }));
+        for (const auto larger : {careful, frugal}) {
+            SCOPED_TRACE(std::string(name) + (larger == careful ? " careful" : " frugal"));
+            const auto pair = PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide, larger);
+            ASSERT_TRUE(pair);
+            expectSameThumbnail(pair->quick, PhotoThumbnail::make(path, 256, quick));
+            const bool jpeg = std::string(name).ends_with(".jpg");
+            ASSERT_EQ(pair->larger.has_value(), jpeg);
+            if (!jpeg) continue;
+            expectSameThumbnail(*pair->larger, PhotoThumbnail::make(path, PhotoThumbnail::maximumSide, larger));
+            EXPECT_FALSE(PhotoThumbnail::makePair(path, 256, PhotoThumbnail::maximumSide, larger,
+                                                  [](const PhotoProperties&) { return false; }));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/files/PhotoFixture.h"
 #include "files/SimilarPhotoFinder.h"
 #include "files/SimilarPhotoKeeper.h"
+#include "files/PhotoThumbnail.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,52 @@ TEST(SimilarPhotoKeeperTest, TheUntouchedShotComesBeforeItsEditedCopies) {
     ASSERT_EQ(groups.size(), 1u);
     ASSERT_EQ(groups[0].photos.size(), std::size(shots));
     EXPECT_EQ(groups[0].photos[0].name(), "shot.jpg");
+}
+
+// The photos of a group ordered as their careful thumbnails alone order them.
+std::vector<SimilarPhoto> carefullyOrdered(std::vector<SimilarPhoto> photos) {
+    std::vector<SimilarPhotoKeeper::Judged> judged;
+    for (const auto& p : photos) {
+        const auto thumbnail =
+            PhotoThumbnail::make(p.path, PhotoThumbnail::maximumSide, PhotoThumbnail::Reduction::careful);
+        EXPECT_TRUE(thumbnail) << p.path;
+        judged.push_back(SimilarPhotoKeeper::judge(p.path, thumbnail.value_or(Thumbnail{})));
+    }
+    const auto details = SimilarPhotoKeeper::weigh(photos, judged);
+    return Finder::bestFirst(std::move(photos), details);
+}
+
+// A group is judged first from frugal thumbnails, whose detail reads a little crisper. Where its
+// keeper is a close call (a sky, soft all over, and a copy of it blurred), the whole group is
+// judged again and ordered as careful thumbnails order it, scores and all; where it is not (a
+// detailed scene), the frugal judgement keeps the keeper careful thumbnails keep. 2 MP photos,
+// decoded at 1/2 for the one and whole for the other.
+TEST(SimilarPhotoKeeperTest, ACloseCallIsSettledAsCarefulThumbnailsSettleIt) {
+    using test::PhotoFixture::Content;
+    test::TempHome home;
+    for (const auto& [content, close] : {std::pair{Content::sky, true}, std::pair{Content::scene, false}}) {
+        SCOPED_TRACE(close ? "sky" : "scene");
+        std::vector<Finder::File> files;
+        for (const auto& [name, variant] : {std::pair{"shot", Variant{.quality = 92}},
+                                            std::pair{"blurred", Variant{.blur = 3.6}},
+                                            std::pair{"brightened", Variant{.lift = 25}}}) {
+            const auto path = home.path(std::string(close ? "sky-" : "scene-") + name + ".jpg");
+            test::PhotoFixture::write(path, 1800, 1125, 101, test::PhotoFixture::camera(), variant, content);
+            files.push_back(listedOnOneDay(path));
+        }
+        const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
+        ASSERT_EQ(groups.size(), 1u);
+        const auto& found = groups[0].photos;
+        ASSERT_EQ(found.size(), files.size());
+        EXPECT_EQ(SimilarPhotoKeeper::isCloseCall(found), close);
+        const auto careful = carefullyOrdered(found);
+        EXPECT_EQ(found[0].path, careful[0].path);
+        if (!close) continue;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].path, careful[i].path) << i;
+            EXPECT_EQ(found[i].score, careful[i].score) << found[i].path;
+        }
+    }
 }
 
 // A copy made of an original: the end of its name, its size against the original's, the
