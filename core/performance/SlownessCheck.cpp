@@ -111,7 +111,9 @@ std::string memoryDetail(const Context& c) {
     case MemorySnapshot::Relief::swapping:
         detail = "The system is swapping " + ByteFormat::memory(memory.swapUsed) + " to disk.";
         break;
-    case MemorySnapshot::Relief::reclaiming: detail = "Programs are waiting while the system frees memory for them."; break;
+    case MemorySnapshot::Relief::reclaiming:
+        detail = "Programs are waiting while the system frees memory for them.";
+        break;
     }
     if (c.userGroups.empty()) return detail;
     auto largest = c.userGroups;
