@@ -216,6 +216,9 @@ std::vector<std::string> ProcReader::arguments(pid_t pid) const {
         if (nul == std::string_view::npos) break;
         rest.remove_prefix(nul + 1);
     }
+    // A title written over the arguments (node's process.title) leaves the rest of the old
+    // arguments as NULs, which read as empty arguments after it: not arguments of the process.
+    while (out.size() > 1 && out.back().empty()) out.pop_back();
     return out;
 }
 
