@@ -11,7 +11,8 @@ struct MemorySnapshot {
 
     // Physical memory (MemTotal).
     std::int64_t total = 0;
-    // Memory of programs (anonymous pages).
+    // Memory of programs: their anonymous pages and shared memory (Shmem, tmpfs files too),
+    // which can only be swapped, never dropped.
     std::int64_t app = 0;
     // Memory that cannot be reclaimed or swapped: unevictable pages, kernel stacks, page
     // tables, unreclaimable slab.
