@@ -180,7 +180,9 @@ QString programLine(const StartupItem& item, const std::string& home) {
 }
 
 QString startsText(const StartupItem& item) {
-  return item.startsAutomatically ? tr("Starts automatically") : tr("Starts on demand");
+  if (item.startsAutomatically) return tr("Starts automatically");
+  // Only a service can be started by something else; the desktop is all that starts an entry.
+  return item.isAutostartEntry() ? tr("Does not start") : tr("Starts on demand");
 }
 
 QString leftoverBadge() { return tr("Leftover: its program is gone"); }

@@ -306,6 +306,11 @@ private slots:
     QCOMPARE(T::startsText(item), "Starts on demand");
     item.startsAutomatically = true;
     QCOMPARE(T::startsText(item), "Starts automatically");
+    StartupItem entry = item;
+    entry.plistPath = "/home/ann/.config/autostart/updater.desktop";
+    QCOMPARE(T::startsText(entry), "Starts automatically");
+    entry.startsAutomatically = false;
+    QCOMPARE(T::startsText(entry), "Does not start");
     QCOMPARE(T::removeTitle(item), "Remove com.acme.updater?");
 
     StartupItem system = item;
