@@ -218,7 +218,9 @@ std::vector<std::string> ProcReader::arguments(pid_t pid) const {
     }
     // A title written over the arguments (node's process.title) leaves the rest of the old
     // arguments as NULs, which read as empty arguments after it: not arguments of the process.
-    while (out.size() > 1 && out.back().empty()) out.pop_back();
+    // A process started with empty arguments has others beside them.
+    if (std::all_of(out.begin() + 1, out.end(), [](const std::string& argument) { return argument.empty(); }))
+        out.resize(1);
     return out;
 }
 

@@ -101,7 +101,7 @@ TEST(ProcReaderTest, SplitsArguments) {
         {"postgres: writer process", {"postgres: writer process"}},  // rewrote its title, no NUL
         // node's process.title: the title, then NULs over what was left of the old arguments
         {std::string("npm run dev\0\0\0\0\0\0", 17), {"npm run dev"}},
-        {std::string("sh\0\0-c\0\0\0", 9), {"sh", "", "-c"}},
+        {std::string("sh\0-c\0\0\0", 8), {"sh", "-c", "", ""}},
         {"", {}},
     };
     TempHome home;
