@@ -4,6 +4,8 @@
 #include "platform/PathText.h"
 #include "platform/SmallFile.h"
 
+#include <algorithm>
+
 namespace tidra::sys {
 namespace {
 
@@ -21,13 +23,40 @@ std::string withoutPercentEscapes(const std::string& word) {
     return out;
 }
 
+// The names of a list ("KDE;GNOME;", "ubuntu:GNOME"), empty ones dropped.
+std::vector<std::string> names(std::string_view list, char separator) {
+    std::vector<std::string> out;
+    while (!list.empty()) {
+        const auto end = std::min(list.find(separator), list.size());
+        if (end > 0) out.emplace_back(list.substr(0, end));
+        list.remove_prefix(std::min(end + 1, list.size()));
+    }
+    return out;
+}
+
+bool lists(const std::vector<std::string>& desktops, std::string_view name) {
+    return std::find(desktops.begin(), desktops.end(), name) != desktops.end();
+}
+
 } // namespace
+
+bool showsIn(const AutostartEntry& entry, std::string_view currentDesktops) {
+    for (const auto& desktop : names(currentDesktops, ':')) {
+        if (lists(entry.onlyShowIn, desktop)) return true;
+        if (lists(entry.notShowIn, desktop)) return false;
+    }
+    return entry.onlyShowIn.empty();
+}
 
 std::optional<AutostartEntry> readAutostartEntry(const std::string& path) {
     const auto text = readSmallFile(path, 1u << 20);
     if (!text) return std::nullopt;
     const auto fields = parseDesktopFile(*text);
-    return AutostartEntry{fields.name, execProgram(fields.exec), !fields.hidden && !fields.autostartDisabled};
+    AutostartEntry entry{fields.name, execProgram(fields.exec), !fields.hidden && !fields.autostartDisabled};
+    if (!fields.tryExec.empty()) entry.tryExec = fields.tryExec;
+    entry.onlyShowIn = names(fields.onlyShowIn, ';');
+    entry.notShowIn = names(fields.notShowIn, ';');
+    return entry;
 }
 
 std::vector<std::string> execWords(std::string_view exec) {

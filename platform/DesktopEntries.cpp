@@ -120,6 +120,9 @@ DesktopFileFields parseDesktopFile(const std::string& text) {
         if (key == "Name") fields.name = unescaped(value);
         else if (key == "Hidden") fields.hidden = value == "true";
         else if (key == "Exec") fields.exec = unescaped(value);
+        else if (key == "TryExec") fields.tryExec = unescaped(value);
+        else if (key == "OnlyShowIn") fields.onlyShowIn = value;
+        else if (key == "NotShowIn") fields.notShowIn = value;
         else if (key == "X-GNOME-Autostart-enabled") fields.autostartDisabled = value == "false";
         else if (key == "Type") fields.type = value;
         else if (key == "Icon") fields.icon = unescaped(value);

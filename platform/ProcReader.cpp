@@ -216,6 +216,11 @@ std::vector<std::string> ProcReader::arguments(pid_t pid) const {
         if (nul == std::string_view::npos) break;
         rest.remove_prefix(nul + 1);
     }
+    // A title written over the arguments (node's process.title) leaves the rest of the old
+    // arguments as NULs, which read as empty arguments after it: not arguments of the process.
+    // A process started with empty arguments has others beside them.
+    if (std::all_of(out.begin() + 1, out.end(), [](const std::string& argument) { return argument.empty(); }))
+        out.resize(1);
     return out;
 }
 

@@ -61,7 +61,9 @@ public:
     // Target of exe with the kernel's " (deleted)" mark stripped: the file the process runs,
     // even if it has since been replaced. Absent for kernel threads and other users' processes.
     std::optional<std::string> executable(pid_t pid) const;
-    // The argument vector split on NUL; empty arguments kept, a missing final NUL tolerated.
+    // The argument vector split on NUL; empty arguments kept, except when all after the first
+    // are empty (the NULs a title written over the arguments leaves); a missing final NUL
+    // tolerated.
     std::vector<std::string> arguments(pid_t pid) const;
     // Target of cwd; absent when unreadable, empty, or the folder was removed.
     std::optional<std::string> workingDirectory(pid_t pid) const;

@@ -102,8 +102,19 @@ void heat(Context& c) {
 
 std::string memoryDetail(const Context& c) {
     const auto& memory = c.in.memory;
-    std::string detail = "The system is compressing " + ByteFormat::memory(memory.compressed);
-    detail += memory.swapUsed > 0 ? " and swapping " + ByteFormat::memory(memory.swapUsed) + " to disk." : ".";
+    std::string detail;
+    switch (memory.relief()) {
+    case MemorySnapshot::Relief::compressing:
+        detail = "The system is compressing " + ByteFormat::memory(memory.compressed);
+        detail += memory.swapUsed > 0 ? " and swapping " + ByteFormat::memory(memory.swapUsed) + " to disk." : ".";
+        break;
+    case MemorySnapshot::Relief::swapping:
+        detail = "The system is swapping " + ByteFormat::memory(memory.swapUsed) + " to disk.";
+        break;
+    case MemorySnapshot::Relief::reclaiming:
+        detail = "Programs are waiting while the system frees memory for them.";
+        break;
+    }
     if (c.userGroups.empty()) return detail;
     auto largest = c.userGroups;
     std::stable_sort(largest.begin(), largest.end(),

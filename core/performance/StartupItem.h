@@ -29,6 +29,8 @@ struct StartupItem {
     bool overridesShared = false;
 
     const std::string& id() const { return plistPath; }
+    // An XDG autostart entry; every other item is a systemd service.
+    bool isAutostartEntry() const { return plistPath.ends_with(".desktop"); }
     // Only leftovers may be removed.
     bool isLeftover() const { return scope == Scope::user && programMissing && !overridesShared; }
 

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -158,7 +159,20 @@ bool inCounterpart(const Folder& folder, const std::string& name) {
     return presence(folder.counterpart + "/" + name) != Presence::gone;
 }
 
-std::optional<StartupItem> readItem(const Folder& folder, const std::string& name, const std::string& searchPath) {
+// systemd reads the "*.wants" folders of every folder on a user's unit path: a link in the user's
+// own folder enables a service for all users too, and the other way round.
+bool isEnabled(const Folder& folder, const std::string& name) {
+    return !wantsLinks(folder.path, name).empty() ||
+           (!folder.counterpart.empty() && !wantsLinks(folder.counterpart, name).empty());
+}
+
+void readAutostart(StartupItem& item, const sys::AutostartEntry& entry, const Machine& machine) {
+    const bool tryExecGone = isMissing(entry.tryExec, Format::autostart, machine.searchPath);
+    item.program = tryExecGone ? entry.tryExec : entry.program;
+    item.startsAutomatically = entry.enabled && !tryExecGone && sys::showsIn(entry, machine.desktops);
+}
+
+std::optional<StartupItem> readItem(const Folder& folder, const std::string& name, const Machine& machine) {
     StartupItem item;
     item.scope = folder.scope;
     item.plistPath = folder.path + "/" + name;
@@ -168,26 +182,25 @@ std::optional<StartupItem> readItem(const Folder& folder, const std::string& nam
         if (!unit) return std::nullopt;
         item.label = unit->description.empty() ? stem : filledIn(unit->description, stem).value_or(stem);
         item.program = unit->program;
-        item.startsAutomatically = !wantsLinks(folder.path, name).empty();
+        item.startsAutomatically = isEnabled(folder, name);
     } else {
         const auto entry = sys::readAutostartEntry(item.plistPath);
         if (!entry) return std::nullopt;
         item.label = entry->name.empty() ? stem : entry->name;
-        item.program = entry->program;
-        item.startsAutomatically = entry->enabled;
+        readAutostart(item, *entry, machine);
     }
-    item.programMissing = isMissing(item.program, folder.format, searchPath);
+    item.programMissing = isMissing(item.program, folder.format, machine.searchPath);
     item.overridesShared = folder.scope == StartupItem::Scope::user && !folder.counterpart.empty() &&
                            inCounterpart(folder, name);
     return item;
 }
 
 // The desktop and systemd read a shared file only where the user has none of its name.
-void addFolder(std::vector<StartupItem>& items, const Folder& folder, const std::string& searchPath) {
+void addFolder(std::vector<StartupItem>& items, const Folder& folder, const Machine& machine) {
     const bool shared = folder.scope == StartupItem::Scope::allUsers && !folder.counterpart.empty();
     for (const auto& name : sortedNames(folder.path, ending(folder.format))) {
         if (shared && inCounterpart(folder, name)) continue;
-        if (auto item = readItem(folder, name, searchPath)) items.push_back(std::move(*item));
+        if (auto item = readItem(folder, name, machine)) items.push_back(std::move(*item));
     }
 }
 
@@ -257,15 +270,15 @@ bool isBaseUnit(const std::string& link, const std::string& folder, const std::s
 
 // Enabled system services are the links in the "*.wants" folders; most lead to the unit files
 // the packages installed elsewhere, read through the link. The first link of a name stands.
-void addEnabledServices(std::vector<StartupItem>& items, const std::string& folder, const std::string& searchPath,
-                        const std::string& dpkgDatabase) {
+void addEnabledServices(std::vector<StartupItem>& items, const Machine& machine) {
+    const std::string& folder = machine.systemUnits;
     std::map<std::string, std::string> wantsFolderOf;
     for (const auto& wants : sortedNames(folder, ".wants"))
         for (const auto& name : sortedNames(folder + "/" + wants, ".service")) wantsFolderOf.emplace(name, wants);
-    const auto base = baseUnits(dpkgDatabase);
+    const auto base = baseUnits(machine.dpkgDatabase);
     for (const auto& [name, wants] : wantsFolderOf) {
         if (isBaseUnit(folder + "/" + wants + "/" + name, folder, base)) continue;
-        auto item = readItem({folder + "/" + wants, StartupItem::Scope::system, Format::service}, name, searchPath);
+        auto item = readItem({folder + "/" + wants, StartupItem::Scope::system, Format::service}, name, machine);
         if (!item) continue;
         item->startsAutomatically = true;
         items.push_back(std::move(*item));
@@ -383,6 +396,11 @@ std::string Machine::currentSearchPath() { return sys::SearchPath::current(); }
 
 std::string Machine::currentHome() { return sys::homeFolder(); }
 
+std::string Machine::currentDesktops() {
+    const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+    return desktops ? desktops : "";
+}
+
 std::optional<std::string> moveToTrash(const std::string& path, const std::string& home, std::int64_t listedAt) {
     const Cleaner cleaner(PathGuard(home, "/Applications"));
     const auto pins = ListedPins::read(cleaner.guardian().home(), {path}, listedAt);
@@ -396,10 +414,10 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine) {
     using Scope = StartupItem::Scope;
     std::vector<StartupItem> items;
     const auto own = userFolders(home, machine);
-    for (const auto& folder : own) addFolder(items, folder, machine.searchPath);
+    for (const auto& folder : own) addFolder(items, folder, machine);
     for (const auto& folder : own)
-        addFolder(items, {folder.counterpart, Scope::allUsers, folder.format, folder.path}, machine.searchPath);
-    addEnabledServices(items, machine.systemUnits, machine.searchPath, machine.dpkgDatabase);
+        addFolder(items, {folder.counterpart, Scope::allUsers, folder.format, folder.path}, machine);
+    addEnabledServices(items, machine);
     return items;
 }
 
@@ -408,7 +426,7 @@ std::optional<std::string> removeLeftover(const StartupItem& item, const std::st
     const auto folder = ownFolder(item, home, machine);
     if (!folder || !staysInFolder(item.plistPath, folder->path)) return refusal;
     const std::string name = item.plistPath.substr(folder->path.size() + 1);
-    const auto now = readItem(*folder, name, machine.searchPath);
+    const auto now = readItem(*folder, name, machine);
     if (!now) return "The startup file can no longer be read.";
     if (now->overridesShared) return refusal;
     if (!now->programMissing) return "Its program is there again, so it is no longer a leftover.";

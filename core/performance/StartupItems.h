@@ -39,9 +39,13 @@ struct Machine {
     // dpkg's database ("status" and "info/<package>.list"): the units of the base system's
     // packages (priority required, important or standard) are not listed system-wide.
     std::string dpkgDatabase = "/var/lib/dpkg";
+    // The session's desktops, as $XDG_CURRENT_DESKTOP names them ("ubuntu:GNOME"): an autostart
+    // entry meant for other desktops only (OnlyShowIn=, NotShowIn=) is not started.
+    std::string desktops = currentDesktops();
 
     static std::string currentSearchPath();
     static std::string currentHome();
+    static std::string currentDesktops();
 };
 
 // Every startup item, in the order of the scopes, each scope's autostart entries before its
@@ -53,8 +57,13 @@ struct Machine {
 //             except the base system's: those a base package of dpkg's database installed and
 //             systemd's own ("systemd-*"); a unit file of the administrator's in systemUnits
 //             always shows
-// A service starts automatically when a link in a "*.wants" folder next to it is named after it
-// or leads to a file of its name (template instances). Its label is its Description=, with a
+// An autostart entry starts automatically by freedesktop's rules: not Hidden=, not turned off
+// with X-GNOME-Autostart-enabled=false, meant for one of `machine.desktops` (OnlyShowIn=,
+// NotShowIn=) and with its TryExec= program there; a TryExec= program that is gone is the
+// entry's program, and makes it missing. A service starts automatically when a link in a
+// "*.wants" folder next to it is named after it or leads to a file of its name (template
+// instances); for the user's services and those for all users, the links of both folders count,
+// as systemd reads both for each user. Its label is its Description=, with a
 // template instance's specifiers filled in from its name ("Getty on %I" for getty@tty1 is
 // "Getty on tty1"); where one cannot be filled in (a template itself), the unit's name without
 // ".service". Its program is ExecStart='s (see `sys::SystemdUnit`); only an absolute program

@@ -11,7 +11,8 @@ struct MemorySnapshot {
 
     // Physical memory (MemTotal).
     std::int64_t total = 0;
-    // Memory of programs (anonymous pages).
+    // Memory of programs: their anonymous pages and shared memory (Shmem, tmpfs files too),
+    // which can only be swapped, never dropped.
     std::int64_t app = 0;
     // Memory that cannot be reclaimed or swapped: unevictable pages, kernel stacks, page
     // tables, unreclaimable slab.
@@ -25,7 +26,16 @@ struct MemorySnapshot {
     std::int64_t freePercent = 100;
     Pressure pressure = Pressure::normal;
 
+    // How the system makes room for programs while memory is tight, as far as the figures show:
+    // by compressing pages (zswap), else by swapping; with neither it can only drop cached files
+    // and read them back, and programs wait meanwhile.
+    enum class Relief { compressing, swapping, reclaiming };
+
     std::int64_t used() const { return app + wired + compressed; }
+    Relief relief() const {
+        if (compressed > 0) return Relief::compressing;
+        return swapUsed > 0 ? Relief::swapping : Relief::reclaiming;
+    }
 
     bool operator==(const MemorySnapshot&) const = default;
 };

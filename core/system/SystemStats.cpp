@@ -124,7 +124,7 @@ MemorySnapshot memoryFrom(const std::string& meminfo, const std::optional<std::s
     const Fields fields = parseMeminfo(meminfo);
     MemorySnapshot snapshot;
     snapshot.total = sum(fields, {"MemTotal"});
-    snapshot.app = sum(fields, {"AnonPages"});
+    snapshot.app = sum(fields, {"AnonPages", "Shmem"});
     snapshot.wired = sum(fields, {"Unevictable", "KernelStack", "PageTables", "SUnreclaim"});
     snapshot.compressed = sum(fields, {"Zswap"});
     snapshot.cached = sum(fields, {"Active(file)", "Inactive(file)", "SReclaimable"});

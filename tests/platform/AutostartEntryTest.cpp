@@ -42,9 +42,35 @@ TEST(AutostartEntryTest, ReadsNameProgramAndWhetherItIsOn) {
         {"[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=true\r\n", {"", std::nullopt, true}},
         {"[Desktop Action x]\nExec=/other\n[Desktop Entry]\nExec=/mine\n", {"", "/mine", true}},
         {"", {"", std::nullopt, true}},
+        {"[Desktop Entry]\nTryExec=/opt/a\\sb\nOnlyShowIn=GNOME;;KDE\nNotShowIn=XFCE;\n",
+         {"", std::nullopt, true, "/opt/a b", {"GNOME", "KDE"}, {"XFCE"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readAutostartEntry(home.text("entry.desktop", c.text)), c.entry) << c.text;
+}
+
+TEST(AutostartEntryTest, ShowsInTheDesktopsItIsMeantFor) {
+    const struct {
+        std::vector<std::string> only, notIn;
+        const char* desktops;
+        bool shows;
+    } cases[] = {
+        {{}, {}, "GNOME", true},
+        {{}, {}, "", true},
+        {{"KDE"}, {}, "GNOME", false},
+        {{"KDE"}, {}, "", false},
+        {{"KDE", "GNOME"}, {}, "ubuntu:GNOME", true},
+        {{}, {"GNOME"}, "ubuntu:GNOME", false},
+        {{}, {"GNOME"}, "", true},
+        {{"GNOME"}, {"ubuntu"}, "ubuntu:GNOME", false},
+        {{"gnome"}, {}, "GNOME", false},
+    };
+    for (const auto& c : cases) {
+        AutostartEntry entry;
+        entry.onlyShowIn = c.only;
+        entry.notShowIn = c.notIn;
+        EXPECT_EQ(showsIn(entry, c.desktops), c.shows) << c.desktops;
+    }
 }
 
 TEST(AutostartEntryTest, ReadsOnlyRegularFiles) {

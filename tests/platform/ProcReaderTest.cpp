@@ -99,6 +99,9 @@ TEST(ProcReaderTest, SplitsArguments) {
         {std::string("sh\0\0-c\0", 7), {"sh", "", "-c"}},
         {std::string("\0", 1), {""}},
         {"postgres: writer process", {"postgres: writer process"}},  // rewrote its title, no NUL
+        // node's process.title: the title, then NULs over what was left of the old arguments
+        {std::string("npm run dev\0\0\0\0\0\0", 17), {"npm run dev"}},
+        {std::string("sh\0-c\0\0\0", 8), {"sh", "-c", "", ""}},
         {"", {}},
     };
     TempHome home;

@@ -39,6 +39,22 @@ QString wrappingPath(QString path) {
   return shown;
 }
 
+// Says only what the figures show: many machines have neither zswap nor swap.
+QString tightAdvice(const MemorySnapshot& memory) {
+  const auto relieves = QStringLiteral(
+      ", which is what makes things feel sluggish. Quitting an app you are not using is the only thing that relieves "
+      "it.");
+  switch (memory.relief()) {
+    case MemorySnapshot::Relief::compressing:
+      return QStringLiteral("The system is compressing memory to keep up") + relieves;
+    case MemorySnapshot::Relief::swapping:
+      return QStringLiteral("The system is swapping memory to disk to keep up") + relieves;
+    case MemorySnapshot::Relief::reclaiming:
+      break;
+  }
+  return QStringLiteral("Programs are waiting while the system frees memory for them") + relieves;
+}
+
 }  // namespace
 
 QString usedOfTotal(const MemorySnapshot& memory) {
@@ -63,12 +79,12 @@ QString fileCacheLabel() { return tr("File cache"); }
 QString advice(const MemorySnapshot& memory) {
   switch (memory.pressure) {
     case MemorySnapshot::Pressure::warning:
-      return QStringLiteral(
-          "The system is compressing memory to keep up, which is what makes things feel sluggish. Quitting an app "
-          "you are not using is the only thing that relieves it.");
+      return tightAdvice(memory);
     case MemorySnapshot::Pressure::critical:
-      return QStringLiteral(
-          "The system is out of room and is swapping to disk. Quit the largest apps you can do without.");
+      if (memory.swapUsed > 0)
+        return QStringLiteral(
+            "The system is out of room and is swapping to disk. Quit the largest apps you can do without.");
+      return QStringLiteral("The system is out of room. Quit the largest apps you can do without.");
     case MemorySnapshot::Pressure::normal:
       break;
   }
@@ -164,7 +180,9 @@ QString programLine(const StartupItem& item, const std::string& home) {
 }
 
 QString startsText(const StartupItem& item) {
-  return item.startsAutomatically ? tr("Starts automatically") : tr("Starts on demand");
+  if (item.startsAutomatically) return tr("Starts automatically");
+  // Only a service can be started by something else; the desktop is all that starts an entry.
+  return item.isAutostartEntry() ? tr("Does not start") : tr("Starts on demand");
 }
 
 QString leftoverBadge() { return tr("Leftover: its program is gone"); }

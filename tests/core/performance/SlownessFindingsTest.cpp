@@ -133,6 +133,24 @@ const Case cases[] = {
      {memory(Level::serious,
              "The system is compressing 536.9 MB and swapping 1.07 GB to disk. Using the most: Firefox (900 MB).",
              "quit Firefox", "Quit Firefox")}},
+    {"pressure with swap and no compression",
+     [](auto& in) {
+         in.memory.pressure = Pressure::warning;
+         in.memory.compressed = 0;
+         in.memory.swapUsed = 1024 * 1024 * 1024;
+         in.groups = {group("Firefox", 20, 900 * kMB, {10})};
+     },
+     {memory(Level::notable, "The system is swapping 1.07 GB to disk. Using the most: Firefox (900 MB).",
+             "quit Firefox", "Quit Firefox")}},
+    {"pressure with neither compression nor swap",
+     [](auto& in) {
+         in.memory.pressure = Pressure::critical;
+         in.memory.compressed = 0;
+         in.groups = {group("Firefox", 20, 900 * kMB, {10})};
+     },
+     {memory(Level::serious,
+             "Programs are waiting while the system frees memory for them. Using the most: Firefox (900 MB).",
+             "quit Firefox", "Quit Firefox")}},
     {"pressure without user groups has no fix",
      [](auto& in) {
          in.memory.pressure = Pressure::warning;

@@ -128,6 +128,70 @@ TEST(StartupItemsTest, NoUserFoldersLeavesTheSystemOnes) {
     EXPECT_EQ(items.back().scope, Scope::system);
 }
 
+// What a GNOME session starts of an entry in the user's folder, by freedesktop's autostart rules:
+// entries for other desktops only, and those whose TryExec= program is gone, do not start; the
+// gone TryExec= program is the one shown, and makes the entry a leftover.
+TEST(StartupItemsTest, AnAutostartEntryStartsOnlyWhereTheDesktopWouldStartIt) {
+    const struct {
+        const char* lines;
+        bool starts;
+        const char* program;
+        bool missing;
+    } cases[] = {
+        {"Exec=/bin/true\n", true, "/bin/true", false},
+        {"Exec=/bin/true\nOnlyShowIn=KDE;LXQt;\n", false, "/bin/true", false},
+        {"Exec=/bin/true\nOnlyShowIn=XFCE;GNOME;\n", true, "/bin/true", false},
+        {"Exec=/bin/true\nNotShowIn=GNOME;\n", false, "/bin/true", false},
+        {"Exec=/bin/true\nNotShowIn=KDE;\n", true, "/bin/true", false},
+        // The first of the session's desktops that a list names decides.
+        {"Exec=/bin/true\nOnlyShowIn=ubuntu;\nNotShowIn=GNOME;\n", true, "/bin/true", false},
+        {"Exec=/bin/true\nTryExec=present-cmd\n", true, "/bin/true", false},
+        {"Exec=sh -c 'tool --tray'\nTryExec=/opt/gone/tool\n", false, "/opt/gone/tool", true},
+        {"Exec=sh -c 'tool --tray'\nTryExec=tidra-no-such-command\n", false, "tidra-no-such-command", true},
+        {"Exec=/bin/true\nHidden=true\nOnlyShowIn=GNOME;\n", false, "/bin/true", false},
+    };
+    for (const auto& c : cases) {
+        StartupFixture f;
+        f.machine.desktops = "ubuntu:GNOME";
+        const std::string path = f.home.text(".config/autostart/e.desktop", std::string("[Desktop Entry]\n") + c.lines);
+        StartupItem found;
+        for (const auto& item : StartupItems::list(f.home.root(), f.machine))
+            if (item.plistPath == path) found = item;
+        EXPECT_EQ(found.startsAutomatically, c.starts) << c.lines;
+        EXPECT_EQ(found.program, c.program) << c.lines;
+        EXPECT_EQ(found.isLeftover(), c.missing) << c.lines;
+    }
+}
+
+// Without a desktop named, only entries that name none to start in start.
+TEST(StartupItemsTest, NoDesktopStartsOnlyEntriesForEveryDesktop) {
+    StartupFixture f;
+    f.machine.desktops = "";
+    f.home.text(".config/autostart/only.desktop", "[Desktop Entry]\nExec=/bin/true\nOnlyShowIn=GNOME;\n");
+    f.home.text(".config/autostart/not.desktop", "[Desktop Entry]\nExec=/bin/true\nNotShowIn=GNOME;\n");
+    std::string starts;
+    for (const auto& item : StartupItems::list(f.home.root(), f.machine))
+        if (item.label == "only" || item.label == "not")
+            starts += item.label + "=" + std::to_string(item.startsAutomatically) + " ";
+    EXPECT_EQ(starts, "not=1 only=0 ");
+}
+
+// systemd reads the "*.wants" folders of the user's unit path together: a service for all users
+// that the user enabled in their own folder starts at their login, and so does a user's own
+// service that the administrator enabled for everyone.
+TEST(StartupItemsTest, AServiceEnabledInTheOtherFolderStartsAutomatically) {
+    StartupFixture f;
+    f.home.text("system/user/opt-in.service", service("Opt in", "/bin/true"));
+    f.home.symlink(".config/systemd/user/default.target.wants/opt-in.service", f.machine.userUnits + "/opt-in.service");
+    f.home.text(".config/systemd/user/mine.service", service("Mine", "/bin/true"));
+    f.home.symlink("system/user/default.target.wants/mine.service", f.units + "/mine.service");
+    std::string starts;
+    for (const auto& item : StartupItems::list(f.home.root(), f.machine))
+        if (item.label == "Opt in" || item.label == "Mine" || item.label == "Shared agent")
+            starts += item.label + "=" + std::to_string(item.startsAutomatically) + " ";
+    EXPECT_EQ(starts, "Mine=1 Opt in=1 Shared agent=0 ");
+}
+
 struct Removal : StartupFixture {
     test::FakeTool systemctl{machine.systemctl, {}};
     std::vector<std::string> trashed;

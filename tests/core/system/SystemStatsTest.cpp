@@ -28,6 +28,7 @@ SwapTotal:       2000000 kB
 SwapFree:         500000 kB
 Zswap:             30000 kB
 AnonPages:       7000000 kB
+Shmem:            400000 kB
 SReclaimable:     300000 kB
 SUnreclaim:       150000 kB
 KernelStack:       16000 kB
@@ -41,7 +42,9 @@ const char* const calmPsi = "some avg10=0.00 avg60=0.10 avg300=0.00 total=1234\n
 TEST(SystemStatsTest, MemoryFiguresFromMeminfo) {
     const auto snapshot = SystemStats::memoryFrom(meminfo, calmPsi);
     EXPECT_EQ(snapshot.total, 16'000'000 * KiB);
-    EXPECT_EQ(snapshot.app, 7'000'000 * KiB);
+    // Shared memory and tmpfs files are counted in Cached but in neither file list: they cannot
+    // be dropped, so they are in use, with the programs' own pages.
+    EXPECT_EQ(snapshot.app, (7'000'000 + 400'000) * KiB);
     EXPECT_EQ(snapshot.wired, (20'000 + 16'000 + 60'000 + 150'000) * KiB);
     EXPECT_EQ(snapshot.compressed, 30'000 * KiB);
     EXPECT_EQ(snapshot.cached, (1'500'000 + 1'200'000 + 300'000) * KiB);

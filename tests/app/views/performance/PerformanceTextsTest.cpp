@@ -118,13 +118,29 @@ private slots:
     QVERIFY(T::advice(normal(total, 4 * GiB)).contains(Formats::memory(4 * GiB)));
     QVERIFY(T::advice(normal(INT64_MAX, INT64_MAX)).startsWith(coping));
 
-    for (auto [pressure, start] : {std::pair{MemorySnapshot::Pressure::warning, "The system is compressing"},
-                                   std::pair{MemorySnapshot::Pressure::critical, "The system is out of room"}}) {
-      for (auto compressed : {std::int64_t{0}, total}) {
-        auto m = normal(total, compressed);
-        m.pressure = pressure;
-        QVERIFY(T::advice(m).startsWith(QLatin1String(start)));
-      }
+  }
+
+  // Under pressure the advice says what the system does about it only when the figures show it.
+  void adviceUnderPressureSaysWhatTheFiguresShow() {
+    using P = MemorySnapshot::Pressure;
+    const struct {
+      P pressure;
+      std::int64_t compressed, swapUsed;
+      const char* start;
+    } cases[] = {
+        {P::warning, GiB, 0, "The system is compressing memory to keep up, which"},
+        {P::warning, GiB, GiB, "The system is compressing memory to keep up, which"},
+        {P::warning, 0, GiB, "The system is swapping memory to disk to keep up, which"},
+        {P::warning, 0, 0, "Programs are waiting while the system frees memory for them, which"},
+        {P::critical, GiB, GiB, "The system is out of room and is swapping to disk. Quit"},
+        {P::critical, GiB, 0, "The system is out of room. Quit"},
+        {P::critical, 0, 0, "The system is out of room. Quit"},
+    };
+    for (const auto& c : cases) {
+      auto m = normal(16 * GiB, c.compressed);
+      m.swapUsed = c.swapUsed;
+      m.pressure = c.pressure;
+      QVERIFY2(T::advice(m).startsWith(QLatin1String(c.start)), c.start);
     }
   }
 
@@ -290,6 +306,11 @@ private slots:
     QCOMPARE(T::startsText(item), "Starts on demand");
     item.startsAutomatically = true;
     QCOMPARE(T::startsText(item), "Starts automatically");
+    StartupItem entry = item;
+    entry.plistPath = "/home/ann/.config/autostart/updater.desktop";
+    QCOMPARE(T::startsText(entry), "Starts automatically");
+    entry.startsAutomatically = false;
+    QCOMPARE(T::startsText(entry), "Does not start");
     QCOMPARE(T::removeTitle(item), "Remove com.acme.updater?");
 
     StartupItem system = item;
