@@ -1,5 +1,14 @@
 #include "platform/SocketTable.h"
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -49,6 +58,24 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+// Hands each socket of a dump's answer to `take` until the dump ends; false when it ends in an
+// error or a receive fails.
+template <typename Take>
+bool receiveDump(int fd, Take take) {
+    alignas(nlmsghdr) std::array<char, 16384> buffer;
+    for (;;) {
+        const ssize_t received = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (received < 0 && errno == EINTR) continue;
+        if (received <= 0) return false;
+        int length = int(received);
+        for (auto* h = reinterpret_cast<const nlmsghdr*>(buffer.data()); NLMSG_OK(h, length); h = NLMSG_NEXT(h, length)) {
+            if (h->nlmsg_type == NLMSG_DONE) return true;
+            if (h->nlmsg_type == NLMSG_ERROR) return false;
+            if (h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) take(*static_cast<const inet_diag_msg*>(NLMSG_DATA(h)));
+        }
+    }
+}
+
 } // namespace
 
 SocketTable SocketTable::read(const std::string& procRoot) {
@@ -56,6 +83,39 @@ SocketTable SocketTable::read(const std::string& procRoot) {
     table.add(slurp(procRoot + "/net/tcp"));
     table.add(slurp(procRoot + "/net/tcp6"));
     return table;
+}
+
+SocketTable SocketTable::readListening(const std::string& procRoot) {
+    SocketTable table;
+    if (procRoot == "/proc" && askKernel(AF_INET, table) && askKernel(AF_INET6, table)) return table;
+    table = read(procRoot);
+    std::erase_if(table.entries_, [](const auto& entry) { return entry.second.state != TcpEntry::kListen; });
+    return table;
+}
+
+// One dump of the listening TCP sockets of a family over a sock_diag netlink socket, in our own
+// network namespace like the table files; false when any step fails.
+bool SocketTable::askKernel(int family, SocketTable& table) {
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0) return false;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = std::uint8_t(family);
+    ask.request.sdiag_protocol = IPPROTO_TCP;
+    ask.request.idiag_states = 1u << TcpEntry::kListen;
+    const bool answered = ::send(fd, &ask, sizeof ask, 0) == ssize_t(sizeof ask) &&
+                          receiveDump(fd, [&table](const inet_diag_msg& socket) {
+                              if (socket.idiag_inode == 0) return;
+                              table.entries_[socket.idiag_inode] = {socket.idiag_state, ntohs(socket.id.idiag_sport),
+                                                                    ntohs(socket.id.idiag_dport)};
+                          });
+    ::close(fd);
+    return answered;
 }
 
 void SocketTable::add(std::string_view text) {

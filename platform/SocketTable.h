@@ -28,6 +28,12 @@ public:
     // Reads <procRoot>/net/tcp and <procRoot>/net/tcp6; a missing or unreadable file adds
     // nothing (a kernel without IPv6 has no tcp6).
     static SocketTable read(const std::string& procRoot);
+    // The listening sockets alone, as `read` would give them. Under the live root ("/proc") they
+    // are asked of the kernel's socket diagnostics: each read of the table files walks every
+    // bucket of the connection hash, a quarter of a million on a machine of 24 GiB, some
+    // milliseconds for a handful of listeners. Elsewhere, or when the kernel does not answer,
+    // the files are read and filtered.
+    static SocketTable readListening(const std::string& procRoot);
 
     // Adds the rows of one table text (header line first). Rows that do not parse, and rows
     // without an inode (sockets in TIME_WAIT belong to no process), are skipped.
@@ -38,6 +44,8 @@ public:
     std::size_t size() const { return entries_.size(); }
 
 private:
+    static bool askKernel(int family, SocketTable& table);
+
     std::unordered_map<std::uint64_t, TcpEntry> entries_;
 };
 
