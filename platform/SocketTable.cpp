@@ -79,35 +79,41 @@ bool receiveDump(int fd, Take take) {
 } // namespace
 
 SocketTable SocketTable::read(const std::string& procRoot) {
+    if (procRoot == "/proc")
+        if (auto table = askKernel(~0u)) return std::move(*table);
+    return readFiles(procRoot);
+}
+
+SocketTable SocketTable::readListening(const std::string& procRoot) {
+    if (procRoot == "/proc")
+        if (auto table = askKernel(1u << TcpEntry::kListen)) return std::move(*table);
+    SocketTable table = readFiles(procRoot);
+    std::erase_if(table.entries_, [](const auto& entry) { return entry.second.state != TcpEntry::kListen; });
+    return table;
+}
+
+SocketTable SocketTable::readFiles(const std::string& procRoot) {
     SocketTable table;
     table.add(slurp(procRoot + "/net/tcp"));
     table.add(slurp(procRoot + "/net/tcp6"));
     return table;
 }
 
-SocketTable SocketTable::readListening(const std::string& procRoot) {
-    SocketTable table;
-    if (procRoot == "/proc" && askKernel(AF_INET, table) && askKernel(AF_INET6, table)) return table;
-    table = read(procRoot);
-    std::erase_if(table.entries_, [](const auto& entry) { return entry.second.state != TcpEntry::kListen; });
-    return table;
-}
-
-// One dump of the listening TCP sockets of a family over a sock_diag netlink socket, in our own
-// network namespace like the table files; false when any step fails.
-bool SocketTable::askKernel(int family, SocketTable& table) {
-    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (fd < 0) return false;
+// The older TCP request of inet_diag is answered for both families in one walk of the hash; the
+// newer one takes a family, and so a walk each. Its sockets are those of our own network
+// namespace, as in the table files.
+std::optional<SocketTable> SocketTable::askKernel(unsigned states) {
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_INET_DIAG);
+    if (fd < 0) return std::nullopt;
     struct {
         nlmsghdr header;
-        inet_diag_req_v2 request;
+        inet_diag_req request;
     } ask{};
     ask.header.nlmsg_len = sizeof ask;
-    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_type = TCPDIAG_GETSOCK;
     ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    ask.request.sdiag_family = std::uint8_t(family);
-    ask.request.sdiag_protocol = IPPROTO_TCP;
-    ask.request.idiag_states = 1u << TcpEntry::kListen;
+    ask.request.idiag_states = states;
+    SocketTable table;
     const bool answered = ::send(fd, &ask, sizeof ask, 0) == ssize_t(sizeof ask) &&
                           receiveDump(fd, [&table](const inet_diag_msg& socket) {
                               if (socket.idiag_inode == 0) return;
@@ -115,7 +121,7 @@ bool SocketTable::askKernel(int family, SocketTable& table) {
                                                                     ntohs(socket.id.idiag_dport)};
                           });
     ::close(fd);
-    return answered;
+    return answered ? std::optional(std::move(table)) : std::nullopt;
 }
 
 void SocketTable::add(std::string_view text) {
