@@ -1,8 +1,17 @@
 #include "platform/SocketTable.h"
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace tidra::sys {
@@ -49,13 +58,70 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+// Hands each socket of a dump's answer to `take` until the dump ends; false when it ends in an
+// error or a receive fails.
+template <typename Take>
+bool receiveDump(int fd, Take take) {
+    alignas(nlmsghdr) std::array<char, 16384> buffer;
+    for (;;) {
+        const ssize_t received = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (received < 0 && errno == EINTR) continue;
+        if (received <= 0) return false;
+        int length = int(received);
+        for (auto* h = reinterpret_cast<const nlmsghdr*>(buffer.data()); NLMSG_OK(h, length); h = NLMSG_NEXT(h, length)) {
+            if (h->nlmsg_type == NLMSG_DONE) return true;
+            if (h->nlmsg_type == NLMSG_ERROR) return false;
+            if (h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) take(*static_cast<const inet_diag_msg*>(NLMSG_DATA(h)));
+        }
+    }
+}
+
 } // namespace
 
 SocketTable SocketTable::read(const std::string& procRoot) {
+    if (procRoot == "/proc")
+        if (auto table = askKernel(~0u)) return std::move(*table);
+    return readFiles(procRoot);
+}
+
+SocketTable SocketTable::readListening(const std::string& procRoot) {
+    if (procRoot == "/proc")
+        if (auto table = askKernel(1u << TcpEntry::kListen)) return std::move(*table);
+    SocketTable table = readFiles(procRoot);
+    std::erase_if(table.entries_, [](const auto& entry) { return entry.second.state != TcpEntry::kListen; });
+    return table;
+}
+
+SocketTable SocketTable::readFiles(const std::string& procRoot) {
     SocketTable table;
     table.add(slurp(procRoot + "/net/tcp"));
     table.add(slurp(procRoot + "/net/tcp6"));
     return table;
+}
+
+// The older TCP request of inet_diag is answered for both families in one walk of the hash; the
+// newer one takes a family, and so a walk each. Its sockets are those of our own network
+// namespace, as in the table files.
+std::optional<SocketTable> SocketTable::askKernel(unsigned states) {
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_INET_DIAG);
+    if (fd < 0) return std::nullopt;
+    struct {
+        nlmsghdr header;
+        inet_diag_req request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = TCPDIAG_GETSOCK;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.idiag_states = states;
+    SocketTable table;
+    const bool answered = ::send(fd, &ask, sizeof ask, 0) == ssize_t(sizeof ask) &&
+                          receiveDump(fd, [&table](const inet_diag_msg& socket) {
+                              if (socket.idiag_inode == 0) return;
+                              table.entries_[socket.idiag_inode] = {socket.idiag_state, ntohs(socket.id.idiag_sport),
+                                                                    ntohs(socket.id.idiag_dport)};
+                          });
+    ::close(fd);
+    return answered ? std::optional(std::move(table)) : std::nullopt;
 }
 
 void SocketTable::add(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,9 +26,16 @@ struct TcpEntry {
 // for each round of questions rather than one per process.
 class SocketTable {
 public:
-    // Reads <procRoot>/net/tcp and <procRoot>/net/tcp6; a missing or unreadable file adds
-    // nothing (a kernel without IPv6 has no tcp6).
+    // Every socket of <procRoot>/net/tcp and <procRoot>/net/tcp6; a missing or unreadable file
+    // adds nothing (a kernel without IPv6 has no tcp6). Under the live root ("/proc") the same
+    // rows are asked of the kernel's socket diagnostics instead: each read of a table file walks
+    // every bucket of the connection hash (a quarter of a million on a machine of 24 GiB), and
+    // reading both files took three such walks' time where one answer for both families takes
+    // one. The files are read when the kernel does not answer.
     static SocketTable read(const std::string& procRoot);
+    // The listening sockets alone, as `read` would give them; from the kernel, asked for no
+    // other state, they cost no walk of the connections.
+    static SocketTable readListening(const std::string& procRoot);
 
     // Adds the rows of one table text (header line first). Rows that do not parse, and rows
     // without an inode (sockets in TIME_WAIT belong to no process), are skipped.
@@ -38,6 +46,11 @@ public:
     std::size_t size() const { return entries_.size(); }
 
 private:
+    // Sockets in the states of the mask (bit n for state n), or nothing when the kernel does not
+    // answer.
+    static std::optional<SocketTable> askKernel(unsigned states);
+    static SocketTable readFiles(const std::string& procRoot);
+
     std::unordered_map<std::uint64_t, TcpEntry> entries_;
 };
 

@@ -80,19 +80,26 @@ struct Network {
     int clients = 0;
 };
 
-Network network(const Tree& tree, const SocketsOf& socketsOf) {
-    std::vector<TCPSocket> sockets;
-    for (const auto* member : tree.members)
-        for (const auto& socket : socketsOf(member->pid)) sockets.push_back(socket);
+std::vector<TCPSocket> listeningOf(const Inspection& inspection, pid_t pid) {
+    if (inspection.listening) return inspection.listening(pid);
+    auto sockets = inspection.sockets(pid);
+    std::erase_if(sockets, [](const TCPSocket& s) { return s.state != TCPSocket::State::listening; });
+    return sockets;
+}
+
+// The connections are read only for a tree that listens: they cost a walk of the machine's whole
+// connection table, and clients are counted on the tree's own ports only.
+Network network(const Tree& tree, const Inspection& inspection) {
     Network out;
-    for (const auto& socket : sockets)
-        if (socket.state == TCPSocket::State::listening) out.ports.push_back(socket.localPort);
+    for (const auto* member : tree.members)
+        for (const auto& socket : listeningOf(inspection, member->pid)) out.ports.push_back(socket.localPort);
     std::sort(out.ports.begin(), out.ports.end());
     out.ports.erase(std::unique(out.ports.begin(), out.ports.end()), out.ports.end());
+    if (out.ports.empty()) return out;
     const auto isPort = [&](int port) { return std::binary_search(out.ports.begin(), out.ports.end(), port); };
-    out.clients = int(std::count_if(sockets.begin(), sockets.end(), [&](const TCPSocket& s) {
-        return s.state == TCPSocket::State::established && isPort(s.localPort) && !isPort(s.remotePort);
-    }));
+    for (const auto* member : tree.members)
+        for (const auto& s : inspection.sockets(member->pid))
+            out.clients += s.state == TCPSocket::State::established && isPort(s.localPort) && !isPort(s.remotePort);
     return out;
 }
 
@@ -180,7 +187,7 @@ std::optional<DeveloperTool> describe(const Tree& tree, const Index& index, cons
     if (!folder || !isWorkFolder(*folder, home)) return std::nullopt;
     const auto arguments = inspection.arguments(root.pid);
     const auto name = devServerName(commandLine(arguments));
-    const Network net = network(tree, inspection.sockets);
+    const Network net = network(tree, inspection);
     const bool orphan = isOrphan(root, index);
     if (!name && net.ports.empty() && !orphan && !anyMemberNamed(tree, inspection.arguments)) return std::nullopt;
 

@@ -153,7 +153,8 @@ DeveloperTool aggregate(const std::vector<ProcessSnapshot>& processes) {
 Inspection Inspection::of(const ProcessInspector& inspector) {
     return {[&inspector](pid_t pid) { return inspector.arguments(pid); },
             [&inspector](pid_t pid) { return inspector.workingDirectory(pid); },
-            [&inspector](pid_t pid) { return inspector.tcpSockets(pid); }};
+            [&inspector](pid_t pid) { return inspector.tcpSockets(pid); },
+            [&inspector](pid_t pid) { return inspector.listeningSockets(pid); }};
 }
 
 const std::set<std::string, std::less<>>& runtimes() {

@@ -31,12 +31,15 @@ using WorkingDirectoryOf = std::function<std::optional<std::string>(pid_t)>;
 // TCP sockets of a process; empty when they cannot be read.
 using SocketsOf = std::function<std::vector<TCPSocket>(pid_t)>;
 
-// The closer looks at single processes that recognition needs; all three must be set. They may
-// be called several times for one pid, always from the calling thread.
+// The closer looks at single processes that recognition needs; the first three must be set. They
+// may be called several times for one pid, always from the calling thread.
 struct Inspection {
     ArgumentsOf arguments;
     WorkingDirectoryOf workingDirectory;
     SocketsOf sockets;
+    // The listening ones among `sockets`, asked first: a tree's connections are looked at only
+    // when it listens. Unset, they are taken from `sockets`.
+    SocketsOf listening = {};
 
     // The live answers of `inspector`, which must outlive the inspection.
     static Inspection of(const ProcessInspector& inspector);

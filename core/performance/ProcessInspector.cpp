@@ -37,19 +37,22 @@ std::vector<std::string> ProcessInspector::workingDirectories() const {
     return out;
 }
 
-const sys::SocketTable& ProcessInspector::socketTable() const {
-    std::call_once(tableOnce_,
-                   [this] { table_ = std::make_unique<sys::SocketTable>(sys::SocketTable::read(reader_->root())); });
-    return *table_;
+std::vector<TCPSocket> ProcessInspector::tcpSockets(pid_t pid) const {
+    return socketsIn(pid, all_, &sys::SocketTable::read);
 }
 
-std::vector<TCPSocket> ProcessInspector::tcpSockets(pid_t pid) const {
+std::vector<TCPSocket> ProcessInspector::listeningSockets(pid_t pid) const {
+    return socketsIn(pid, listening_, &sys::SocketTable::readListening);
+}
+
+std::vector<TCPSocket> ProcessInspector::socketsIn(pid_t pid, Table& table,
+                                                   sys::SocketTable (*read)(const std::string&)) const {
     std::vector<TCPSocket> out;
     const auto inodes = reader_->socketInodes(pid);
     if (inodes.empty()) return out;
-    const sys::SocketTable& table = socketTable();
+    std::call_once(table.once, [&] { table.table = std::make_unique<sys::SocketTable>(read(reader_->root())); });
     for (const auto inode : inodes)
-        if (const sys::TcpEntry* entry = table.find(inode))
+        if (const sys::TcpEntry* entry = table.table->find(inode))
             out.push_back({stateOf(entry->state), entry->localPort, entry->remotePort});
     return out;
 }

@@ -20,10 +20,10 @@ namespace tidra {
 // A closer look at single processes: arguments, working folder, TCP sockets. Nothing here fails
 // loudly: a process that ended or refuses us gives an empty list or an absent folder.
 //
-// One inspector stands for one moment of the machine: the system's TCP table is read once, on
-// the first socket question, and answers every later one. Make a new inspector for each round
-// of questions (each sample); a long-lived one would report stale sockets. All operations may
-// run on several threads at once.
+// One inspector stands for one moment of the machine: the system's TCP table, and apart from it
+// its listening sockets, are each read once, on the first question that needs them, and answer
+// every later one. Make a new inspector for each round of questions (each sample); a long-lived
+// one would report stale sockets. All operations may run on several threads at once.
 class ProcessInspector {
 public:
     // `procRoot`: the proc folder; tests point it at a fixture laid out like /proc.
@@ -43,13 +43,21 @@ public:
     // The process's TCP sockets, IPv4 and IPv6, in descriptor order. Sockets in other network
     // namespaces (containers) are not seen.
     std::vector<TCPSocket> tcpSockets(pid_t pid) const;
+    // Those of them that listen: far cheaper to learn for the whole machine than the rest, so
+    // ask this first and `tcpSockets` only where the connections matter.
+    std::vector<TCPSocket> listeningSockets(pid_t pid) const;
 
 private:
-    const sys::SocketTable& socketTable() const;
+    // A table read once, on the first question that needs it.
+    struct Table {
+        std::once_flag once;
+        std::unique_ptr<sys::SocketTable> table;
+    };
+    std::vector<TCPSocket> socketsIn(pid_t pid, Table& table, sys::SocketTable (*read)(const std::string&)) const;
 
     std::unique_ptr<sys::ProcReader> reader_;
-    mutable std::once_flag tableOnce_;
-    mutable std::unique_ptr<sys::SocketTable> table_;
+    mutable Table all_;
+    mutable Table listening_;
 };
 
 } // namespace tidra

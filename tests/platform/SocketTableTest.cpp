@@ -57,7 +57,13 @@ TEST(SocketTableTest, JoinsIPv4AndIPv6) {
     ASSERT_NE(table.find(13), nullptr);
     EXPECT_EQ(table.find(13)->remotePort, 54321);
 
+    const SocketTable listening = SocketTable::readListening(proc.root());
+    EXPECT_EQ(listening.size(), 2u);
+    EXPECT_NE(listening.find(11), nullptr);
+    EXPECT_NE(listening.find(12), nullptr);
+
     EXPECT_EQ(SocketTable::read(home.path("nowhere")).size(), 0u);
+    EXPECT_EQ(SocketTable::readListening(home.path("nowhere")).size(), 0u);
 }
 
 } // namespace

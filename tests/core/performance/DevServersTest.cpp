@@ -40,8 +40,14 @@ protected:
                     return folders.count(pid) ? std::optional(folders[pid]) : std::nullopt;
                 },
                 [this](pid_t pid) {
-                    socketsAsked.insert(pid);
+                    connectionsAsked.insert(pid);
                     return sockets[pid];
+                },
+                [this](pid_t pid) {
+                    listeningAsked.insert(pid);
+                    auto listening = sockets[pid];
+                    std::erase_if(listening, [](const TCPSocket& s) { return s.state != State::listening; });
+                    return listening;
                 }};
     }
 
@@ -61,7 +67,7 @@ protected:
     std::map<pid_t, std::vector<std::string>> args;
     std::map<pid_t, std::string> folders;
     std::map<pid_t, std::vector<TCPSocket>> sockets;
-    std::set<pid_t> folderAsked, socketsAsked;
+    std::set<pid_t> folderAsked, listeningAsked, connectionsAsked;
 };
 
 TEST_F(DevServersTest, GroupsEachChainUnderItsTopmostDevProcess) {
@@ -103,6 +109,7 @@ TEST_F(DevServersTest, GroupsEachChainUnderItsTopmostDevProcess) {
     EXPECT_EQ(vite, expected);
 
     EXPECT_EQ(folderAsked, (std::set<pid_t>{100, 102})) << "working folders only of roots";
+    EXPECT_EQ(connectionsAsked, (std::set<pid_t>{102, 103})) << "connections only of trees that listen";
 }
 
 TEST_F(DevServersTest, ShellsWithoutDevAncestorsAndUnusableFoldersGiveNothing) {
@@ -123,10 +130,11 @@ TEST_F(DevServersTest, ShellsWithoutDevAncestorsAndUnusableFoldersGiveNothing) {
         add(20, 1, "/usr/bin/node", {"node", "vite"});
         if (row.folder) folders[20] = *row.folder;
         else folders.erase(20);
-        socketsAsked.clear();
+        listeningAsked.clear();
         const auto tools = servers();
         EXPECT_EQ(tools.size(), row.accepted ? 1u : 0u) << row.folder.value_or("(none)");
-        EXPECT_EQ(socketsAsked.empty(), !row.accepted) << "sockets only of trees in work folders";
+        EXPECT_EQ(listeningAsked.empty(), !row.accepted) << "sockets only of trees in work folders";
+        EXPECT_TRUE(connectionsAsked.empty()) << "no connections of a tree that does not listen";
     }
     EXPECT_FALSE(folderAsked.count(10) || folderAsked.count(11));
 }

@@ -51,6 +51,10 @@ TEST(ProcessInspectorTest, JoinsDescriptorsWithTheTcpTable) {
                                                                 {State::other, 8080, 40960}}));
     EXPECT_TRUE(inspector.tcpSockets(8).empty());
     EXPECT_TRUE(inspector.tcpSockets(404).empty());
+    EXPECT_EQ(inspector.listeningSockets(7), (std::vector<TCPSocket>{{State::listening, 8080, 0},
+                                                                      {State::listening, 8080, 0},
+                                                                      {State::listening, 3000, 0}}));
+    EXPECT_TRUE(inspector.listeningSockets(8).empty());
 }
 
 TEST(ProcessInspectorTest, ListsWorkingDirectories) {
@@ -151,6 +155,9 @@ TEST(ProcessInspectorTest, InspectsALiveServer) {
                                                                   {State::listening, port, 0},
                                                                   {State::established, port, portOf(clients[0])},
                                                                   {State::established, port, portOf(clients[1])}}));
+    EXPECT_EQ(inspector.listeningSockets(pid),
+              (std::vector<TCPSocket>{{State::listening, port, 0}, {State::listening, port, 0}}))
+        << "as the kernel's socket diagnostics tell them";
 
     ::close(input[1]);  // the shell's read ends, and so does the shell
     int status = 0;
