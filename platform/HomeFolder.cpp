@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tidra::sys {
@@ -49,6 +51,20 @@ std::string homeFolder() {
 std::string dataFolder(const std::string& home) { return baseFolder("XDG_DATA_HOME", home, "/.local/share"); }
 
 std::string configFolder(const std::string& home) { return baseFolder("XDG_CONFIG_HOME", home, "/.config"); }
+
+std::string cacheFolder(const std::string& home) { return baseFolder("XDG_CACHE_HOME", home, "/.cache"); }
+
+std::string stateFolder(const std::string& home) { return baseFolder("XDG_STATE_HOME", home, "/.local/state"); }
+
+std::string inHome(const std::string& home, std::string_view relative) {
+    using Folder = std::string (*)(const std::string&);
+    static constexpr std::pair<std::string_view, Folder> defaults[] = {
+        {".config", configFolder}, {".cache", cacheFolder}, {".local/share", dataFolder}, {".local/state", stateFolder}};
+    for (const auto& [place, folder] : defaults)
+        if (relative == place || (relative.starts_with(place) && relative[place.size()] == '/'))
+            return folder(home) + std::string(relative.substr(place.size()));
+    return home + "/" + std::string(relative);
+}
 
 std::string homeTrash(const std::string& home) {
     return dataFolder(home) + "/Trash";
