@@ -2,6 +2,7 @@
 
 #include "apps/NaturalOrder.h"
 #include "platform/FileAccess.h"
+#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
 
 #include <utf8proc.h>
@@ -33,7 +34,8 @@ const std::vector<LibraryFolder>& identifierFolders() {
         // A Flatpak's own folder on Linux, which outlives the app (flatpak-run(1): the
         // sandbox's $HOME/.var/app/<id>).
         {".var/app", {}},
-        // The XDG base directories, where Linux apps keep what the Library holds elsewhere.
+        // freedesktop's base folders, where Linux apps keep what the Library holds elsewhere,
+        // at their default places: sys::inHome follows the desktop's variables.
         {".config", {}},
         {".cache", {}},
         {".local/share", {}},
@@ -194,7 +196,7 @@ void identifierPass(const Claim& claims, const std::string& home, bool includeCo
     auto folders = identifierFolders();
     if (includeContainers) folders.push_back({"Library/Containers", {}});
     for (const auto& row : folders) {
-        const std::string folder = home + "/" + row.folder;
+        const std::string folder = sys::inHome(home, row.folder);
         for (const auto& name : entries(folder))
             if (isCounted(name) && claims(withoutEnding(name, row.endings)))
                 found.insert(folder + "/" + name);
@@ -226,7 +228,7 @@ std::size_t characterCount(const std::string& text) {
 void namePass(const std::string& appName, const std::string& home, const Rivals& rivals, std::set<std::string>& found) {
     const auto key = NaturalOrder::sortKey(appName);
     for (const auto& relative : nameFolders()) {
-        const std::string folder = home + "/" + relative;
+        const std::string folder = sys::inHome(home, relative);
         for (const auto& name : entries(folder))
             if (isCounted(name) && NaturalOrder::sortKey(name) == key && !isRivalled(name, rivals))
                 found.insert(folder + "/" + name);
@@ -265,14 +267,14 @@ std::vector<std::string> paths(const std::string& bundleID, const std::optional<
 }
 
 bool isSettingsFoundByName(const std::string& path, const std::string& bundleID, const std::string& home) {
-    if (!path.starts_with(home + "/")) return false;
-    const std::string relative = path.substr(home.size() + 1);
-    const auto slash = relative.rfind('/');
+    const auto slash = path.rfind('/');
     if (slash == std::string::npos) return false;
-    const std::string folder = relative.substr(0, slash);
+    const std::string folder = path.substr(0, slash);
     const auto& named = nameFolders();
-    if (std::find(named.begin(), named.end(), folder) == named.end() || isCacheFolder(folder)) return false;
-    return !looksLikeBundleID(bundleID) || !Claim(bundleID, {})(relative.substr(slash + 1));
+    const auto relative = std::find_if(named.begin(), named.end(),
+                                       [&](const std::string& r) { return sys::inHome(home, r) == folder; });
+    if (relative == named.end() || isCacheFolder(*relative)) return false;
+    return !looksLikeBundleID(bundleID) || !Claim(bundleID, {})(path.substr(slash + 1));
 }
 
 bool looksLikeBundleID(const std::string& text) {

@@ -19,9 +19,10 @@ struct Rivals {
     std::vector<std::string> ownPaths;
 };
 
-// Absolute paths below `home` of the entries that belong to the app: those named by its
-// identifier (or an extension of it by "." and more pieces) in the Library folders, in
-// Flatpak's ~/.var/app and in ~/.config, ~/.cache, ~/.local/share and ~/.local/state, ignoring
+// Absolute paths of the entries that belong to the app: those named by its identifier (or an
+// extension of it by "." and more pieces) in the Library folders of `home`, in Flatpak's
+// ~/.var/app and in the desktop's settings, cache, data and state folders (sys::inHome: where
+// $XDG_CONFIG_HOME and its siblings put them for the user's own home), ignoring
 // case and cutting the usual endings (".plist", ".savedState", ".binarycookies"); with
 // `includeContainers`, also its sandbox and group containers; and, when `name` has at least
 // three characters, the entries named like the app (ignoring case) in Application Support,

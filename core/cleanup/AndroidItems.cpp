@@ -8,6 +8,7 @@
 #include "platform/SmallFile.h"
 
 #include <algorithm>
+#include "platform/HomeFolder.h"
 
 namespace tidra::CleanupCatalog {
 namespace {
@@ -65,7 +66,7 @@ void android(Builder& b) {
     // "Configure the IDE" page, its configuration, cache and log folders).
     const auto isStudio = [](const std::string& name) { return name.starts_with("AndroidStudio"); };
     auto studioCaches = Builder::children(home + "/Library/Caches/Google", isStudio);
-    const auto linuxCaches = Builder::children(home + "/.cache/Google", isStudio);
+    const auto linuxCaches = Builder::children(sys::inHome(home, ".cache/Google"), isStudio);
     studioCaches.insert(studioCaches.end(), linuxCaches.begin(), linuxCaches.end());
     addIdeCaches(b,
                  {"android.studioCaches", "Android Studio caches", CleanupCategory::android,

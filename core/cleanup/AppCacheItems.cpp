@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include "platform/HomeFolder.h"
 
 namespace tidra::CleanupCatalog {
 namespace {
@@ -48,7 +49,7 @@ const std::set<std::string>& notCaches() {
 // Entries on another file system are mounts (the document portal's "doc", gvfs) that the
 // cleaner would not cross anyway; an entry whose status cannot be read is left alone too.
 std::vector<std::string> linuxCaches(const std::string& home) {
-    const std::string folder = home + "/.cache";
+    const std::string folder = sys::cacheFolder(home);
     const auto own = sys::FileStatus::of(folder);
     auto caches = Builder::children(
         folder, [](const std::string& name) { return isAppCache(name) && !notCaches().contains(name); });
@@ -73,7 +74,7 @@ void addSandboxCaches(const std::string& home, std::map<std::string, std::vector
 // (Electron's app.getPath("userData") and "sessionData" docs): the HTTP cache, V8's compiled
 // code and the GPU shader cache. Chromium rebuilds all three.
 void addElectronCaches(const std::string& home, std::map<std::string, std::vector<std::string>>& byName) {
-    const std::string folder = home + "/.config";
+    const std::string folder = sys::configFolder(home);
     const auto own = sys::FileStatus::of(folder);
     for (const auto& app : Builder::children(folder, isAppCache)) {
         const auto status = sys::FileStatus::of(app);

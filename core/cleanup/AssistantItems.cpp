@@ -2,6 +2,7 @@
 
 #include "cleanup/CatalogBuilders.h"
 #include "platform/EntryAttributes.h"
+#include "platform/HomeFolder.h"
 
 namespace tidra::CleanupCatalog {
 namespace {
@@ -40,7 +41,7 @@ void assistantsAt(Builder& b, std::chrono::system_clock::time_point now) {
           // docs/user_data_dir.md); the model sits beside the profiles, not inside one.
           PathAction::remove,
           {b.env.home + "/Library/Application Support/Google/Chrome/OptGuideOnDeviceModel",
-           b.env.home + "/.config/google-chrome/OptGuideOnDeviceModel"});
+           sys::inHome(b.env.home, ".config/google-chrome/OptGuideOnDeviceModel")});
 }
 
 void assistants(Builder& b) {

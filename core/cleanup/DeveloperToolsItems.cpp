@@ -1,5 +1,6 @@
 #include "cleanup/CatalogBuilders.h"
 #include "cleanup/IdeCaches.h"
+#include "platform/HomeFolder.h"
 
 namespace tidra::CleanupCatalog {
 
@@ -8,7 +9,9 @@ void developerTools(Builder& b) {
     struct Row {
         const char* id;
         const char* title;
-        // Relative to the home folder: the designed place first, then the Linux ones.
+        // Relative to the home folder as sys::inHome reads them: the designed place first, then
+        // the Linux ones (each tool named here keeps its ~/.cache or ~/.local/share where the
+        // desktop's variables put them).
         std::vector<const char*> paths;
         CleanupCategory category;
         PathAction action;
@@ -69,7 +72,7 @@ void developerTools(Builder& b) {
     };
     for (const auto& row : rows) {
         std::vector<std::string> candidates;
-        for (const char* path : row.paths) candidates.push_back(b.env.home + "/" + path);
+        for (const char* path : row.paths) candidates.push_back(sys::inHome(b.env.home, path));
         const Builder::Entry entry{row.id, row.title, row.category, row.consequence, row.safety};
         if (row.ideVersions) addIdeCaches(b, entry, row.action, candidates);
         else b.add(entry, row.action, candidates);

@@ -4,7 +4,8 @@ namespace tidra::CleanupCatalog {
 
 const std::vector<Editor>& editors() {
     // On Linux these Electron editors keep their settings in ~/.config/<product name>
-    // (Electron's app.getPath("userData"): $XDG_CONFIG_HOME/<name>), VS Code as "Code".
+    // (Electron's app.getPath("userData"): $XDG_CONFIG_HOME/<name>, which sys::inHome follows),
+    // VS Code as "Code".
     static const std::vector<Editor> table{
         {"Cursor", "cursor", {"com.todesktop.230313mzl4w4u92"},
          {".cursor", "Library/Application Support/Cursor", ".config/Cursor"}},

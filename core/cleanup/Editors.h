@@ -11,7 +11,7 @@ struct Editor {
     // The command that starts it on this platform; its presence on PATH means installed.
     std::string command;
     std::vector<std::string> bundleIDs;
-    // Relative to the home folder, in the order offered.
+    // Relative to the home folder as sys::inHome reads them, in the order offered.
     std::vector<std::string> folders;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/SmallFile.h"
 
 #include <algorithm>
+#include "platform/HomeFolder.h"
 
 namespace tidra::CleanupCatalog {
 namespace {
@@ -79,11 +80,12 @@ void javascript(Builder& b) {
     const std::string& home = b.env.home;
     b.add(javascriptEntry("npm.cache", "npm cache", "Packages download again on the next install."), PathAction::remove,
           npmCandidates(b));
-    // Yarn 1 keeps its cache in ~/.cache/yarn on Linux (src/constants.js, getCacheDir); Yarn 2
+    // Yarn 1 keeps its cache in ~/.cache/yarn on Linux ($XDG_CACHE_HOME/yarn: src/constants.js,
+    // getCacheDir); Yarn 2
     // and later share one global cache in ~/.yarn/berry/cache (the enableGlobalCache and
     // globalFolder settings of .yarnrc.yml).
     b.add(javascriptEntry("yarn.cache", "Yarn cache", "Packages download again on the next install."),
-          PathAction::remove, {home + "/Library/Caches/Yarn", home + "/.cache/yarn", home + "/.yarn/berry/cache"});
+          PathAction::remove, {home + "/Library/Caches/Yarn", sys::inHome(home, ".cache/yarn"), home + "/.yarn/berry/cache"});
     addRootYarnCache(b);
     // Bun's "Global cache" page: installs keep packages in ~/.bun/install/cache.
     b.add(javascriptEntry("bun.cache", "Bun cache", "Packages download again on the next install."),
@@ -95,17 +97,19 @@ void javascript(Builder& b) {
           PathAction::remove, {home + "/.nvm/.cache"});
     b.add(javascriptEntry("puppeteer.browsers", "Puppeteer browser downloads",
                           "Each project needs \"npx puppeteer browsers install\" before it next runs."),
+          // Puppeteer's configuration guide: cacheDirectory is $HOME/.cache/puppeteer, whatever
+          // $XDG_CACHE_HOME says.
           PathAction::removeContents, {home + "/.cache/puppeteer"});
     b.add(javascriptEntry("playwright.browsers", "Playwright browser downloads",
                           "Each project needs \"npx playwright install\" before it next runs."),
           // Playwright's browsers page: ~/.cache/ms-playwright on Linux.
-          PathAction::remove, {home + "/Library/Caches/ms-playwright", home + "/.cache/ms-playwright"});
+          PathAction::remove, {home + "/Library/Caches/ms-playwright", sys::inHome(home, ".cache/ms-playwright")});
     // On Linux node-gyp keeps its headers in ~/.cache/node-gyp (its README, "devdir"), and the
     // TypeScript server its type downloads in ~/.cache/typescript (typingsInstaller's
     // getGlobalTypingsCacheLocation).
     b.add(javascriptEntry("node.buildCaches", "Node build caches", "Rebuilt on demand."), PathAction::remove,
-          {home + "/Library/Caches/node-gyp", home + "/Library/Caches/typescript", home + "/.cache/node-gyp",
-           home + "/.cache/typescript"});
+          {home + "/Library/Caches/node-gyp", home + "/Library/Caches/typescript", sys::inHome(home, ".cache/node-gyp"),
+           sys::inHome(home, ".cache/typescript")});
 }
 
 } // namespace tidra::CleanupCatalog

@@ -2,6 +2,7 @@
 #include "cleanup/Editors.h"
 
 #include "apps/KeptData.h"
+#include "platform/HomeFolder.h"
 
 namespace tidra::CleanupCatalog {
 
@@ -13,7 +14,7 @@ void leftovers(Builder& b) {
         if (!b.env.isAppInstalled || b.env.isAppInstalled({editor.name, editor.command}, editor.bundleIDs)) continue;
         std::vector<std::string> candidates;
         for (const auto& folder : editor.folders)
-            if (!KeptData::heldIn(b.env.home + "/" + folder)) candidates.push_back(b.env.home + "/" + folder);
+            if (auto path = sys::inHome(b.env.home, folder); !KeptData::heldIn(path)) candidates.push_back(std::move(path));
         b.add({"leftover." + editor.name, editor.name + " extensions and settings", CleanupCategory::leftovers,
                editor.name + " is not installed. Reinstalling it later starts with a clean slate.", Safety::review},
               Builder::PathAction::remove, candidates);

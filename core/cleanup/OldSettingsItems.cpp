@@ -9,6 +9,7 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include "platform/HomeFolder.h"
 
 namespace tidra::CleanupCatalog {
 namespace {
@@ -100,8 +101,8 @@ bool hasItem(const Builder& b, const std::string& id) {
 // judged over all of them. Logs stay in the designed place (on Linux they sit in the caches).
 void addVendor(Builder& b, const std::string& vendor) {
     const std::string& home = b.env.home;
-    const std::vector<std::string> roots{home + "/Library/Application Support/" + vendor, home + "/.config/" + vendor,
-                                         home + "/.local/share/" + vendor};
+    const std::vector<std::string> roots{home + "/Library/Application Support/" + vendor, sys::configFolder(home) + "/" + vendor,
+                                         sys::dataFolder(home) + "/" + vendor};
     const std::string logs = home + "/Library/Logs/" + vendor;
     for (const auto& [product, folders] : versionFolders(roots)) {
         const auto newest = newestLive(folders);

@@ -4,6 +4,7 @@
 #include "projects/ProjectFinder.h"
 #include "platform/FileAccess.h"
 #include "platform/FileStatus.h"
+#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
 
 #include <tbb/parallel_for.h>
@@ -239,7 +240,8 @@ std::vector<std::string> cacheFolders(const std::string& home) {
     const auto base = sys::realPath(home).value_or(home);
     std::vector<std::string> present;
     for (const auto& store : stores) {
-        auto path = base + "/" + store;
+        // pnpm's store follows $XDG_DATA_HOME (its "store-dir" setting).
+        auto path = sys::inHome(base, store);
         if (sys::FileStatus::of(path)) present.push_back(std::move(path));
     }
     return present;

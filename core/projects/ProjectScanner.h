@@ -57,7 +57,8 @@ struct Services {
 };
 
 // The package stores below `home` (resolved through links) that exist, as items of any kind:
-// ".bun/install/cache", "Library/pnpm/store", ".local/share/pnpm/store", ".yarn/berry/cache".
+// ".bun/install/cache", "Library/pnpm/store", ".local/share/pnpm/store", ".yarn/berry/cache",
+// each as sys::inHome places it.
 std::vector<std::string> cacheFolders(const std::string& home);
 
 // Scans `roots`. Every path in the result is canonical; `roots` come back as given. A

@@ -4,10 +4,12 @@
 #include "apps/LinuxApps.h"
 #include "platform/Trash.h"
 
+#include "support/DesktopFolders.h"
 #include "support/FakeTool.h"
 #include "support/FileProbe.h"
 #include "support/LinuxAppsHome.h"
 #include "support/RunAsNobody.h"
+#include "support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -170,6 +172,46 @@ TEST_F(LinuxUninstallTest, FootprintsAreFoundAtTheXdgPlacesButNeverInSharedOrSec
                        at(".var/app/org.example.Notes")}));
     for (const char* name : {"keyrings", "Applications", "autostart", "flatpak"})
         EXPECT_EQ(AppFootprint::paths("x", std::string(name), home, false, {}), Strings{}) << name;
+}
+
+// The desktop's four folders are searched where its variables put them for the user's own
+// home: an absolute value moves a folder, an unset or relative one leaves the default. What
+// was found by name in the moved settings or state folder is a guess, as at the defaults;
+// in the moved cache folder it is not.
+TEST_F(LinuxUninstallTest, FootprintsFollowTheDesktopsFolders) {
+    for (const char* folder : {".config", ".cache", ".local/share", ".local/state", "xdg/config", "xdg/cache",
+                               "xdg/share", "xdg/state"}) {
+        fixture.temp.file("home/" + std::string(folder) + "/org.example.Clock/x", 10);
+        fixture.temp.file("home/" + std::string(folder) + "/Clocky/x", 10);
+    }
+    const test::ScopedVariable user("HOME", home);
+    const Strings defaults{at(".cache/Clocky"), at(".cache/org.example.Clock"), at(".config/Clocky"),
+                           at(".config/org.example.Clock"), at(".local/share/Clocky"),
+                           at(".local/share/org.example.Clock"), at(".local/state/Clocky"),
+                           at(".local/state/org.example.Clock")};
+    const struct {
+        const char* what;
+        std::optional<std::string> folders;
+        Strings expected;
+        Strings guesses;
+    } cases[] = {
+        {"moved", at("xdg"),
+         {at("xdg/cache/Clocky"), at("xdg/cache/org.example.Clock"), at("xdg/config/Clocky"),
+          at("xdg/config/org.example.Clock"), at("xdg/share/Clocky"), at("xdg/share/org.example.Clock"),
+          at("xdg/state/Clocky"), at("xdg/state/org.example.Clock")},
+         {at("xdg/config/Clocky"), at("xdg/share/Clocky"), at("xdg/state/Clocky")}},
+        {"unset", std::nullopt, defaults, {at(".config/Clocky"), at(".local/share/Clocky"), at(".local/state/Clocky")}},
+        {"relative", "xdg", defaults, {at(".config/Clocky"), at(".local/share/Clocky"), at(".local/state/Clocky")}},
+    };
+    for (const auto& c : cases) {
+        const test::DesktopFolders folders(c.folders);
+        const auto found = AppFootprint::paths("org.example.Clock", std::string("Clocky"), home, false, {});
+        EXPECT_EQ(found, c.expected) << c.what;
+        Strings guesses;
+        for (const auto& path : found)
+            if (AppFootprint::isSettingsFoundByName(path, "org.example.Clock", home)) guesses.push_back(path);
+        EXPECT_EQ(guesses, c.guesses) << c.what;
+    }
 }
 
 // What the sheet showed moves, or nothing: a shelf exchanged for a link to the person's own
@@ -393,7 +435,8 @@ TEST_F(LinuxUninstallTest, APartExchangedOnTheSameDiskIsNeverHandedToTheTrash) {
     EXPECT_EQ(test::readFile(tool + "/notes"), "mine");
 }
 
-// Every entry below `root` (links not followed): its kind, mode and content or target.
+// Every entry below `root` (links not followed): its kind, mode, and a file's size and content
+// or a link's target.
 std::map<std::string, std::string> tree(const std::string& root) {
     std::map<std::string, std::string> entries;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
@@ -402,7 +445,8 @@ std::map<std::string, std::string> tree(const std::string& root) {
         ::lstat(path.c_str(), &st);
         std::string value = std::to_string(st.st_mode) + ":";
         if (S_ISLNK(st.st_mode)) value += fs::read_symlink(path).string();
-        else if (S_ISREG(st.st_mode)) value += std::to_string(std::hash<std::string>{}(test::readFile(path)));
+        else if (S_ISREG(st.st_mode))
+            value += std::to_string(st.st_size) + ":" + std::to_string(std::hash<std::string>{}(test::readFile(path)));
         entries[path.substr(root.size())] = value;
     }
     return entries;
@@ -530,6 +574,66 @@ TEST_F(LinuxUninstallTest, ALiveUninstallTakesAllOfEachAppAndNothingElse) {
     std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(h + ".local/share/Trash"); });
     EXPECT_EQ(after, expected);
     EXPECT_TRUE(test::exists(at(".local/share/Trash/files/mytool/lib/libmytool.so")));
+}
+
+// As a person would whose desktop keeps its folders elsewhere in the home ($XDG_CONFIG_HOME,
+// $XDG_CACHE_HOME, $XDG_DATA_HOME and $XDG_STATE_HOME set), as an unprivileged user, through the
+// whole road: the app's entry, cache and state found by name in the moved folders are on the
+// sheet (settings and state found by name alone unticked), and only what was ticked leaves; the
+// same names at the default places, which the desktop no longer uses, stay, as does everything
+// else, byte for byte.
+TEST_F(LinuxUninstallTest, AnUninstallWithTheDesktopsFoldersMovedTakesOnlyTheAppsOwn) {
+    fixture.temp.text("home/opt/mytool/bin/mytool", "#!/bin/sh\n");
+    fixture.temp.chmod("home/opt/mytool/bin/mytool", 0755);
+    fixture.temp.text("home/dot/share/applications/mytool.desktop",
+                      "[Desktop Entry]\nType=Application\nName=MyTool\nExec=" + at("opt/mytool/bin/mytool") + "\n");
+    for (const char* folder : {"dot/config", "dot/cache", "dot/share", "dot/state", ".config", ".cache", ".local/share",
+                               ".local/state"})
+        fixture.temp.file("home/" + std::string(folder) + "/MyTool/data", 100);
+    fixture.temp.file("home/dot/share/keyrings/login.keyring", 100);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(home))
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+    const test::ScopedVariable user("HOME", home);
+    const test::DesktopFolders folders(at("dot"));
+    const auto places = fixture.places();
+    const auto before = tree(fixture.root());
+
+    const std::string answer = test::runAsNobody([&] {
+        const auto listed = LinuxApps::list(places);
+        std::vector<InstalledApp> chosen;
+        for (const auto& app : listed)
+            if (app.name == "MyTool") chosen.push_back(app);
+        const PathGuard guardian(home, home + "/Applications", "");
+        auto shown = sheet(chosen, listed, {}, guardian);
+        const AppRemover remover(guardian);
+        auto report = remover.uninstall(chosen, shown.pins);
+        std::string out = std::to_string(chosen.size()) + " apps, ticked";
+        for (const auto& parts : shown.ticked)
+            for (const auto& path : parts) {
+                out += " " + path.substr(home.size() + 1);
+                const auto moved = remover.trashLeftover(path, shown.pins.at(path));
+                if (moved.status == sys::Outcome::Status::done) ++report.removed;
+                else if (moved.status == sys::Outcome::Status::failed) report.failures.push_back({path, moved.reason});
+            }
+        out += ", " + std::to_string(report.removed) + " moved";
+        for (const auto& failure : report.failures) out += "|" + failure.path + ": " + failure.reason;
+        return out;
+    });
+    EXPECT_EQ(answer, "1 apps, ticked dot/cache/MyTool dot/share/applications/mytool.desktop, 3 moved");
+
+    auto expected = before;
+    const std::string h = "/home/";
+    for (const char* gone : {"opt/mytool", "dot/share/applications/mytool.desktop", "dot/cache/MyTool"})
+        std::erase_if(expected, [&](const auto& entry) {
+            return entry.first == h + gone || entry.first.starts_with(h + gone + "/");
+        });
+    auto after = tree(fixture.root());
+    std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(h + "dot/share/Trash"); });
+    EXPECT_EQ(after, expected);
+    EXPECT_TRUE(test::exists(at("dot/share/Trash/files/MyTool/data")));
 }
 
 // As a person would, in a developer's home, as an unprivileged user: every program is listed,

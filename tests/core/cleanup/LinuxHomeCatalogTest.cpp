@@ -1,6 +1,7 @@
 #include "cleanup/CleanupCatalog.h"
 
 #include "support/CatalogFixture.h"
+#include "support/DesktopFolders.h"
 #include "support/LiveHome.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ const Paths& secrets() {
         ".ssh/id_ed25519",
         ".gnupg/private-keys-v1.d/key.key",
         ".local/share/keyrings/login.keyring",
+        // where $XDG_DATA_HOME puts the keyrings
+        "data/keyrings/login.keyring",
         ".gradle/gradle.properties",
         ".docker/config.json",
         ".android/adbkey",
@@ -54,8 +57,8 @@ struct LinuxHome {
               ".cache/Homebrew/downloads", ".cache/JetBrains/IntelliJIdea2024.1", ".cache/pip/http",
               ".cache/go-build/00", ".cache/node/corepack", ".cache/mesa_shader_cache",
               ".cache/huggingface/hub/models--gpt2", ".cache/tracker3/files", ".config/JetBrains/IntelliJIdea2023.3",
-              ".config/JetBrains/IntelliJIdea2024.1", ".local/share/JetBrains/IntelliJIdea2023.3",
-              ".local/share/JetBrains/Toolbox", ".config/Google/AndroidStudio2023.1",
+              ".config/JetBrains/IntelliJIdea2024.1", "data/JetBrains/IntelliJIdea2023.3",
+              "data/JetBrains/Toolbox", ".config/Google/AndroidStudio2023.1",
               ".config/Google/AndroidStudio2024.1", ".config/google-chrome/OptGuideOnDeviceModel/2024.1",
               ".cursor/extensions", ".config/Cursor/User", ".windsurf/extensions", ".config/Windsurf/User",
               ".var/app/org.gone.Notes/data", ".var/app/org.kept.Player/cache/covers",
@@ -102,7 +105,7 @@ TEST(LinuxHomeCatalogTest, EachToolsDataAtItsLinuxPlace) {
         {"go.buildCache", Kind::remove, {".cache/go-build"}, Safety::safe},
         {"ide.AndroidStudio2023.1", Kind::remove, {".config/Google/AndroidStudio2023.1"}, Safety::review},
         {"ide.IntelliJIdea2023.3", Kind::remove,
-         {".config/JetBrains/IntelliJIdea2023.3", ".local/share/JetBrains/IntelliJIdea2023.3"}, Safety::review},
+         {".config/JetBrains/IntelliJIdea2023.3", "data/JetBrains/IntelliJIdea2023.3"}, Safety::review},
         {"chrome.onDeviceModel", Kind::remove, {".config/google-chrome/OptGuideOnDeviceModel"}, Safety::review},
         {"cache.Google", Kind::remove, {".cache/Google/Chrome"}, Safety::safe},
         {"cache.mesa_shader_cache", Kind::remove, {".cache/mesa_shader_cache"}, Safety::safe},
@@ -128,6 +131,61 @@ TEST(LinuxHomeCatalogTest, EachToolsDataAtItsLinuxPlace) {
     }
     EXPECT_EQ(items[18].title, "Player cache");
     EXPECT_EQ(items[21].title, "Notes settings and data");
+}
+
+// Each tool's data where the desktop's folders are for the user's own home, as the tools
+// follow $XDG_CONFIG_HOME, $XDG_CACHE_HOME and $XDG_DATA_HOME themselves: moved by absolute
+// values, at the defaults when they are unset or relative. Puppeteer alone keeps ~/.cache
+// whatever they say.
+TEST(LinuxHomeCatalogTest, ToolsDataFollowsTheDesktopsFolders) {
+    const struct {
+        const char* what; // the variables "moved" into the home's "xdg", "unset" or "relative"
+        std::string config, cache, data;
+    } cases[] = {
+        {"moved", "xdg/config", "xdg/cache", "xdg/share"},
+        {"unset", ".config", ".cache", ".local/share"},
+        {"relative", ".config", ".cache", ".local/share"},
+    };
+    for (const auto& c : cases) {
+        test::LiveHome live;
+        auto& home = live.home;
+        const std::string what = c.what;
+        const test::DesktopFolders folders(what == "moved"      ? std::optional(home.path("xdg"))
+                                           : what == "relative" ? std::optional<std::string>("xdg")
+                                                                : std::nullopt);
+        for (const auto& folder :
+             {c.cache + "/pip/http", c.cache + "/yarn/v6", c.cache + "/ms-playwright/chromium-1140",
+              c.cache + "/Google/AndroidStudio2023.1/caches", c.cache + "/Google/AndroidStudio2024.1/caches",
+              c.cache + "/mesa_shader_cache", c.config + "/Windsurf/User", c.config + "/JetBrains/IntelliJIdea2023.3",
+              c.config + "/JetBrains/IntelliJIdea2024.1", c.data + "/JetBrains/IntelliJIdea2023.3",
+              c.config + "/google-chrome/OptGuideOnDeviceModel/2024.1", c.config + "/Slack/Cache",
+              std::string(".cache/puppeteer/chrome")})
+            home.file(folder + "/x", 10);
+        auto env = CleanupEnvironment::live();
+        env.globalNpmConfigFiles = {};
+        env.rootYarnCaches = {};
+        const auto items = CleanupCatalog::items(env);
+        const std::pair<const char*, Paths> expected[] = {
+            {"pip.cache", {c.cache + "/pip"}},
+            {"yarn.cache", {c.cache + "/yarn"}},
+            {"playwright.browsers", {c.cache + "/ms-playwright"}},
+            {"puppeteer.browsers", {".cache/puppeteer"}},
+            {"android.studioCaches",
+             {c.cache + "/Google/AndroidStudio2023.1", c.cache + "/Google/AndroidStudio2024.1"}},
+            {"ide.IntelliJIdea2023.3", {c.config + "/JetBrains/IntelliJIdea2023.3", c.data + "/JetBrains/IntelliJIdea2023.3"}},
+            {"chrome.onDeviceModel", {c.config + "/google-chrome/OptGuideOnDeviceModel"}},
+            {"leftover.Windsurf", {c.config + "/Windsurf"}},
+            {"cache.mesa_shader_cache", {c.cache + "/mesa_shader_cache"}},
+            {"cache.Slack", {c.config + "/Slack/Cache"}},
+        };
+        for (const auto& [id, relative] : expected) {
+            Paths paths;
+            for (const auto& r : relative) paths.push_back(home.path(r));
+            const auto item = std::find_if(items.begin(), items.end(), [&](const CleanupItem& i) { return i.id == id; });
+            ASSERT_NE(item, items.end()) << c.what << ": no " << id << " in " << ::testing::PrintToString(test::idsOf(items));
+            EXPECT_EQ(item->action.paths(), paths) << c.what << ": " << id;
+        }
+    }
 }
 
 // No item's paths reach a secret: none is offered itself, and none lies inside an offered folder.
