@@ -19,10 +19,10 @@ namespace tidra {
 namespace {
 
 // Relative to the home folder; the order decides which entry a refusal names.
-const std::vector<std::string>& neverTouch() {
+const std::vector<std::string>& neverTouchTable() {
     static const std::vector<std::string> table = {
         "Library/Keychains", ".ssh", ".gnupg", ".aws", ".kube",
-        // Where this platform keeps the login keyring.
+        // Where this platform keeps the login keyring by default (see neverTouch).
         ".local/share/keyrings",
     };
     return table;
@@ -38,7 +38,7 @@ std::vector<std::string> personalTrees(const std::string& home) {
     return trees;
 }
 
-const std::vector<std::string>& keptFolders() {
+const std::vector<std::string>& keptTable() {
     static const std::vector<std::string> table = {
         "Library/Application Support", "Library/Caches", "Library/Logs", "Library/Containers",
         "Library/Group Containers", "Library/Developer/Xcode",
@@ -105,6 +105,30 @@ std::string resolvedFolder(const std::string& path) {
     return real == "/" ? std::string() : real;
 }
 
+// `folder` relative to the resolved `home`, where it lies inside; else nothing.
+std::optional<std::string> relativeIn(const std::string& home, const std::string& folder) {
+    const std::string real = resolvedFolder(folder);
+    if (home.empty() || !isInside(real, home)) return std::nullopt;
+    return real.substr(home.size() + 1);
+}
+
+// The table, then the keyrings where the desktop's data folder puts them for this home.
+std::vector<std::string> neverTouch(const std::string& home, const std::string& realHome) {
+    auto entries = neverTouchTable();
+    if (auto keyrings = relativeIn(realHome, sys::dataFolder(home) + "/keyrings")) entries.push_back(std::move(*keyrings));
+    return entries;
+}
+
+// The table, then the desktop's four base folders where it puts them for this home: every
+// app keeps its settings, caches, data and state in them, so each may be emptied, never
+// removed.
+std::vector<std::string> keptFolders(const std::string& home, const std::string& realHome) {
+    auto entries = keptTable();
+    for (const auto& folder : {sys::configFolder(home), sys::cacheFolder(home), sys::dataFolder(home), sys::stateFolder(home)})
+        if (auto relative = relativeIn(realHome, folder)) entries.push_back(std::move(*relative));
+    return entries;
+}
+
 bool isFolder(const std::string& path, bool followLinks) {
     struct stat st {};
     const int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
@@ -150,7 +174,9 @@ PathGuard::PathGuard(const std::string& home, const std::string& systemApplicati
     : home_(resolvedFolder(home)),
       systemApplications_(resolvedFolder(systemApplications)),
       ownExecutable_(ownExecutable),
-      personalTrees_(personalTrees(home)) {
+      personalTrees_(personalTrees(home)),
+      neverTouch_(neverTouch(home, home_)),
+      keptFolders_(keptFolders(home, home_)) {
     // The user's Trash stays wherever $XDG_DATA_HOME puts it in the home folder, as it does in its usual place.
     if (const std::string trash = sys::homeTrash(home_); !home_.empty() && isInside(trash, home_))
         homeTrash_ = trash.substr(home_.size() + 1);
@@ -201,9 +227,9 @@ PathGuard::Verdict PathGuard::checkDelete(const std::string& path) const {
     if (rel.find('/') == std::string::npos)
         return removableTopLevel().contains(rel) ? Verdict::allowed()
                                                  : Verdict::refused("top-level folder in the home folder");
-    if (auto entry = firstProtected(rel, neverTouch())) return protectedFolder(*entry);
+    if (auto entry = firstProtected(rel, neverTouch_)) return protectedFolder(*entry);
     if (auto entry = firstProtected(rel, personalTrees_)) return protectedFolder(*entry);
-    if (auto entry = firstKept(rel, keptFolders())) return wouldRemove(*entry);
+    if (auto entry = firstKept(rel, keptFolders_)) return wouldRemove(*entry);
     if (!homeTrash_.empty() && isAtOrInside(homeTrash_, rel)) return wouldRemove(homeTrash_);
     return Verdict::allowed();
 }
@@ -214,9 +240,9 @@ PathGuard::Verdict PathGuard::checkTrash(const std::string& path) const {
     const std::string& rel = std::get<std::string>(relative);
     if (rel.find('/') == std::string::npos && isFolder(home_ + "/" + rel, true))
         return Verdict::refused("top-level folder in the home folder");
-    if (auto entry = firstProtected(rel, neverTouch())) return protectedFolder(*entry);
+    if (auto entry = firstProtected(rel, neverTouch_)) return protectedFolder(*entry);
     if (auto entry = firstKept(rel, personalTrees_)) return wouldRemove(*entry);
-    if (auto entry = firstKept(rel, keptFolders())) return wouldRemove(*entry);
+    if (auto entry = firstKept(rel, keptFolders_)) return wouldRemove(*entry);
     if (!homeTrash_.empty() && isAtOrInside(homeTrash_, rel)) return wouldRemove(homeTrash_);
     if (auto entry = firstKept(rel, {"Library"})) return wouldRemove(*entry);
     return Verdict::allowed();

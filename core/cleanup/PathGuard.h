@@ -34,7 +34,9 @@ struct PathGuard {
 
     // Both folders are resolved fully (links included). A home that is empty, relative or "/"
     // leaves the guard refusing everything. The person's folders it keeps removals out of are
-    // those the desktop names (UserFolders), read once, here. `ownExecutable` is the program's
+    // those the desktop names (UserFolders), read once, here, as are the desktop's base folders
+    // (the keyrings in the data folder never go; the settings, cache, data and state folders
+    // themselves stay). `ownExecutable` is the program's
     // own file, which checkTrashApp never lets go; by default the one behind /proc/self/exe.
     PathGuard(const std::string& home, const std::string& systemApplications,
               const std::string& ownExecutable = runningExecutable());
@@ -74,6 +76,10 @@ private:
     std::string ownExecutable_;
     // Relative to the home folder.
     std::vector<std::string> personalTrees_;
+    // Relative to the home folder: the fixed tables, and the same kinds of folder where the
+    // desktop's variables put them (sys::dataFolder and its siblings).
+    std::vector<std::string> neverTouch_;
+    std::vector<std::string> keptFolders_;
     bool isOutsideTrashEntry(const std::string& path) const;
 
     // The home Trash relative to the home folder; empty when it lies elsewhere.

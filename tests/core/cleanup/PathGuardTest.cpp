@@ -1,5 +1,6 @@
 #include "cleanup/PathGuard.h"
 
+#include "support/DesktopFolders.h"
 #include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
@@ -182,8 +183,61 @@ TEST_F(PathGuardTest, TheUsersTrashStaysWhereverItIs) {
     const test::ScopedVariable data("XDG_DATA_HOME", real(home("my/data")));
     const auto g = guard();
     EXPECT_EQ(g.checkDelete(home("my/data/Trash")).reason(), "would remove my/data/Trash itself");
-    EXPECT_EQ(g.checkTrash(home("my/data")).reason(), "would remove my/data/Trash itself");
+    // The data folder itself holds the keyrings, as ~/.local/share does.
+    EXPECT_EQ(g.checkTrash(home("my/data")).reason(), "protected folder my/data/keyrings");
     EXPECT_TRUE(g.checkDelete(home("my/data/Trash/files/old")).isAllowed());
+}
+
+// The keyrings are never touched wherever $XDG_DATA_HOME puts them, and the desktop's four
+// folders themselves stay wherever their variables put them, as at their usual places, where
+// the keyrings stay protected whatever the variables say; what is inside them may go. Unset or
+// relative variables leave only the usual places.
+TEST_F(PathGuardTest, TheKeyringsAndTheDesktopsFoldersStayWhereverTheyAre) {
+    for (const char* folder : {"xdg/share/keyrings", "xdg/cache/pip", "xdg/state/app", "xdg/config/app",
+                               ".local/share/keyrings", ".local/state/app", ".cache/pip"})
+        fs.dir("home/"s + folder);
+    const test::ScopedVariable user("HOME", fs.path("home"));
+    const std::string kept = "would remove ";
+    const struct {
+        const char* what; // the variables "moved" into the home's "xdg", "unset" or "relative"
+        // path -> the refusal of both checks, empty: allowed
+        std::vector<std::pair<std::string, std::string>> deletes;
+    } cases[] = {
+        {"moved",
+         {{"xdg/share/keyrings/login.keyring", "protected folder xdg/share/keyrings"},
+          {"xdg/share", "protected folder xdg/share/keyrings"},
+          {"xdg/cache", kept + "xdg/cache itself"},
+          {"xdg/state", kept + "xdg/state itself"},
+          {"xdg/config", kept + "xdg/config itself"},
+          {"xdg/cache/pip", ""},
+          {"xdg/state/app", ""},
+          {".local/share/keyrings/login.keyring", "protected folder .local/share/keyrings"},
+          {".cache", "top-level folder in the home folder"},
+          {".cache/pip", ""}}},
+        {"unset",
+         {{"xdg/share/keyrings/login.keyring", ""},
+          {"xdg/cache", ""},
+          {".local/share/keyrings/login.keyring", "protected folder .local/share/keyrings"},
+          {".local/state", kept + ".local/state itself"},
+          {".local/state/app", ""},
+          {".cache/pip", ""}}},
+        {"relative",
+         {{"xdg/share/keyrings/login.keyring", ""},
+          {"xdg/state", ""},
+          {".local/share/keyrings/login.keyring", "protected folder .local/share/keyrings"},
+          {".local/state", kept + ".local/state itself"}}},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.what;
+        const test::DesktopFolders folders(what == "moved"      ? std::optional(real(home("xdg")))
+                                           : what == "relative" ? std::optional<std::string>("xdg")
+                                                                : std::nullopt);
+        const auto g = guard();
+        for (const auto& [path, reason] : c.deletes) {
+            EXPECT_EQ(g.checkDelete(home(path)).reason(), reason) << what << ": " << path;
+            EXPECT_EQ(g.checkTrash(home(path)).reason(), reason) << what << ": " << path;
+        }
+    }
 }
 
 // Where $XDG_DATA_HOME puts the user's Trash outside the home, its entries and records may go
