@@ -48,8 +48,10 @@ const std::string refusal = "Only leftovers among your own startup items can be 
 
 std::string_view ending(Format format) { return format == Format::service ? ".service" : ".desktop"; }
 
-std::string userAutostart(const std::string& home) { return home + "/.config/autostart"; }
-std::string userUnits(const std::string& home) { return home + "/.config/systemd/user"; }
+// freedesktop's autostart rules and systemd.unit(5): both in the settings folder where the
+// desktop puts it.
+std::string userAutostart(const std::string& home) { return sys::configFolder(home) + "/autostart"; }
+std::string userUnits(const std::string& home) { return sys::configFolder(home) + "/systemd/user"; }
 
 bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -243,8 +245,10 @@ std::set<std::string> basePackages(const std::string& database) {
     return packages;
 }
 
-// The names of the service files the base packages installed ("getty@.service").
-std::set<std::string> baseUnits(const std::string& database) {
+// The names of the service files the base packages installed ("getty@.service") into systemd's
+// folder of `kind` ("system" or "user").
+std::set<std::string> baseUnits(const std::string& database, std::string_view kind) {
+    const std::string folder = "/systemd/" + std::string(kind) + "/";
     std::set<std::string> units;
     const auto packages = basePackages(database);
     for (const auto& list : sortedNames(database + "/info", ".list")) {
@@ -252,7 +256,7 @@ std::set<std::string> baseUnits(const std::string& database) {
         if (!packages.contains(package)) continue;
         std::istringstream lines(fileText(database + "/info/" + list));
         for (std::string line; std::getline(lines, line);)
-            if (line.ends_with(".service") && line.find("/systemd/system/") != std::string::npos)
+            if (line.ends_with(".service") && line.find(folder) != std::string::npos)
                 units.insert(std::string(sys::PathText::lastComponent(line)));
     }
     return units;
@@ -268,6 +272,108 @@ bool isBaseUnit(const std::string& link, const std::string& folder, const std::s
     return !target.starts_with(PathGuard::normalize(folder) + "/") && !target.starts_with("/etc/") && base.contains(file);
 }
 
+// The services the links in `folder`'s "*.wants" folders enable, each name once (the first
+// link of a name stands), as name to its "*.wants" folder. A "*.wants" that is a link leads
+// into a folder of the person's own and is not followed.
+std::map<std::string, std::string> enablingLinks(const std::string& folder) {
+    std::map<std::string, std::string> wantsFolderOf;
+    for (const auto& wants : sortedNames(folder, ".wants")) {
+        if (sys::isSymbolicLink(folder + "/" + wants)) continue;
+        for (const auto& name : sortedNames(folder + "/" + wants, ".service"))
+            if (sys::isSymbolicLink(folder + "/" + wants + "/" + name)) wantsFolderOf.emplace(name, wants);
+    }
+    return wantsFolderOf;
+}
+
+// Where a link leads, as text: a relative target is taken from the link's folder.
+std::string targetOf(const std::string& link) {
+    const std::string target = linkTarget(link);
+    if (target.empty() || target.starts_with('/')) return target;
+    return PathGuard::normalize(std::string(sys::PathText::parentFolder(link)) + "/" + target);
+}
+
+// The name a link's unit goes by in the folders systemd reads: a template's for an instance.
+std::string templateName(const std::string& name) {
+    const auto at = name.find('@');
+    return at == std::string::npos ? name : name.substr(0, at + 1) + ".service";
+}
+
+// The first file of `name` (or of its template) in the folders of systemd's user unit path,
+// where a link that leads nowhere does not say it.
+std::optional<std::string> unitOnPath(const std::string& name, const std::vector<std::string>& folders) {
+    for (const auto& folder : folders)
+        for (const auto& file : {name, templateName(name)})
+            if (presence(folder + "/" + file) != Presence::gone) return folder + "/" + file;
+    return std::nullopt;
+}
+
+// A link in a "*.wants" folder whose unit file is gone, and no unit of its name is on the path:
+// what is left once a package that was enabled is removed. The program shown is the unit file
+// it leads to.
+StartupItem danglingLink(const std::string& link, StartupItem::Scope scope) {
+    const std::string name(sys::PathText::lastComponent(link));
+    StartupItem item;
+    item.label = name.substr(0, name.size() - ending(Format::service).size());
+    item.scope = scope;
+    item.program = targetOf(link);
+    item.startsAutomatically = true;
+    item.programMissing = true;
+    item.plistPath = link;
+    return item;
+}
+
+// systemd's folders of user units after the user's own and the shared one (systemd.unit(5),
+// user mode): those the user installed in the data folder, then the machine's.
+std::vector<std::string> laterUnitFolders(const std::string& home, const Machine& machine) {
+    std::vector<std::string> folders{sys::dataFolder(home) + "/systemd/user"};
+    folders.insert(folders.end(), machine.packageUserUnits.begin(), machine.packageUserUnits.end());
+    return folders;
+}
+
+// The service one enabling link stands for, read through the link, or from the unit path when
+// the link leads nowhere; a dangling link when neither has it.
+std::optional<StartupItem> readEnabled(const Folder& folder, const std::string& wants, const std::string& name,
+                                       const std::vector<std::string>& later, const Machine& machine) {
+    const std::string link = folder.path + "/" + wants + "/" + name;
+    auto item = readItem({folder.path + "/" + wants, folder.scope, Format::service}, name, machine);
+    if (!item && presence(link) == Presence::gone) {
+        const auto file = unitOnPath(name, later);
+        if (!file) return danglingLink(link, folder.scope);
+        item = readItem({std::string(sys::PathText::parentFolder(*file)), folder.scope, Format::service},
+                        std::string(sys::PathText::lastComponent(*file)), machine);
+        if (item) item->plistPath = link;
+    }
+    if (item) item->startsAutomatically = true;
+    return item;
+}
+
+// The unit an enabling link in `folder` names (by the link's name or its target's) has a file
+// in the folder or its counterpart, or may have: the link is that file's, shown with it.
+bool enablesAFileShown(const Folder& folder, const std::string& link) {
+    const std::string target(sys::PathText::lastComponent(targetOf(link)));
+    for (const auto& file : {std::string(sys::PathText::lastComponent(link)), target})
+        if (!file.empty() && (presence(folder.path + "/" + file) != Presence::gone || inCounterpart(folder, file)))
+            return true;
+    return false;
+}
+
+// A link in the user's or the shared folder that enables a unit whose file is in neither, as
+// `systemctl --user enable` links a package's unit from /usr/lib/systemd/user: shown with the
+// services of that folder, as the link. A unit of the name (or the link's target) in the
+// folder or its counterpart is shown as that file already; a shared link the user's file of
+// its name overrides, or one of the base system's, is not shown.
+void addEnabledElsewhere(std::vector<StartupItem>& items, const Folder& folder, const std::string& home,
+                         const Machine& machine) {
+    const bool shared = folder.scope == StartupItem::Scope::allUsers;
+    const auto base = shared ? baseUnits(machine.dpkgDatabase, "user") : std::set<std::string>{};
+    const auto later = laterUnitFolders(home, machine);
+    for (const auto& [name, wants] : enablingLinks(folder.path)) {
+        const std::string link = folder.path + "/" + wants + "/" + name;
+        if (enablesAFileShown(folder, link) || (shared && isBaseUnit(link, folder.path, base))) continue;
+        if (auto item = readEnabled(folder, wants, name, later, machine)) items.push_back(std::move(*item));
+    }
+}
+
 // Enabled system services are the links in the "*.wants" folders; most lead to the unit files
 // the packages installed elsewhere, read through the link. The first link of a name stands.
 void addEnabledServices(std::vector<StartupItem>& items, const Machine& machine) {
@@ -275,7 +381,7 @@ void addEnabledServices(std::vector<StartupItem>& items, const Machine& machine)
     std::map<std::string, std::string> wantsFolderOf;
     for (const auto& wants : sortedNames(folder, ".wants"))
         for (const auto& name : sortedNames(folder + "/" + wants, ".service")) wantsFolderOf.emplace(name, wants);
-    const auto base = baseUnits(machine.dpkgDatabase);
+    const auto base = baseUnits(machine.dpkgDatabase, "system");
     for (const auto& [name, wants] : wantsFolderOf) {
         if (isBaseUnit(folder + "/" + wants + "/" + name, folder, base)) continue;
         auto item = readItem({folder + "/" + wants, StartupItem::Scope::system, Format::service}, name, machine);
@@ -296,14 +402,22 @@ bool hasDotComponent(const std::string& path) {
     return false;
 }
 
-// The user folder `item` must lie directly in, when its path has a shape removal accepts.
+// An enabling link's place: directly in a "*.wants" folder (no link itself) of `folder`.
+bool isInWantsOf(std::string_view parent, const Folder& folder) {
+    return folder.format == Format::service && sys::PathText::parentFolder(parent) == folder.path &&
+           endsWith(parent, ".wants") && !sys::isSymbolicLink(std::string(parent));
+}
+
+// The user folder `item` must lie in, when its path has a shape removal accepts: directly, or,
+// for a service enabled from elsewhere, as its link in one of the folder's "*.wants" folders.
 std::optional<Folder> ownFolder(const StartupItem& item, const std::string& home, const Machine& machine) {
     if (!item.isLeftover() || hasDotComponent(item.plistPath)) return std::nullopt;
     const auto parent = sys::PathText::parentFolder(item.plistPath);
     if (parent.empty()) return std::nullopt;
     const auto name = sys::PathText::lastComponent(item.plistPath);
     for (const auto& folder : userFolders(home, machine))
-        if (parent == folder.path && name.size() > ending(folder.format).size() && endsWith(name, ending(folder.format)))
+        if ((parent == folder.path || isInWantsOf(parent, folder)) && name.size() > ending(folder.format).size() &&
+            endsWith(name, ending(folder.format)))
             return folder;
     return std::nullopt;
 }
@@ -379,15 +493,27 @@ std::optional<std::string> disable(const std::string& name, const Machine& machi
            (refusals.empty() ? "exit code " + std::to_string(output->status) : std::string(refusals.back()));
 }
 
-std::optional<std::string> removeService(const Folder& folder, const std::string& name, const std::string& home,
-                                         std::int64_t listedAt, const Machine& machine) {
-    // Disabling removes the links itself when it works; whatever it leaves goes to the Trash.
+// Disabling removes the links itself when it works; whatever it leaves goes to the Trash, the
+// unit file first when it is the user's own.
+std::optional<std::string> removeService(const Folder& folder, const std::string& name, bool withFile,
+                                         const std::string& home, std::int64_t listedAt, const Machine& machine) {
     if (isOwnHome(home, machine))
         if (auto refused = disable(name, machine)) return refused;
-    if (auto failed = machine.trash(folder.path + "/" + name, home, listedAt)) return failed;
+    if (withFile)
+        if (auto failed = machine.trash(folder.path + "/" + name, home, listedAt)) return failed;
     for (const auto& link : wantsLinks(folder.path, name))
         if (auto failed = machine.trash(link, home, listedAt)) return failed;
     return std::nullopt;
+}
+
+// The item as it is now, read again from its place: its file in the folder, or its link.
+std::optional<StartupItem> readAgain(const Folder& folder, const std::string& path, const std::string& home,
+                                     const Machine& machine) {
+    const auto parent = sys::PathText::parentFolder(path);
+    const std::string name(sys::PathText::lastComponent(path));
+    if (parent == folder.path) return readItem(folder, name, machine);
+    return readEnabled(folder, std::string(sys::PathText::lastComponent(parent)), name, laterUnitFolders(home, machine),
+                       machine);
 }
 
 } // namespace
@@ -415,8 +541,11 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine) {
     std::vector<StartupItem> items;
     const auto own = userFolders(home, machine);
     for (const auto& folder : own) addFolder(items, folder, machine);
+    const Folder& units = own[1];
+    addEnabledElsewhere(items, units, home, machine);
     for (const auto& folder : own)
         addFolder(items, {folder.counterpart, Scope::allUsers, folder.format, folder.path}, machine);
+    addEnabledElsewhere(items, {units.counterpart, Scope::allUsers, Format::service, units.path}, home, machine);
     addEnabledServices(items, machine);
     return items;
 }
@@ -424,13 +553,19 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine) {
 std::optional<std::string> removeLeftover(const StartupItem& item, const std::string& home, std::int64_t listedAt,
                                           const Machine& machine) {
     const auto folder = ownFolder(item, home, machine);
-    if (!folder || !staysInFolder(item.plistPath, folder->path)) return refusal;
-    const std::string name = item.plistPath.substr(folder->path.size() + 1);
-    const auto now = readItem(*folder, name, machine);
+    if (!folder) return refusal;
+    // An enabling link leads elsewhere by its nature (only the link itself ever moves), but not
+    // to a unit shown as a file of its own: that one goes with its file.
+    const bool isOwnFile = sys::PathText::parentFolder(item.plistPath) == folder->path;
+    if (isOwnFile ? !staysInFolder(item.plistPath, folder->path)
+                  : !sys::isSymbolicLink(item.plistPath) || enablesAFileShown(*folder, item.plistPath))
+        return refusal;
+    const std::string name(sys::PathText::lastComponent(item.plistPath));
+    const auto now = readAgain(*folder, item.plistPath, home, machine);
     if (!now) return "The startup file can no longer be read.";
     if (now->overridesShared) return refusal;
     if (!now->programMissing) return "Its program is there again, so it is no longer a leftover.";
-    if (folder->format == Format::service) return removeService(*folder, name, home, listedAt, machine);
+    if (folder->format == Format::service) return removeService(*folder, name, isOwnFile, home, listedAt, machine);
     return machine.trash(item.plistPath, home, listedAt);
 }
 

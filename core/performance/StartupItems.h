@@ -28,6 +28,11 @@ struct Machine {
     // systemd's folders of user services set up for every user, and of system services.
     std::string userUnits = "/etc/systemd/user";
     std::string systemUnits = "/etc/systemd/system";
+    // The folders of user units that packages and the administrator install, in the order of
+    // systemd's user unit path after userUnits (systemd.unit(5)): where the unit an enabling
+    // link names is found when the link itself leads nowhere.
+    std::vector<std::string> packageUserUnits = {"/usr/local/share/systemd/user", "/usr/share/systemd/user",
+                                                 "/usr/local/lib/systemd/user", "/usr/lib/systemd/user"};
     // ":"-separated folders where an autostart entry's bare command name is looked for
     // (the process's PATH by default).
     std::string searchPath = currentSearchPath();
@@ -49,10 +54,19 @@ struct Machine {
 };
 
 // Every startup item, in the order of the scopes, each scope's autostart entries before its
-// services, files in byte order of their names:
-//   user:     <home>/.config/autostart/*.desktop, <home>/.config/systemd/user/*.service
+// services, files in byte order of their names, then the services enabled from elsewhere:
+//   user:     <config>/autostart/*.desktop, <config>/systemd/user/*.service, where <config> is
+//             sys::configFolder(home) ($XDG_CONFIG_HOME for the user's own home)
 //   allUsers: autostart/*.desktop, userUnits/*.service, except those a user file of the same
 //             name overrides: the desktop and systemd read only the user's (`overridesShared`)
+//   both:     then a service enabled by a link in a "*.wants" folder of the scope's unit folder
+//             whose unit file is in neither folder (a package's unit in /usr/lib/systemd/user,
+//             enabled with `systemctl --user enable`): the item is the link, read through it
+//             (or, when it leads nowhere, from the first unit of its name on the path of
+//             <data>/systemd/user and `packageUserUnits`); a link whose unit is found nowhere,
+//             left behind by a removed package, is an item of its own whose program is the
+//             unit file it leads to, missing. For all users the base system's are left out, as
+//             system-wide.
 //   system:   the services a link in systemUnits/*.wants/ enables (read through the link),
 //             except the base system's: those a base package of dpkg's database installed and
 //             systemd's own ("systemd-*"); a unit file of the administrator's in systemUnits
@@ -79,14 +93,17 @@ std::vector<StartupItem> list(const std::string& home, const Machine& machine = 
 // that has not loaded the unit, has nothing to
 // stop, and a unit file systemctl does not find ($XDG_CONFIG_HOME elsewhere) nothing to
 // disable: systemctl's failing only there is fine too); then the
-// unit file and every "*.wants" link to it still there go to the Trash. For any other home
+// unit file (the user's own only, never an enabling link's target) and every "*.wants" link
+// to it still there go to the Trash. For any other home
 // only the files move: its units run in no session of ours. An autostart entry's file goes to
 // the Trash. Returns nothing on success, else a message for the user:
 //   "Only leftovers among your own startup items can be removed." when the item is not a user
-//     leftover, its file is not directly in <home>/.config/autostart (".desktop") or
-//     <home>/.config/systemd/user (".service"), the path holds "." or ".." components, or the
-//     file is a link leading out of its folder, or it overrides a file for all users (looked
-//     for again); nothing is run or moved,
+//     leftover, its file is not directly in <config>/autostart (".desktop") or
+//     <config>/systemd/user (".service") nor an enabling link directly in a "*.wants" folder
+//     of the latter, the path holds "." or ".." components, or the file is a link leading out
+//     of its folder (an enabling link leads elsewhere by its nature: it moves, never its
+//     target), or it overrides a file for all users (looked for again); nothing is run or
+//     moved,
 //   "The startup file can no longer be read." / "Its program is there again, so it is no
 //     longer a leftover." when the new look disagrees with the item; nothing is run or moved,
 //   "systemctl did not stop and disable it: <its last words>" (the line of its refusal, without

@@ -1,9 +1,11 @@
 #include "performance/StartupItems.h"
 
 #include "files/ListedPins.h"
+#include "support/DesktopFolders.h"
 #include "support/FakeTool.h"
 #include "support/FileProbe.h"
 #include "support/RunAsNobody.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@ struct StartupFixture {
     StartupItems::Machine machine{.autostart = home.dir("system/autostart"),
                                   .userUnits = home.dir("system/user"),
                                   .systemUnits = home.dir("system/system"),
+                                  .packageUserUnits = {home.dir("usr/share/user"), home.dir("usr/lib/user")},
                                   .searchPath = "relative:" + home.dir("bin") + "::" + home.path("nobin"),
                                   .systemctl = home.path("systemctl"),
                                   .trash = {},
@@ -498,6 +501,94 @@ TEST(StartupItemsTest, AWantsFolderThatIsALinkIsNotFollowed) {
     EXPECT_FALSE(test::isLink(r.units + "/default.target.wants/gone.service"));
     EXPECT_TRUE(test::isLink(theirs));
     EXPECT_EQ(test::readFile(mine), "the person's own unit");
+}
+
+// The user's own startup folders are in the settings folder where $XDG_CONFIG_HOME puts it for
+// the user's own home, as the desktop and systemd read them; unset or relative, at ~/.config.
+TEST(StartupItemsTest, TheUsersFoldersFollowTheDesktopsSettingsFolder) {
+    StartupFixture f;
+    for (const char* folder : {"xdg/config", ".config"}) {
+        const std::string mark = folder[0] == '.' ? "default" : "moved";
+        f.home.text(std::string(folder) + "/autostart/" + mark + ".desktop", "[Desktop Entry]\nExec=/bin/true\n");
+        f.home.text(std::string(folder) + "/systemd/user/" + mark + ".service", service("", "/bin/true"));
+    }
+    const test::ScopedVariable user("HOME", f.home.root());
+    const struct {
+        const char* what;
+        std::string folder;
+    } cases[] = {{"moved", "xdg/config"}, {"unset", ".config"}, {"relative", ".config"}};
+    for (const auto& c : cases) {
+        const std::string what = c.what;
+        const test::DesktopFolders folders(what == "moved"      ? std::optional(f.home.path("xdg"))
+                                           : what == "relative" ? std::optional<std::string>("xdg")
+                                                                : std::nullopt);
+        const std::string mark = what == "moved" ? "moved" : "default";
+        std::vector<std::string> mine;
+        for (const auto& item : StartupItems::list(f.home.root(), f.machine))
+            if (item.label == "moved" || item.label == "default") mine.push_back(item.plistPath);
+        EXPECT_EQ(mine, (std::vector<std::string>{f.home.path(c.folder + "/autostart/" + mark + ".desktop"),
+                                                  f.home.path(c.folder + "/systemd/user/" + mark + ".service")}))
+            << what;
+    }
+}
+
+// A package's user unit enabled with `systemctl --user enable` is a link in the user's "*.wants"
+// folder into the package's folder: listed with the user's services, as the link. Once the
+// package is gone the link leads nowhere: a leftover whose program is the unit file it led to,
+// unless a unit of its name is still on systemd's path. The same links for all users are
+// listed too, the base system's left out; those are never leftovers of the user's.
+TEST(StartupItemsTest, ServicesEnabledFromThePackagesFoldersAreListed) {
+    StartupFixture f;
+    const std::string lib = f.machine.packageUserUnits[1];
+    f.home.text("usr/lib/user/backup.service", service("Backup agent", "/bin/true"));
+    f.home.symlink(".config/systemd/user/default.target.wants/backup.service", lib + "/backup.service");
+    f.home.symlink(".config/systemd/user/default.target.wants/removed.service", lib + "/removed.service");
+    f.home.text("usr/share/user/moved.service", service("Moved agent", "/bin/true"));
+    f.home.symlink(".config/systemd/user/default.target.wants/moved.service", lib + "/moved.service");
+    f.home.text("usr/lib/user/pipewire.service", service("PipeWire", "/bin/true"));
+    f.home.symlink("system/user/default.target.wants/pipewire.service", lib + "/pipewire.service");
+    f.home.text("usr/lib/user/dbus.service", service("D-Bus User Message Bus", "/bin/true"));
+    f.home.symlink("system/user/sockets.target.wants/dbus.service", lib + "/dbus.service");
+    f.home.symlink("system/user/default.target.wants/old.service", lib + "/old.service");
+    f.home.text("dpkg/status", "Package: dbus-user-session\nStatus: install ok installed\nPriority: standard\n");
+    f.home.text("dpkg/info/dbus-user-session.list", "/usr/lib/systemd/user/dbus.service\n");
+    const std::string wants = f.units + "/default.target.wants/";
+    const std::string shared = f.machine.userUnits + "/default.target.wants/";
+    const std::vector<StartupItem> expected = {
+        {"Backup agent", Scope::user, "/bin/true", true, false, wants + "backup.service"},
+        {"Moved agent", Scope::user, "/bin/true", true, false, wants + "moved.service"},
+        {"removed", Scope::user, lib + "/removed.service", true, true, wants + "removed.service"},
+        {"old", Scope::allUsers, lib + "/old.service", true, true, shared + "old.service"},
+        {"PipeWire", Scope::allUsers, "/bin/true", true, false, shared + "pipewire.service"},
+    };
+    std::vector<StartupItem> found;
+    for (const auto& item : StartupItems::list(f.home.root(), f.machine))
+        if (item.scope != Scope::system && item.plistPath.find(".wants/") != std::string::npos) found.push_back(item);
+    EXPECT_EQ(found, expected);
+    std::vector<bool> leftovers;
+    for (const auto& item : found) leftovers.push_back(item.isLeftover());
+    EXPECT_EQ(leftovers, (std::vector<bool>{false, false, true, false, false}));
+}
+
+// Removing a link left behind by a removed package disables the unit by name and moves the
+// user's links to it, never anything of the package's folders; one whose unit came back stays.
+TEST(StartupItemsTest, RemovesALinkTheRemovedPackageLeftBehind) {
+    Removal r;
+    const std::string lib = r.machine.packageUserUnits[1];
+    r.home.symlink(".config/systemd/user/default.target.wants/removed.service", lib + "/removed.service");
+    r.home.symlink(".config/systemd/user/timers.target.wants/removed.service", lib + "/removed.service");
+    const auto listed = r.item(r.units + "/default.target.wants/removed.service");
+    ASSERT_TRUE(listed.isLeftover());
+    EXPECT_EQ(r.remove(listed), std::nullopt);
+    EXPECT_EQ(r.systemctl.calls(),
+              (std::vector<std::vector<std::string>>{{"--user", "disable", "--now", "--", "removed.service"}}));
+    EXPECT_EQ(r.trashed, (std::vector<std::string>{r.units + "/default.target.wants/removed.service",
+                                                   r.units + "/timers.target.wants/removed.service"}));
+
+    r.trashed.clear();
+    r.home.text("usr/lib/user/removed.service", service("Back", "/bin/true"));
+    EXPECT_EQ(r.remove(listed), "Its program is there again, so it is no longer a leftover.");
+    EXPECT_TRUE(r.trashed.empty());
 }
 
 } // namespace
