@@ -1,5 +1,6 @@
 #include "platform/AutostartEntry.h"
 
+#include "platform/CurrentDesktops.h"
 #include "platform/DesktopEntries.h"
 #include "platform/PathText.h"
 #include "platform/SmallFile.h"
@@ -23,7 +24,7 @@ std::string withoutPercentEscapes(const std::string& word) {
     return out;
 }
 
-// The names of a list ("KDE;GNOME;", "ubuntu:GNOME"), empty ones dropped.
+// The names of a list ("KDE;GNOME;"), empty ones dropped.
 std::vector<std::string> names(std::string_view list, char separator) {
     std::vector<std::string> out;
     while (!list.empty()) {
@@ -41,7 +42,7 @@ bool lists(const std::vector<std::string>& desktops, std::string_view name) {
 } // namespace
 
 bool showsIn(const AutostartEntry& entry, std::string_view currentDesktops) {
-    for (const auto& desktop : names(currentDesktops, ':')) {
+    for (const auto& desktop : CurrentDesktops::names(currentDesktops)) {
         if (lists(entry.onlyShowIn, desktop)) return true;
         if (lists(entry.notShowIn, desktop)) return false;
     }

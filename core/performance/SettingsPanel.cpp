@@ -1,19 +1,19 @@
 #include "performance/SettingsPanel.h"
 
 #include "performance/SlownessCheck.h"
+#include "platform/CurrentDesktops.h"
 #include "platform/SearchPath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace tidra::SettingsPanel {
 namespace {
 
 struct Way {
-    // As XDG_CURRENT_DESKTOP names it.
+    // As XDG_CURRENT_DESKTOP names it (Cinnamon as "X-Cinnamon").
     std::string_view desktop;
     std::string_view program;
     // None when the program opens the panel by itself.
@@ -31,7 +31,7 @@ std::vector<Way> waysFor(std::string_view link) {
     if (link == SlownessCheck::battery) return gnomeAndKde("power", "kcm_powerdevilprofilesconfig");
     if (link == loginItems)
         return {{"GNOME", "gnome-session-properties", {}}, {"XFCE", "xfce4-session-settings", {}},
-                {"Cinnamon", "cinnamon-settings", "startup"},  {"MATE", "mate-session-properties", {}},
+                {"X-Cinnamon", "cinnamon-settings", "startup"},  {"MATE", "mate-session-properties", {}},
                 {"KDE", "systemsettings", "kcm_autostart"},     {"KDE", "kcmshell6", "kcm_autostart"}};
     return {};
 }
@@ -47,18 +47,13 @@ bool isExecutableFile(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 } // namespace
 
 std::optional<Command> commandFor(std::string_view link, const std::string& searchPath,
                                   const std::string& currentDesktop, const IsProgram& isProgram) {
     auto ways = waysFor(link);
     std::stable_partition(ways.begin(), ways.end(), [&](const Way& way) {
-        return currentDesktop.find(way.desktop) != std::string::npos;
+        return sys::CurrentDesktops::includes(currentDesktop, way.desktop);
     });
     for (const auto& way : ways)
         if (auto program = find(way.program, searchPath, isProgram)) {
@@ -69,7 +64,7 @@ std::optional<Command> commandFor(std::string_view link, const std::string& sear
 }
 
 std::optional<Command> commandFor(std::string_view link) {
-    return commandFor(link, sys::SearchPath::current(), variable("XDG_CURRENT_DESKTOP"), isExecutableFile);
+    return commandFor(link, sys::SearchPath::current(), sys::CurrentDesktops::current(), isExecutableFile);
 }
 
 } // namespace tidra::SettingsPanel

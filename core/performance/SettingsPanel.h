@@ -31,7 +31,8 @@ using IsProgram = std::function<bool(const std::string& path)>;
 // (`kcm_baloofile`) or power (`kcm_powerdevilprofilesconfig`) module. Startup programs: GNOME's
 // `gnome-session-properties`, Xfce's `xfce4-session-settings`, Cinnamon's `cinnamon-settings
 // startup`, MATE's `mate-session-properties`, then KDE's `kcm_autostart` module. The ways of the
-// desktop that `currentDesktop` (XDG_CURRENT_DESKTOP) names come first. Nothing for an unknown
+// desktop that `currentDesktop` (XDG_CURRENT_DESKTOP) names come first, a name of its list
+// compared whole (sys::CurrentDesktops::includes). Nothing for an unknown
 // link or when no such program exists: the button is hidden.
 std::optional<Command> commandFor(std::string_view link, const std::string& searchPath,
                                   const std::string& currentDesktop, const IsProgram& isProgram);

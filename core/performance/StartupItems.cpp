@@ -4,6 +4,7 @@
 #include "cleanup/PathGuard.h"
 #include "files/ListedPins.h"
 #include "platform/AutostartEntry.h"
+#include "platform/CurrentDesktops.h"
 #include "platform/FileAccess.h"
 #include "platform/HomeFolder.h"
 #include "platform/PathText.h"
@@ -20,7 +21,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -522,10 +522,7 @@ std::string Machine::currentSearchPath() { return sys::SearchPath::current(); }
 
 std::string Machine::currentHome() { return sys::homeFolder(); }
 
-std::string Machine::currentDesktops() {
-    const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
-    return desktops ? desktops : "";
-}
+std::string Machine::currentDesktops() { return sys::CurrentDesktops::current(); }
 
 std::optional<std::string> moveToTrash(const std::string& path, const std::string& home, std::int64_t listedAt) {
     const Cleaner cleaner(PathGuard(home, "/Applications"));
