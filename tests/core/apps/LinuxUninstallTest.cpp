@@ -75,6 +75,14 @@ protected:
         return shown;
     }
 
+    // The home becomes nobody's, as a user's own home is, when the tests run as root.
+    void giveHomeToNobody() const {
+        if (::geteuid() != 0) return;
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(home))
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+
     test::LinuxAppsHome fixture;
     std::string home = fixture.homePath();
     Strings flatpakCalls;
@@ -228,11 +236,7 @@ TEST_F(LinuxUninstallTest, WhatTookAPartsPlaceAfterTheSheetStays) {
         {".config", ".config/Cursor", AppKind::bundle}, // a leftover
     };
     fixture.temp.text("home/Tools/mytool/bin/mytool", "#!/bin/sh\n");
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
-        for (const auto& entry : fs::recursive_directory_iterator(home))
-            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
-    }
+    giveHomeToNobody();
     const std::string answer = test::runAsNobody([&] {
         const PathGuard guardian(home, home + "/Applications", "");
         const AppRemover remover(guardian);
@@ -452,16 +456,21 @@ std::map<std::string, std::string> tree(const std::string& root) {
     return entries;
 }
 
+// `entries` of a tree() of the fixture's root without the home's entries `gone` and what is in them.
+std::map<std::string, std::string> without(std::map<std::string, std::string> entries, const Strings& gone) {
+    const std::string home = "/home/";
+    for (const auto& path : gone)
+        std::erase_if(entries, [&](const auto& entry) {
+            return entry.first == home + path || entry.first.starts_with(home + path + "/");
+        });
+    return entries;
+}
+
 TEST_F(LinuxUninstallTest, ALiveUninstallAsTheUserLeavesEverythingElseAsItWas) {
     fixture.temp.text("flatpak", "#!/bin/sh\n[ \"$1\" = uninstall ] && rm -rf \"$FLATPAK_USER_DIR/app/$4\"\n"
                                  "[ \"$1\" = list ] && exit 1\nexit 0\n");
     fixture.temp.chmod("flatpak", 0755);
-    // The home becomes nobody's, as a user's own home is.
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
-        for (const auto& entry : fs::recursive_directory_iterator(home))
-            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
-    }
+    giveHomeToNobody();
     auto places = fixture.places();
     places.flatpakTool = fixture.path("flatpak");
     const auto before = tree(fixture.root());
@@ -492,17 +501,12 @@ TEST_F(LinuxUninstallTest, ALiveUninstallAsTheUserLeavesEverythingElseAsItWas) {
     });
     EXPECT_EQ(answer, "8|Installed by the system's package manager. Remove it there.");
 
-    auto expected = before;
-    const std::string h = "/home/";
-    for (const char* gone : {"Applications/Cursor-1.2.3-x86_64.AppImage", ".local/share/applications/cursor.desktop",
-                             ".config/autostart/cursor.desktop", ".config/Cursor", ".cache/cursor",
-                             ".local/share/flatpak/app/org.example.Notes", ".var/app/org.example.Notes",
-                             ".config/org.example.Notes"})
-        std::erase_if(expected, [&](const auto& entry) {
-            return entry.first == h + gone || entry.first.starts_with(h + gone + "/");
-        });
-    auto after = tree(fixture.root());
-    std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(h + ".local/share/Trash"); });
+    const auto expected =
+        without(before, {"Applications/Cursor-1.2.3-x86_64.AppImage", ".local/share/applications/cursor.desktop",
+                         ".config/autostart/cursor.desktop", ".config/Cursor", ".cache/cursor",
+                         ".local/share/flatpak/app/org.example.Notes", ".var/app/org.example.Notes",
+                         ".config/org.example.Notes"});
+    auto after = without(tree(fixture.root()), {".local/share/Trash"});
     EXPECT_EQ(after, expected);
     EXPECT_TRUE(test::exists(at(".local/share/Trash/files/Cursor-1.2.3-x86_64.AppImage")));
 }
@@ -530,11 +534,7 @@ TEST_F(LinuxUninstallTest, ALiveUninstallTakesAllOfEachAppAndNothingElse) {
     fixture.temp.chmod("home/Downloads/Tidra-0.9.AppImage", 0755);
     fixture.temp.file("home/.config/Tidra/Tidra.conf", 100);
     fixture.temp.file("home/.local/share/Tidra/history.json", 100);
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
-        for (const auto& entry : fs::recursive_directory_iterator(home))
-            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
-    }
+    giveHomeToNobody();
     const auto places = fixture.places();
     const Strings commands{fixture.path("usr/bin"), at(".local/bin"), at("bin")};
     const auto before = tree(fixture.root());
@@ -563,15 +563,10 @@ TEST_F(LinuxUninstallTest, ALiveUninstallTakesAllOfEachAppAndNothingElse) {
     });
     EXPECT_EQ(answer, "3 apps, 7 moved");
 
-    auto expected = before;
-    const std::string h = "/home/";
-    for (const char* gone : {"opt/mytool", ".local/share/applications/mytool.desktop", ".local/bin/mytool",
-                             ".cache/MyTool", "Apps/nvim.appimage", ".local/bin/nvim", "Downloads/Tidra-0.9.AppImage"})
-        std::erase_if(expected, [&](const auto& entry) {
-            return entry.first == h + gone || entry.first.starts_with(h + gone + "/");
-        });
-    auto after = tree(fixture.root());
-    std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(h + ".local/share/Trash"); });
+    const auto expected =
+        without(before, {"opt/mytool", ".local/share/applications/mytool.desktop", ".local/bin/mytool", ".cache/MyTool",
+                         "Apps/nvim.appimage", ".local/bin/nvim", "Downloads/Tidra-0.9.AppImage"});
+    auto after = without(tree(fixture.root()), {".local/share/Trash"});
     EXPECT_EQ(after, expected);
     EXPECT_TRUE(test::exists(at(".local/share/Trash/files/mytool/lib/libmytool.so")));
 }
@@ -591,11 +586,7 @@ TEST_F(LinuxUninstallTest, AnUninstallWithTheDesktopsFoldersMovedTakesOnlyTheApp
                                ".local/state"})
         fixture.temp.file("home/" + std::string(folder) + "/MyTool/data", 100);
     fixture.temp.file("home/dot/share/keyrings/login.keyring", 100);
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
-        for (const auto& entry : fs::recursive_directory_iterator(home))
-            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
-    }
+    giveHomeToNobody();
     const test::ScopedVariable user("HOME", home);
     const test::DesktopFolders folders(at("dot"));
     const auto places = fixture.places();
@@ -624,14 +615,8 @@ TEST_F(LinuxUninstallTest, AnUninstallWithTheDesktopsFoldersMovedTakesOnlyTheApp
     });
     EXPECT_EQ(answer, "1 apps, ticked dot/cache/MyTool dot/share/applications/mytool.desktop, 3 moved");
 
-    auto expected = before;
-    const std::string h = "/home/";
-    for (const char* gone : {"opt/mytool", "dot/share/applications/mytool.desktop", "dot/cache/MyTool"})
-        std::erase_if(expected, [&](const auto& entry) {
-            return entry.first == h + gone || entry.first.starts_with(h + gone + "/");
-        });
-    auto after = tree(fixture.root());
-    std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(h + "dot/share/Trash"); });
+    const auto expected = without(before, {"opt/mytool", "dot/share/applications/mytool.desktop", "dot/cache/MyTool"});
+    auto after = without(tree(fixture.root()), {"dot/share/Trash"});
     EXPECT_EQ(after, expected);
     EXPECT_TRUE(test::exists(at("dot/share/Trash/files/MyTool/data")));
 }
@@ -684,11 +669,7 @@ TEST_F(LinuxUninstallTest, AnUninstallInADevelopersHomeTakesOnlyWhatIsTheProgram
     fixture.temp.file("home/projects/web/node_modules/x/index.js", 100);
     fixture.temp.text("home/.config/mytool/settings.json", "{}");
     fixture.temp.file("home/.cache/clipper/thumbs", 100);
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
-        for (const auto& entry : fs::recursive_directory_iterator(home))
-            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
-    }
+    giveHomeToNobody();
     const auto places = fixture.places();
     const Strings commands{at(".local/bin"), at("bin")};
     const auto before = tree(fixture.root());
@@ -734,19 +715,14 @@ TEST_F(LinuxUninstallTest, AnUninstallInADevelopersHomeTakesOnlyWhatIsTheProgram
               "release: whole\n"
               "Toolbox: whole\n");
 
-    auto expected = before;
-    const std::string h = "/home/";
-    for (const char* gone : {"Tools/mytool-1.2/bin/mytool", ".local/share/applications/mytool.desktop",
-                             "Tools/clipper-2.0/clipper", ".local/share/applications/clipper.desktop", ".cache/clipper",
-                             "opt/release-9", ".local/share/applications/release.desktop", "src/builder/build/builder",
-                             ".local/share/applications/builder.desktop", "opt/toolbox",
-                             ".local/share/applications/toolbox.desktop"})
-        std::erase_if(expected, [&](const auto& entry) {
-            return entry.first == h + gone || entry.first.starts_with(h + gone + "/");
-        });
-    auto after = tree(fixture.root());
-    std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(h + ".local/share/Trash"); });
+    auto expected = without(before, {"Tools/mytool-1.2/bin/mytool", ".local/share/applications/mytool.desktop",
+                                     "Tools/clipper-2.0/clipper", ".local/share/applications/clipper.desktop",
+                                     ".cache/clipper", "opt/release-9", ".local/share/applications/release.desktop",
+                                     "src/builder/build/builder", ".local/share/applications/builder.desktop",
+                                     "opt/toolbox", ".local/share/applications/toolbox.desktop"});
+    auto after = without(tree(fixture.root()), {".local/share/Trash"});
     // What was written after the sheet is the person's, and stays as they wrote it.
+    const std::string h = "/home/";
     for (const char* written : {"opt/other-3/notes.txt", "Applications/Cursor-1.2.3-x86_64.AppImage"}) {
         EXPECT_TRUE(after.contains(h + written)) << written;
         expected[h + written] = after[h + written];
