@@ -2,6 +2,7 @@
 
 #include "platform/AutostartEntry.h"
 #include "platform/DesktopEntry.h"
+#include "platform/HomeFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,8 +44,11 @@ QString escapedValue(const QString& value) {
 
 LiveLoginItem::LiveLoginItem(const QString& file, const QString& program) : file(file), program(program) {}
 
+// The folder the startup list reads and the desktop starts from (sys::configFolder): Qt's own
+// look-up takes a relative $XDG_CONFIG_HOME as it is, which put the entry below whatever folder
+// Tidra was started from.
 QString LiveLoginItem::defaultFile() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+  return QFile::decodeName(QByteArray::fromStdString(sys::configFolder(sys::homeFolder()))) +
          QStringLiteral("/autostart/tidra.desktop");
 }
 

@@ -16,7 +16,8 @@ public:
   virtual std::optional<QString> setEnabled(bool on) = 0;
 };
 
-// An XDG autostart entry, by default $XDG_CONFIG_HOME/autostart/tidra.desktop, that starts
+// An XDG autostart entry, by default in the user's autostart folder (sys::configFolder, so
+// $XDG_CONFIG_HOME when it is absolute) as autostart/tidra.desktop, that starts
 // `program` under the launcher entry's name and icon. Turning it off removes the file; an entry
 // the desktop would skip (hidden or switched off) counts as off.
 class LiveLoginItem final : public LoginItem {

@@ -2,6 +2,7 @@
 #include "platform/AutostartEntry.h"
 #include "platform/LoginItem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -37,6 +38,33 @@ class LoginItemTest : public QObject {
   }
 
 private slots:
+  // The entry goes where the startup list and the desktop read the user's autostart folder:
+  // $XDG_CONFIG_HOME when it is absolute, else ~/.config.
+  void theEntryGoesIntoTheDesktopsAutostartFolder_data() {
+    QTest::addColumn<QByteArray>("configHome");
+    QTest::addColumn<QString>("expected");
+    const QString home = dir.filePath("home");
+    QTest::newRow("set") << dir.filePath("config").toUtf8() << dir.filePath("config/autostart/tidra.desktop");
+    QTest::newRow("unset") << QByteArray() << home + "/.config/autostart/tidra.desktop";
+    QTest::newRow("relative") << QByteArray("config") << home + "/.config/autostart/tidra.desktop";
+  }
+
+  void theEntryGoesIntoTheDesktopsAutostartFolder() {
+    QFETCH(QByteArray, configHome);
+    QFETCH(QString, expected);
+    QVERIFY(QDir().mkpath(dir.filePath("home")));
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("HOME", dir.filePath("home").toUtf8());
+    if (configHome.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", configHome);
+    const QString file = LiveLoginItem::defaultFile();
+    qputenv("HOME", oldHome);
+    if (hadConfig) qputenv("XDG_CONFIG_HOME", oldConfig);
+    else qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(file, expected);
+  }
+
   void theInstalledProgramWinsOverTheBuildFolder() {
     const QString installed = write(dir.filePath("tidra"), "#!/bin/sh\n", executable);
     QCOMPARE(LiveLoginItem::launchProgram(entry("a.desktop", '"' + installed + '"'), running), installed);
