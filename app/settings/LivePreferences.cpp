@@ -1,11 +1,11 @@
 #include "settings/LivePreferences.h"
 
+#include "platform/HomeFolder.h"
 #include "platform/SmallFile.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -36,8 +36,12 @@ LivePreferences::LivePreferences(const QString& file) {
   if (isSafeToOpen(file)) settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
+// The settings folder as the engine finds it (sys::configFolder): Qt's own look-up takes a
+// relative $XDG_CONFIG_HOME as it is, which kept the settings below whatever folder Tidra was
+// started from.
 QString LivePreferences::defaultFile() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tidra/Tidra.conf");
+  return QFile::decodeName(QByteArray::fromStdString(sys::configFolder(sys::homeFolder()))) +
+         QStringLiteral("/Tidra/Tidra.conf");
 }
 
 std::optional<QVariant> LivePreferences::stored(const QString& key) const {

@@ -9,7 +9,8 @@
 
 namespace tidra {
 
-// Preferences in an INI file, by default $XDG_CONFIG_HOME/Tidra/Tidra.conf. Each write is synced
+// Preferences in an INI file, by default Tidra/Tidra.conf in the settings folder
+// (sys::configFolder: $XDG_CONFIG_HOME when it is absolute). Each write is synced
 // at once (QSettings replaces the file atomically), so a crash loses nothing the user set.
 // Something other than a readable regular file of at most 1 MiB at that path (a FIFO, a
 // device, a folder) is never opened: the run starts from the defaults and keeps what the user

@@ -159,14 +159,32 @@ private slots:
     QVERIFY(kind == u"fifo" ? S_ISFIFO(status.st_mode) : S_ISDIR(status.st_mode));
   }
 
-  void theFileLivesUnderTheConfigHome() {
-    QTemporaryDir home;
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    const QString file = LivePreferences::defaultFile();
-    qputenv("XDG_CONFIG_HOME", saved);
-    QCOMPARE(file, home.filePath(QStringLiteral("Tidra/Tidra.conf")));
+  // Where the desktop keeps settings: $XDG_CONFIG_HOME when it is absolute; a relative value is
+  // ignored, as freedesktop's base-directory rules say, instead of naming a folder below
+  // wherever Tidra was started.
+  void theFileLivesUnderTheConfigHome_data() {
+    QTest::addColumn<QByteArray>("configHome");
+    QTest::addColumn<QString>("expected");
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QTest::newRow("set") << dir.filePath(QStringLiteral("config")).toLocal8Bit()
+                         << dir.filePath(QStringLiteral("config/Tidra/Tidra.conf"));
+    QTest::newRow("relative") << QByteArray("config") << home + QStringLiteral("/.config/Tidra/Tidra.conf");
   }
+
+  void theFileLivesUnderTheConfigHome() {
+    QFETCH(QByteArray, configHome);
+    QFETCH(QString, expected);
+    const QByteArray savedHome = qgetenv("HOME"), saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", dir.filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", configHome);
+    const QString file = LivePreferences::defaultFile();
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(file, expected);
+  }
+
+private:
+  QTemporaryDir dir;
 };
 
 TIDRA_TEST_MAIN(PreferencesTest)
