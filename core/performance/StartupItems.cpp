@@ -365,11 +365,16 @@ bool enablesAFileShown(const Folder& folder, const std::string& link) {
 void addEnabledElsewhere(std::vector<StartupItem>& items, const Folder& folder, const std::string& home,
                          const Machine& machine) {
     const bool shared = folder.scope == StartupItem::Scope::allUsers;
-    const auto base = shared ? baseUnits(machine.dpkgDatabase, "user") : std::set<std::string>{};
+    // dpkg's database is read only when a shared link asks: most folders hold none.
+    std::optional<std::set<std::string>> base;
+    const auto isBase = [&](const std::string& link) {
+        if (!base) base = baseUnits(machine.dpkgDatabase, "user");
+        return isBaseUnit(link, folder.path, *base);
+    };
     const auto later = laterUnitFolders(home, machine);
     for (const auto& [name, wants] : enablingLinks(folder.path)) {
         const std::string link = folder.path + "/" + wants + "/" + name;
-        if (enablesAFileShown(folder, link) || (shared && isBaseUnit(link, folder.path, base))) continue;
+        if (enablesAFileShown(folder, link) || (shared && isBase(link))) continue;
         if (auto item = readEnabled(folder, wants, name, later, machine)) items.push_back(std::move(*item));
     }
 }
