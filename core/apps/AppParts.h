@@ -10,7 +10,8 @@
 // own desktop and autostart entries. Reads folders only; safe from any thread.
 namespace tidra::AppParts {
 
-// Absolute paths below `home`, each once, the main path never among them:
+// Absolute paths, each once, the main path never among them, below `home` or in the desktop's
+// folders where its variables put them:
 // - AppFootprint::paths for the app's identifier and name, where the other `listed` apps
 //   (told apart by path) and the commands of `commandFolders` that are not the app's own are
 //   rivals for what only the name finds;
