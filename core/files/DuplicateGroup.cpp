@@ -10,12 +10,7 @@ const std::string& DuplicateGroup::id() const {
     return files.empty() ? none : files.front().path;
 }
 
-std::set<std::string> DuplicateGroup::extraCopies() const {
-    std::set<std::string> extra;
-    for (std::size_t i = 1; i < files.size(); ++i)
-        if (files[i].removable) extra.insert(files[i].path);
-    return extra;
-}
+std::set<std::string> DuplicateGroup::extraCopies() const { return UserFiles::allButFirstRemovable(files); }
 
 std::int64_t DuplicateGroup::reclaimable() const { return freed(extraCopies()); }
 

@@ -20,12 +20,7 @@ std::int64_t SimilarPhotoGroup::freed(const std::set<std::string>& removing) con
     return UserFiles::freed(entries, removing);
 }
 
-std::set<std::string> SimilarPhotoGroup::allButTheBest() const {
-    std::set<std::string> others;
-    for (std::size_t i = 1; i < photos.size(); ++i)
-        if (photos[i].removable) others.insert(photos[i].path);
-    return others;
-}
+std::set<std::string> SimilarPhotoGroup::allButTheBest() const { return UserFiles::allButFirstRemovable(photos); }
 
 std::int64_t SimilarPhotoGroup::reclaimable() const { return freed(allButTheBest()); }
 
