@@ -233,7 +233,8 @@ private:
             if (!now) continue;
             const auto cloneID = resolvedCloneID(path, identity, cloneKeys_);
             const bool removable = sys::isDeletable(path);
-            files.push_back({std::move(path), now->bytes, now->modified, now->created, cloneID, now->links > 1, removable});
+            files.push_back(
+                {std::move(path), now->bytes, now->modified, now->created, cloneID, now->links > 1, removable});
         }
         if (files.size() >= 2) groups_.push_back({{}, found.length, keeperFirst(std::move(files), downloads_)});
     }
