@@ -39,7 +39,8 @@ public:
 
   std::vector<DuplicateFile> selectedFiles() const { return selectedMembers(); }
   int setsLosingEveryCopy() const { return setsLosingEvery(); }
-  // Every file but the first of each shown set; earlier choices are dropped.
+  // Every file but the first of each shown set that may be taken away; earlier choices are
+  // dropped.
   void selectExtraCopies() { selectAllButFirst(); }
   // Fills `thumbnails` for the row: a decoded picture, else the icon of the file's type.
   void loadThumbnail(const DuplicateFile& file);

@@ -17,6 +17,10 @@ inline std::vector<DuplicateFile>& membersOf(DuplicateGroup& group) { return gro
 inline const std::vector<SimilarPhoto>& membersOf(const SimilarPhotoGroup& group) { return group.photos; }
 inline std::vector<SimilarPhoto>& membersOf(SimilarPhotoGroup& group) { return group.photos; }
 
+// What the set's automatic pick takes: every file but the first that may be taken away.
+inline std::set<std::string> autoPickOf(const DuplicateGroup& group) { return group.extraCopies(); }
+inline std::set<std::string> autoPickOf(const SimilarPhotoGroup& group) { return group.allButTheBest(); }
+
 // A file kept from its set still stands for the member at `leaving` about to go: it holds that
 // file's exact data, or for a photo it is still the file the search saw.
 inline bool standsFor(const FileServices& services, const DuplicateFile& kept, const std::string& leaving,
@@ -79,12 +83,12 @@ protected:
     return count;
   }
 
+  // A file the user may not take away stays unpicked: its move could only fail.
   void selectAllButFirst() {
     std::set<std::string> selection;
     for (const auto& group : groups_) {
       if (!isShown(group)) continue;
-      const auto& members = membersOf(group);
-      for (std::size_t i = 1; i < members.size(); ++i) selection.insert(members[i].path);
+      selection.merge(autoPickOf(group));
     }
     setSelection(std::move(selection));
   }

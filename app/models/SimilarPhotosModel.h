@@ -19,7 +19,7 @@ public:
   std::int64_t reclaimable() const;
   std::vector<SimilarPhoto> selectedPhotos() const { return selectedMembers(); }
   int setsLosingEveryPhoto() const { return setsLosingEvery(); }
-  // Every photo but the best of each set; earlier choices are dropped.
+  // Every photo but the best of each set that may be taken away; earlier choices are dropped.
   void selectAllButTheBest() { selectAllButFirst(); }
   // Fills `thumbnails` for the cell: a decoded picture, else the file's own icon.
   void loadThumbnail(const SimilarPhoto& photo);

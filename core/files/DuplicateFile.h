@@ -19,6 +19,9 @@ struct DuplicateFile {
     CloneID cloneID;
     // Another name outside the search keeps the data: moving this one frees nothing.
     bool otherLinks = false;
+    // The user may take it away (sys::isDeletable when found). A copy that must stay where it
+    // is (a folder not the user's to write, a read-only mount) is the one kept, and never picked.
+    bool removable = true;
 
     const std::string& id() const { return path; }
     // The last path component.

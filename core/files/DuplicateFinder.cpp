@@ -4,6 +4,7 @@
 #include "files/IdenticalContent.h"
 #include "files/SearchMemory.h"
 #include "files/UserFiles.h"
+#include "platform/FileAccess.h"
 #include "platform/PathText.h"
 #include "platform/UserFolders.h"
 
@@ -231,7 +232,9 @@ private:
             const auto now = UserFiles::fileAt(path);
             if (!now) continue;
             const auto cloneID = resolvedCloneID(path, identity, cloneKeys_);
-            files.push_back({std::move(path), now->bytes, now->modified, now->created, cloneID, now->links > 1});
+            const bool removable = sys::isDeletable(path);
+            files.push_back(
+                {std::move(path), now->bytes, now->modified, now->created, cloneID, now->links > 1, removable});
         }
         if (files.size() >= 2) groups_.push_back({{}, found.length, keeperFirst(std::move(files), downloads_)});
     }

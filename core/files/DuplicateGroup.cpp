@@ -10,12 +10,9 @@ const std::string& DuplicateGroup::id() const {
     return files.empty() ? none : files.front().path;
 }
 
-std::int64_t DuplicateGroup::reclaimable() const {
-    if (files.size() < 2) return 0;
-    std::set<std::string> allButFirst;
-    for (auto file = files.begin() + 1; file != files.end(); ++file) allButFirst.insert(file->path);
-    return freed(allButFirst);
-}
+std::set<std::string> DuplicateGroup::extraCopies() const { return UserFiles::allButFirstRemovable(files); }
+
+std::int64_t DuplicateGroup::reclaimable() const { return freed(extraCopies()); }
 
 std::int64_t DuplicateGroup::freed(const std::set<std::string>& paths) const {
     std::vector<UserFiles::Entry> entries;

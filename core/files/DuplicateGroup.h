@@ -24,7 +24,9 @@ struct DuplicateGroup {
     // The set's identity among the sets of a search: its hash, or without one the path of its
     // first file (a file is in one set only).
     const std::string& id() const;
-    // What keeping only the first file gives back; 0 with fewer than two files.
+    // Every file but the first that the user may take away: what "Select Extra Copies" picks.
+    std::set<std::string> extraCopies() const;
+    // What deleting extraCopies gives back; 0 with fewer than two files.
     std::int64_t reclaimable() const;
     // What deleting the files at `paths` gives back while the others stay, clone-aware (see
     // UserFiles::freed). Paths that are not in the group have no effect.

@@ -49,11 +49,11 @@ std::vector<std::string> downloadFolders(const std::string& home) {
     return sys::UserFolders::paths(sys::UserFolders::Kind::download, home);
 }
 
-CopyKey copyKey(std::string_view path, bool otherLinks, std::chrono::system_clock::time_point created,
+CopyKey copyKey(std::string_view path, bool otherLinks, bool removable, std::chrono::system_clock::time_point created,
                 const std::vector<std::string>& downloads) {
     const bool downloaded =
         std::ranges::any_of(downloads, [&](const std::string& folder) { return sys::PathText::isInside(path, folder); });
-    return {downloaded, looksLikeACopy(sys::PathText::lastComponent(path)), !otherLinks, created,
+    return {removable, downloaded, looksLikeACopy(sys::PathText::lastComponent(path)), !otherLinks, created,
             UnicodeText::characterCount(path), UnicodeText::composed(path), std::string(path)};
 }
 
@@ -61,7 +61,8 @@ std::vector<DuplicateFile> keeperFirst(std::vector<DuplicateFile> files, const s
     std::vector<std::pair<CopyKey, DuplicateFile>> keyed;
     keyed.reserve(files.size());
     for (auto& file : files)
-        keyed.emplace_back(copyKey(file.path, file.otherLinks, file.created, downloads), std::move(file));
+        keyed.emplace_back(copyKey(file.path, file.otherLinks, file.removable, file.created, downloads),
+                           std::move(file));
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     files.clear();
     for (auto& [key, file] : keyed) files.push_back(std::move(file));

@@ -24,14 +24,16 @@ bool looksLikeACopy(std::string_view name);
 // full paths, for copyKey.
 std::vector<std::string> downloadFolders(const std::string& home);
 
-// What the keeper order weighs of one copy, in the order it weighs it: lying below one of the
-// `downloads` folders (outside first), a copy-like last path component (no first), no other
-// name keeping the data (no first: moving such a copy frees nothing), creation time (earlier
-// first), the path's length in user-perceived characters (shorter first), the path in
-// canonically composed code-point order, the path's own bytes. Of two copies of one file, or
-// of one picture, the one with the lesser key is the one to keep. Both the folder and the name
-// tests are case-sensitive.
+// What the keeper order weighs of one copy, in the order it weighs it: whether the user may take
+// it away at all (a copy that must stay first: picking it would fail, while the copy that could
+// go stayed), lying below one of the `downloads` folders (outside first), a copy-like last path
+// component (no first), no other name keeping the data (no first: moving such a copy frees
+// nothing), creation time (earlier first), the path's length in user-perceived characters
+// (shorter first), the path in canonically composed code-point order, the path's own bytes. Of
+// two copies of one file, or of one picture, the one with the lesser key is the one to keep.
+// Both the folder and the name tests are case-sensitive.
 struct CopyKey {
+    bool removable;
     bool inDownloads;
     bool copyLike;
     // Moving a copy whose data another name keeps frees nothing, and the set comes back with
@@ -46,7 +48,7 @@ struct CopyKey {
     auto operator<=>(const CopyKey&) const = default;
 };
 
-CopyKey copyKey(std::string_view path, bool otherLinks, std::chrono::system_clock::time_point created,
+CopyKey copyKey(std::string_view path, bool otherLinks, bool removable, std::chrono::system_clock::time_point created,
                 const std::vector<std::string>& downloads);
 
 // `files` sorted by their copyKey, so that the one to keep comes first.

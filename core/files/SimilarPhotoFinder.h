@@ -166,9 +166,10 @@ inline constexpr double sameDetail = 1.1;
 // others, then the photo whose size (width and height) more photos of the group share (the
 // copies of a shot mostly keep its size, so where detail cannot tell, the group's agreement
 // does), then photos whose detail counts as all their pixels, then higher score, more pixels,
-// more bytes, then where a copy lies, how it is named and whether another name keeps its data
-// as the duplicate keeper weighs them (DuplicateFinder::copyKey: outside the `downloads` folders
-// first, then a name that is no copy's, then one whose data another name keeps), then older
+// more bytes, then whether a copy may be taken away, where it lies, how it is named and whether
+// another name keeps its data as the duplicate keeper weighs them (DuplicateFinder::copyKey: one
+// that must stay first, then outside the `downloads` folders, then a name that is no copy's,
+// then one whose data another name keeps), then older
 // date, then the rest of the duplicate keeper's order (earlier birth, shorter path, path), so
 // that both searches keep the same one of identical copies.
 std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos,

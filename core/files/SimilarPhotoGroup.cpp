@@ -20,10 +20,8 @@ std::int64_t SimilarPhotoGroup::freed(const std::set<std::string>& removing) con
     return UserFiles::freed(entries, removing);
 }
 
-std::int64_t SimilarPhotoGroup::reclaimable() const {
-    std::set<std::string> others;
-    for (std::size_t i = 1; i < photos.size(); ++i) others.insert(photos[i].path);
-    return freed(others);
-}
+std::set<std::string> SimilarPhotoGroup::allButTheBest() const { return UserFiles::allButFirstRemovable(photos); }
+
+std::int64_t SimilarPhotoGroup::reclaimable() const { return freed(allButTheBest()); }
 
 } // namespace tidra

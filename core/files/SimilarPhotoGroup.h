@@ -29,6 +29,8 @@ struct SimilarPhoto {
     // identical copies, both searches keep the same one (DuplicateFinder::copyKey).
     std::chrono::system_clock::time_point created{};
     bool otherLinks = false;
+    // As for an identical file: a photo the user may not take away is never picked.
+    bool removable = true;
 
     const std::string& id() const { return path; }
     // The last path component.
@@ -49,7 +51,9 @@ struct SimilarPhotoGroup {
     // Bytes that deleting the photos with these paths gives back, clone- and link-aware (see
     // UserFiles::freed). Unknown paths count nothing.
     std::int64_t freed(const std::set<std::string>& removing) const;
-    // What deleting every photo but the first gives back.
+    // Every photo but the first that the user may take away: what "Select All but the Best" picks.
+    std::set<std::string> allButTheBest() const;
+    // What deleting allButTheBest gives back.
     std::int64_t reclaimable() const;
 
     bool operator==(const SimilarPhotoGroup&) const = default;

@@ -3,6 +3,7 @@
 #include "files/KeeperOrder.h"
 #include "files/SearchMemory.h"
 #include "files/SimilarPhotoKeeper.h"
+#include "platform/FileAccess.h"
 
 #include <tbb/parallel_for.h>
 
@@ -130,7 +131,8 @@ std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Pri
         if (found == judged.end() || found->second.rating.isUtility) continue;
         photos.push_back(SimilarPhoto{p.file.path, p.file.bytes, p.width, p.height, p.date, found->second.rating.score,
                                       resolvedCloneID(p.file.path, p.file.cloneID, cloneKeys), p.file.cloneID,
-                                      p.file.modified, p.file.created, p.file.links > 1});
+                                      p.file.modified, p.file.created, p.file.links > 1,
+                                      sys::isDeletable(p.file.path)});
         theirs.push_back(found->second);
     }
     if (photos.size() < 2) return photos;
@@ -234,13 +236,13 @@ std::vector<SimilarPhoto> bestFirst(std::vector<SimilarPhoto> photos, const std:
         if (a.score != b.score) return a.score > b.score;
         if (a.pixels() != b.pixels()) return a.pixels() > b.pixels();
         if (a.bytes != b.bytes) return a.bytes > b.bytes;
-        // Identical copies tie on all of the above: keep the one the duplicate search keeps. Where
-        // a copy lies, its name and whether another name keeps its data come before the shot's
-        // date, the rest of that order after it.
-        const auto keyA = DuplicateFinder::copyKey(a.path, a.otherLinks, a.created, downloads),
-                   keyB = DuplicateFinder::copyKey(b.path, b.otherLinks, b.created, downloads);
-        const auto placeA = std::tie(keyA.inDownloads, keyA.copyLike, keyA.dataGoes),
-                   placeB = std::tie(keyB.inDownloads, keyB.copyLike, keyB.dataGoes);
+        // Identical copies tie on all of the above: keep the one the duplicate search keeps.
+        // Whether it may be taken away, where a copy lies, its name and whether another name
+        // keeps its data come before the shot's date, the rest of that order after it.
+        const auto keyA = DuplicateFinder::copyKey(a.path, a.otherLinks, a.removable, a.created, downloads),
+                   keyB = DuplicateFinder::copyKey(b.path, b.otherLinks, b.removable, b.created, downloads);
+        const auto placeA = std::tie(keyA.removable, keyA.inDownloads, keyA.copyLike, keyA.dataGoes),
+                   placeB = std::tie(keyB.removable, keyB.inDownloads, keyB.copyLike, keyB.dataGoes);
         if (placeA != placeB) return placeA < placeB;
         if (a.date != b.date) return a.date < b.date;
         return keyA < keyB;

@@ -98,4 +98,14 @@ struct Entry {
 // an empty `removing` answers 0.
 std::int64_t freed(const std::vector<Entry>& files, const std::set<std::string>& removing);
 
+// What a set's automatic pick takes: the paths of every member but the first (the one to keep)
+// that the user may take away (`removable`).
+template <class Member>
+std::set<std::string> allButFirstRemovable(const std::vector<Member>& members) {
+    std::set<std::string> picked;
+    for (std::size_t i = 1; i < members.size(); ++i)
+        if (members[i].removable) picked.insert(members[i].path);
+    return picked;
+}
+
 } // namespace tidra::UserFiles

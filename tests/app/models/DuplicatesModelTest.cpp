@@ -134,6 +134,27 @@ private slots:
     QCOMPARE(model.setsLosingEveryCopy(), 0);
   }
 
+  // A copy the user may not take away (a folder not theirs, a read-only mount) is never picked:
+  // its move could only fail. The footer's figure is what the pick frees.
+  void extraCopiesLeaveWhatCannotBeTakenAway() {
+    const auto fixed = [](DuplicateGroup group, std::set<std::size_t> indexes) {
+      for (const auto index : indexes) group.files[index].removable = false;
+      return group;
+    };
+    DuplicatesFixture fixture({fixed(test::identical(5'000'000, {"/a/1", "/a/2", "/a/3"}), {0}),
+                               fixed(test::identical(4'000'000, {"/b/1", "/b/2", "/b/3"}), {1}),
+                               fixed(test::identical(3'000'000, {"/c/1", "/c/2"}), {0, 1})});
+    auto& model = fixture.model;
+    model.selectExtraCopies();
+    QCOMPARE(model.selection(), (Paths{"/a/2", "/a/3", "/b/3"}));
+    std::int64_t reclaimable = 0, freed = 0;
+    for (const auto& group : model.groups()) {
+      reclaimable += group.reclaimable();
+      freed += group.freed(model.selection());
+    }
+    QCOMPARE(reclaimable, freed);
+  }
+
   // Each file is moved on its own and the move's record handed on after it, one run growing
   // file by file, so a process killed outright loses at most the file in hand.
   void aMoveRecordsEachFileAsItGoesThenForgets() {

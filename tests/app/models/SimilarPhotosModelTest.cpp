@@ -74,6 +74,18 @@ private slots:
     QCOMPARE(model.setsLosingEveryPhoto(), 1);
   }
 
+  // A photo the user may not take away is never picked, even when it is not the best.
+  void allButTheBestLeavesWhatCannotBeTakenAway() {
+    auto locked = test::similar({"/p/1", "/p/2", "/p/3"});
+    locked.photos[1].removable = false;
+    SimilarPhotosFixture fixture({locked, test::similar({"/q/1", "/q/2"})});
+    fixture.search();
+    auto& model = fixture.model;
+    model.selectAllButTheBest();
+    QCOMPARE(model.selection(), (Paths{"/p/3", "/q/2"}));
+    QCOMPARE(model.reclaimable(), std::int64_t{2000});
+  }
+
   void searchPassesTheThresholdDefaultRootsAndHome() {
     auto services = test::fakeFileServices({}, {}, std::make_shared<test::FakeTrash>());
     auto asked = std::make_shared<std::tuple<std::vector<std::string>, float, std::string>>();

@@ -452,6 +452,31 @@ TEST(DuplicateFinder, KeepsTheCopyWhoseDataAnotherNameHolds) {
     }
 }
 
+// A copy in a folder the user may not write (read-only, or another user's) is the one kept and
+// never among the extra copies: picking it would fail while the copy that could go stayed. Run
+// as nobody, so that the folders' rights hold under root too.
+TEST(DuplicateFinder, KeepsTheCopiesThatCannotBeTakenAway) {
+    TempHome home;
+    const auto data = content(300'000, 'f');
+    home.text("Documents/a.bin", data);
+    home.text("Documents/locked/a.bin", data);
+    home.text("Documents/theirs/a.bin", data);
+    if (::geteuid() == 0) ASSERT_EQ(::chown(home.path("Documents").c_str(), 65534, 65534), 0);
+    else home.chmod("Documents/theirs", 0555);
+    home.chmod("Documents/locked", 0555);
+    const auto answer = test::runAsNobody([&] {
+        const auto groups = findIn(home);
+        if (groups.size() != 1) return std::string("sets: ") + std::to_string(groups.size());
+        const auto& files = groups[0].files;
+        std::string text = files[0].removable || files[1].removable ? "a removable copy kept" : "fixed copies kept";
+        for (const auto& path : groups[0].extraCopies()) text += " | " + path.substr(home.root().size() + 1);
+        return text;
+    });
+    home.chmod("Documents/locked", 0755);
+    home.chmod("Documents/theirs", 0755);
+    EXPECT_EQ(answer, "fixed copies kept | Documents/a.bin");
+}
+
 TEST(DuplicateFinder, DefaultRoots) {
     EXPECT_EQ(DuplicateFinder::defaultRoots("/home/me"),
               (std::vector<std::string>{"/home/me/Desktop", "/home/me/Documents", "/home/me/Downloads",

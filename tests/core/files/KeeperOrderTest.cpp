@@ -30,6 +30,12 @@ DuplicateFile linked(DuplicateFile file) {
     return file;
 }
 
+// A file the user may not take away (a folder not theirs, a read-only mount).
+DuplicateFile fixedInPlace(DuplicateFile file) {
+    file.removable = false;
+    return file;
+}
+
 std::vector<std::string> keeperOrder(const std::vector<DuplicateFile>& files) {
     std::vector<std::string> paths;
     for (const auto& file : DuplicateFinder::keeperFirst(files, {"/home/me/Downloads"})) paths.push_back(file.path);
@@ -45,6 +51,14 @@ TEST(KeeperOrder, FirstDifferenceDecides) {
     const std::string nfd = "/home/me/Documents/e\xCC\x81.txt";  // e + combining acute
     const std::string nfc = "/home/me/Documents/\xC3\xA9.txt";   // é
     const std::vector<Case> cases{
+        {"a copy that cannot be taken away first, though in Downloads, named as a copy and newer",
+         {fileAt("/home/me/d/a.pdf", 2019), fixedInPlace(fileAt("/home/me/Downloads/a copy.pdf", 2024)),
+          linked(fileAt("/home/me/d/b.pdf", 2019))},
+         {"/home/me/Downloads/a copy.pdf", "/home/me/d/b.pdf", "/home/me/d/a.pdf"}},
+        {"between copies that cannot be taken away, the usual order",
+         {fileAt("/home/me/d/c.pdf", 2019), fixedInPlace(fileAt("/home/me/d/b.pdf", 2020)),
+          fixedInPlace(fileAt("/home/me/d/a.pdf", 2020))},
+         {"/home/me/d/a.pdf", "/home/me/d/b.pdf", "/home/me/d/c.pdf"}},
         {"Downloads last even when older",
          {fileAt("/home/me/Downloads/a.pdf", 2019), fileAt("/home/me/Documents/a.pdf", 2024)},
          {"/home/me/Documents/a.pdf", "/home/me/Downloads/a.pdf"}},
@@ -101,6 +115,17 @@ TEST(KeeperOrder, ReclaimableIsCloneAware) {
     EXPECT_EQ(groupOf("a", {4096, 4096, 4096}).freed({"a0"}), 4096);
     EXPECT_EQ(groupOf("a", {4096, 4096}, true).reclaimable(), 0);
     EXPECT_EQ(groupOf("a", {4096}).reclaimable(), 0);
+}
+
+// The automatic pick and its figure leave out what the user may not take away.
+TEST(KeeperOrder, ExtraCopiesAreTheCopiesThatCanGo) {
+    auto group = groupOf("a", {4096, 4096, 4096});
+    group.files[1].removable = false;
+    EXPECT_EQ(group.extraCopies(), (std::set<std::string>{"a2"}));
+    EXPECT_EQ(group.reclaimable(), 4096);
+    group.files[2].removable = false;
+    EXPECT_EQ(group.extraCopies(), std::set<std::string>{});
+    EXPECT_EQ(group.reclaimable(), 0);
 }
 
 TEST(KeeperOrder, GroupsByReclaimableThenGreaterHash) {

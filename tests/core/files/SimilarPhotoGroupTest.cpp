@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 SimilarPhoto photo(const std::string& path, int width, int height, float score, std::int64_t bytes,
                    std::chrono::seconds date, std::uint64_t inode, std::chrono::seconds created = {},
-                   bool otherLinks = false) {
+                   bool otherLinks = false, bool removable = true) {
     return SimilarPhoto{path,
                         bytes,
                         width,
@@ -25,7 +25,8 @@ SimilarPhoto photo(const std::string& path, int width, int height, float score, 
                         CloneID::ownIdentity(1, inode),
                         {},
                         std::chrono::system_clock::time_point{} + created,
-                        otherLinks};
+                        otherLinks,
+                        removable};
 }
 
 std::vector<std::string> paths(const std::vector<SimilarPhoto>& photos) {
@@ -75,6 +76,7 @@ TEST(SimilarPhotoGroupTest, IdenticalCopiesKeepTheCopyTheDuplicateSearchKeeps) {
         // Birth times; the dates where not given.
         std::optional<std::chrono::seconds> keptBorn = {}, otherBorn = {};
         bool keptLinked = false;
+        bool keptFixed = false;
     };
     const std::string home = "/home/me";
     const Case cases[] = {
@@ -92,21 +94,24 @@ TEST(SimilarPhotoGroupTest, IdenticalCopiesKeepTheCopyTheDuplicateSearchKeeps) {
          home + "/Pictures/2024/IMG_4.jpg", home + "/Documents/Sync/IMG_4.jpg", 5s, 5s, 1s, 9s},
         {"one shot's copies: the one whose data another name keeps, as moving it frees nothing",
          home + "/Pictures/Favourites/IMG_4.jpg", home + "/Documents/Sync/IMG_4.jpg", 5s, 5s, 9s, 1s, true},
+        {"one shot's copies: the one that cannot be taken away, though in Downloads under a copy's name",
+         home + "/Downloads/IMG_5 (1).jpg", home + "/Pictures/IMG_5.jpg", 9s, 1s, {}, {}, false, true},
     };
     for (const auto& c : cases) {
         const auto keptBorn = c.keptBorn.value_or(c.keptDate), otherBorn = c.otherBorn.value_or(c.otherDate);
         const auto ordered = SimilarPhotoFinder::bestFirst(
             {photo(c.other, 100, 100, 0.5f, 20, c.otherDate, 1, otherBorn),
-             photo(c.kept, 100, 100, 0.5f, 20, c.keptDate, 2, keptBorn, c.keptLinked)},
+             photo(c.kept, 100, 100, 0.5f, 20, c.keptDate, 2, keptBorn, c.keptLinked, !c.keptFixed)},
             {}, {home + "/Downloads"});
         EXPECT_EQ(paths(ordered), (std::vector<std::string>{c.kept, c.other})) << c.why;
-        const auto at = [](const std::string& path, std::chrono::seconds date, std::chrono::seconds born, bool linked) {
+        const auto at = [](const std::string& path, std::chrono::seconds date, std::chrono::seconds born, bool linked,
+                           bool fixed) {
             const auto when = std::chrono::system_clock::time_point{};
             return DuplicateFile{path, 20, when + date, when + born,
-                                 CloneID::ownIdentity(1, std::hash<std::string>()(path)), linked};
+                                 CloneID::ownIdentity(1, std::hash<std::string>()(path)), linked, !fixed};
         };
-        EXPECT_EQ(DuplicateFinder::keeperFirst({at(c.other, c.otherDate, otherBorn, false),
-                                                at(c.kept, c.keptDate, keptBorn, c.keptLinked)},
+        EXPECT_EQ(DuplicateFinder::keeperFirst({at(c.other, c.otherDate, otherBorn, false, false),
+                                                at(c.kept, c.keptDate, keptBorn, c.keptLinked, c.keptFixed)},
                                                {home + "/Downloads"})[0]
                       .path,
                   c.kept)
