@@ -112,10 +112,16 @@ JudgedByPath judgeClustered(const Images& images, const std::vector<std::vector<
     return alreadyJudged;
 }
 
-std::vector<SimilarPhoto> ordered(const Images& images, std::vector<SimilarPhoto> photos,
-                                  const std::vector<Judged>& theirs, const std::vector<std::string>& downloads) {
-    const auto details = images.weigh(photos, theirs);
-    return bestFirst(std::move(photos), details, downloads);
+struct Ordered {
+    std::vector<SimilarPhoto> photos;
+    std::map<std::string, Detail> details;
+};
+
+Ordered ordered(const Images& images, std::vector<SimilarPhoto> photos, const std::vector<Judged>& theirs,
+                const std::vector<std::string>& downloads) {
+    auto details = images.weigh(photos, theirs);
+    auto best = bestFirst(std::move(photos), details, downloads);
+    return {std::move(best), std::move(details)};
 }
 
 // The cluster's rated photos that are no utility pictures, best first. They were judged from
@@ -135,12 +141,12 @@ std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Pri
     }
     if (photos.size() < 2) return photos;
     auto best = ordered(images, photos, theirs, downloads);
-    if (!SimilarPhotoKeeper::isCloseCall(best)) return best;
+    if (!SimilarPhotoKeeper::isCloseCall(best.photos, best.details, downloads)) return std::move(best.photos);
     for (std::size_t i = 0; i < photos.size(); ++i)
         if (const auto careful = images.thumbnail(photos[i].path, PhotoThumbnail::maximumSide,
                                                   PhotoThumbnail::Reduction::careful, {}))
             theirs[i] = images.judge(photos[i].path, *careful);
-    return ordered(images, std::move(photos), theirs, downloads);
+    return ordered(images, std::move(photos), theirs, downloads).photos;
 }
 
 } // namespace
