@@ -124,6 +124,19 @@ Ordered ordered(const Images& images, std::vector<SimilarPhoto> photos, const st
     return {std::move(best), std::move(details)};
 }
 
+// The photos judged again from careful thumbnails, but for those small enough that the frugal
+// reduction decoded them whole too and so was careful already.
+void judgeCarefully(const Images& images, const std::vector<SimilarPhoto>& photos, std::vector<Judged>& theirs) {
+    using PhotoThumbnail::Reduction;
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const int longer = std::max(photos[i].pixelWidth, photos[i].pixelHeight);
+        if (PhotoThumbnail::reducesAlike(longer, PhotoThumbnail::maximumSide, Reduction::frugal, Reduction::careful))
+            continue;
+        if (const auto careful = images.thumbnail(photos[i].path, PhotoThumbnail::maximumSide, Reduction::careful, {}))
+            theirs[i] = images.judge(photos[i].path, *careful);
+    }
+}
+
 // The cluster's rated photos that are no utility pictures, best first. They were judged from
 // frugal thumbnails; a close call is judged again from careful ones where those differ.
 std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Print>& cluster,
@@ -142,15 +155,7 @@ std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Pri
     if (photos.size() < 2) return photos;
     auto best = ordered(images, photos, theirs, downloads);
     if (!SimilarPhotoKeeper::isCloseCall(best.photos, best.details, downloads)) return std::move(best.photos);
-    using PhotoThumbnail::Reduction;
-    for (std::size_t i = 0; i < photos.size(); ++i) {
-        // A photo small enough that both decode it whole was judged as carefully already.
-        const int longer = std::max(photos[i].pixelWidth, photos[i].pixelHeight);
-        if (PhotoThumbnail::reducesAlike(longer, PhotoThumbnail::maximumSide, Reduction::frugal, Reduction::careful))
-            continue;
-        if (const auto careful = images.thumbnail(photos[i].path, PhotoThumbnail::maximumSide, Reduction::careful, {}))
-            theirs[i] = images.judge(photos[i].path, *careful);
-    }
+    judgeCarefully(images, photos, theirs);
     return ordered(images, std::move(photos), theirs, downloads).photos;
 }
 
