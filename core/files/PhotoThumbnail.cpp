@@ -262,6 +262,10 @@ int shrinkFor(int longer, int side, Reduction reduction) {
     return shrink;
 }
 
+bool reducesAlike(int longer, int side, Reduction a, Reduction b) {
+    return shrinkFor(longer, side, a) == shrinkFor(longer, side, b);
+}
+
 bool isRawName(const std::string& name) {
     static const std::set<std::string> raws = {"dng", "cr2", "cr3", "nef", "arw", "raf", "orf", "rw2"};
     return raws.contains(FileExtension::lowered(name));

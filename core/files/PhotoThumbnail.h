@@ -46,6 +46,11 @@ enum class Reduction {
 // `longer` pixels for a thumbnail of `side` reduced this way.
 int shrinkFor(int longer, int side, Reduction reduction);
 
+// Whether `make` gives one thumbnail of `side` for both reductions of any photo whose longer
+// side is stored as `longer` pixels: a JPEG that both decode at one scale (one whose longer side
+// is less than twice `side`), as every other file is reduced carefully whichever is asked.
+bool reducesAlike(int longer, int side, Reduction a, Reduction b);
+
 // Told a photo's properties before any of its pixels is decoded; false leaves it undecoded.
 using Wanted = std::function<bool(const PhotoProperties&)>;
 

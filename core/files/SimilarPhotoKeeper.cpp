@@ -650,8 +650,12 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail) {
     return Judged{SimilarPhotoFinder::rating(thumbnail), quality, lookOf(thumbnail), std::move(shot), taken};
 }
 
-bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst) {
-    return bestFirst.size() >= 2 && std::abs(bestFirst[0].score - bestFirst[1].score) < closeScores;
+bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst, const Details& details,
+                 const std::vector<std::string>& downloads) {
+    if (bestFirst.size() < 2) return false;
+    auto lowered = bestFirst;
+    lowered.front().score -= closeScores;
+    return SimilarPhotoFinder::bestFirst(std::move(lowered), details, downloads).front().path != bestFirst.front().path;
 }
 
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,

@@ -49,11 +49,17 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail);
 std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,
                                                         const std::vector<Judged>& judged);
 
-// Whether the keeper of a group ordered best first (bestFirst) was a close call: its first two
-// photos scored within `closeScores`. Judged from frugal thumbnails (PhotoThumbnail::Reduction)
-// two scores move apart or together by up to some 0.08 against careful ones; a group this close
-// is judged again from careful ones, so that its keeper is the one they choose.
+// Whether the keeper of a group ordered best first (bestFirst, with these `details` and
+// `downloads`) was a close call: another photo would come first had the keeper scored
+// `closeScores` less, as one that ties with it on everything bestFirst weighs before the score
+// and scores within that of it does. Judged from frugal thumbnails (PhotoThumbnail::Reduction)
+// two ratings move apart or together by up to some 0.09 against careful ones (scores by more
+// where a photo's overlay is judged otherwise, as a tile's sharpness crosses its bar); a group
+// this close is judged again from careful ones, so that its keeper is the one they choose. Where
+// detail or size chooses the keeper, no score does.
 inline constexpr float closeScores = 0.1f;
-bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst);
+bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst,
+                 const std::map<std::string, SimilarPhotoFinder::Detail>& details,
+                 const std::vector<std::string>& downloads);
 
 } // namespace tidra::SimilarPhotoKeeper

@@ -113,14 +113,33 @@ JudgedByPath judgeClustered(const Images& images, const std::vector<std::vector<
     return alreadyJudged;
 }
 
-std::vector<SimilarPhoto> ordered(const Images& images, std::vector<SimilarPhoto> photos,
-                                  const std::vector<Judged>& theirs, const std::vector<std::string>& downloads) {
-    const auto details = images.weigh(photos, theirs);
-    return bestFirst(std::move(photos), details, downloads);
+struct Ordered {
+    std::vector<SimilarPhoto> photos;
+    std::map<std::string, Detail> details;
+};
+
+Ordered ordered(const Images& images, std::vector<SimilarPhoto> photos, const std::vector<Judged>& theirs,
+                const std::vector<std::string>& downloads) {
+    auto details = images.weigh(photos, theirs);
+    auto best = bestFirst(std::move(photos), details, downloads);
+    return {std::move(best), std::move(details)};
+}
+
+// The photos judged again from careful thumbnails, but for those small enough that the frugal
+// reduction decoded them whole too and so was careful already.
+void judgeCarefully(const Images& images, const std::vector<SimilarPhoto>& photos, std::vector<Judged>& theirs) {
+    using PhotoThumbnail::Reduction;
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const int longer = std::max(photos[i].pixelWidth, photos[i].pixelHeight);
+        if (PhotoThumbnail::reducesAlike(longer, PhotoThumbnail::maximumSide, Reduction::frugal, Reduction::careful))
+            continue;
+        if (const auto careful = images.thumbnail(photos[i].path, PhotoThumbnail::maximumSide, Reduction::careful, {}))
+            theirs[i] = images.judge(photos[i].path, *careful);
+    }
 }
 
 // The cluster's rated photos that are no utility pictures, best first. They were judged from
-// frugal thumbnails; a close call is judged again from careful ones.
+// frugal thumbnails; a close call is judged again from careful ones where those differ.
 std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Print>& cluster,
                                      const std::map<std::string, Judged>& judged, const CloneKeyProvider& cloneKeys,
                                      const std::vector<std::string>& downloads) {
@@ -137,12 +156,9 @@ std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Pri
     }
     if (photos.size() < 2) return photos;
     auto best = ordered(images, photos, theirs, downloads);
-    if (!SimilarPhotoKeeper::isCloseCall(best)) return best;
-    for (std::size_t i = 0; i < photos.size(); ++i)
-        if (const auto careful = images.thumbnail(photos[i].path, PhotoThumbnail::maximumSide,
-                                                  PhotoThumbnail::Reduction::careful, {}))
-            theirs[i] = images.judge(photos[i].path, *careful);
-    return ordered(images, std::move(photos), theirs, downloads);
+    if (!SimilarPhotoKeeper::isCloseCall(best.photos, best.details, downloads)) return std::move(best.photos);
+    judgeCarefully(images, photos, theirs);
+    return ordered(images, std::move(photos), theirs, downloads).photos;
 }
 
 } // namespace

@@ -244,6 +244,29 @@ TEST(PhotoCandidatesTest, TheDecodingScaleLeavesTheReductionItsSide) {
     }
 }
 
+// A close call is judged again from careful thumbnails only where they differ from the frugal
+// ones it was judged from: where both reductions are said to give one thumbnail, they give it
+// byte for byte (a JPEG under twice the side, decoded whole by both); a JPEG of twice the side,
+// decoded at 1/2 frugally, is told apart.
+TEST(PhotoCandidatesTest, ReductionsSaidAlikeGiveOneThumbnail) {
+    using enum PhotoThumbnail::Reduction;
+    test::TempHome home;
+    const std::tuple<const char*, int, int, bool> cases[] = {
+        {"export.jpg", 1000, 700, true}, {"last-whole.jpg", 1023, 682, true}, {"tall.jpg", 600, 1023, true},
+        {"first-halved.jpg", 1024, 683, false}, {"camera.jpg", 1800, 1200, false},
+    };
+    for (const auto& [name, w, h, alike] : cases) {
+        SCOPED_TRACE(name);
+        const auto path = home.path(name);
+        test::PhotoFixture::write(path, w, h, 6);
+        EXPECT_EQ(PhotoThumbnail::reducesAlike(std::max(w, h), PhotoThumbnail::maximumSide, frugal, careful), alike);
+        const auto f = PhotoThumbnail::make(path, PhotoThumbnail::maximumSide, frugal);
+        const auto c = PhotoThumbnail::make(path, PhotoThumbnail::maximumSide, careful);
+        ASSERT_TRUE(f && c);
+        EXPECT_EQ(f->rgb == c->rgb, alike);
+    }
+}
+
 // The judging thumbnail of a JPEG is resampled outside the library; it must show what the
 // library's own thumbnail shows, or detail would compare differently across photo sizes.
 TEST(PhotoCandidatesTest, ACarefulJpegThumbnailShowsWhatTheLibrarysThumbnailShows) {

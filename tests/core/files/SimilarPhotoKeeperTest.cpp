@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <random>
 #include <tuple>
@@ -101,7 +102,7 @@ TEST(SimilarPhotoKeeperTest, ACloseCallIsSettledAsCarefulThumbnailsSettleIt) {
         ASSERT_EQ(groups.size(), 1u);
         const auto& found = groups[0].photos;
         ASSERT_EQ(found.size(), files.size());
-        EXPECT_EQ(SimilarPhotoKeeper::isCloseCall(found), close);
+        EXPECT_EQ(SimilarPhotoKeeper::isCloseCall(found, {}, {}), close);
         const auto careful = carefullyOrdered(found);
         EXPECT_EQ(found[0].path, careful[0].path);
         if (!close) continue;
@@ -109,6 +110,46 @@ TEST(SimilarPhotoKeeperTest, ACloseCallIsSettledAsCarefulThumbnailsSettleIt) {
             EXPECT_EQ(found[i].path, careful[i].path) << i;
             EXPECT_EQ(found[i].score, careful[i].score) << found[i].path;
         }
+    }
+}
+
+// A close call is one where the score chose the keeper by less than the thumbnails' drift. Where
+// detail, an enlargement or the size most photos share chose it, scores however close settle
+// nothing, and the group keeps its frugal judgement.
+TEST(SimilarPhotoKeeperTest, OnlyAKeeperTheScoreChoseByLittleIsACloseCall) {
+    const auto photo = [](const char* path, int width, float score) {
+        SimilarPhoto p;
+        p.path = path;
+        p.bytes = 100'000;
+        p.pixelWidth = width;
+        p.pixelHeight = width * 3 / 4;
+        p.score = score;
+        return p;
+    };
+    const std::map<std::string, Finder::Detail> noDetails;
+    const std::map<std::string, Finder::Detail> enlarged = {{"/p/b.jpg", {1200 * 900, true}}};
+    const struct {
+        const char* name;
+        std::vector<SimilarPhoto> photos;
+        const std::map<std::string, Finder::Detail>& details;
+        bool close;
+    } cases[] = {
+        {"same size, scores 0.05 apart", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.45f)}, noDetails, true},
+        {"same size, scores 0.2 apart", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)}, noDetails, false},
+        {"a third photo scores close", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.45f),
+                                        photo("/p/c.jpg", 1600, 0.1f)}, noDetails, true},
+        {"the keeper holds twice the pixels", {photo("/p/a.jpg", 2400, 0.5f), photo("/p/b.jpg", 1600, 0.55f)},
+         noDetails, false},
+        {"the other was found enlarged", {photo("/p/a.jpg", 1200, 0.5f), photo("/p/b.jpg", 1260, 0.49f)},
+         enlarged, false},
+        {"two of three share their size", {photo("/p/a.jpg", 1600, 0.4f), photo("/p/b.jpg", 1600, 0.1f),
+                                           photo("/p/c.jpg", 1620, 0.45f)}, noDetails, false},
+        {"one photo", {photo("/p/a.jpg", 1600, 0.5f)}, noDetails, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto best = Finder::bestFirst(c.photos, c.details);
+        EXPECT_EQ(SimilarPhotoKeeper::isCloseCall(best, c.details, {}), c.close);
     }
 }
 
