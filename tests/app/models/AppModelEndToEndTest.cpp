@@ -18,6 +18,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <latch>
 #include <memory>
@@ -146,6 +147,45 @@ private slots:
     QVERIFY(CleanupHistory(home.root()).load().empty());
     scanUntilReady(model);
     QVERIFY(model.changedItems().empty());
+  }
+
+  // An uninstall takes an app's cache with the app's own folders; measured again, the row leaves
+  // the list and the total the Overview shows, also where the folder holding the cache went too.
+  void anUninstalledAppsCacheLeavesTheList_data() {
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<QString>("uninstalled");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("in the caches folder") << ".cache/notely/blob" << ".cache/notely" << "cache.notely";
+    QTest::newRow("a Flatpak's, with its data folder")
+        << ".var/app/org.notely.Notely/cache/blob" << ".var/app/org.notely.Notely" << "cache.org.notely.Notely";
+    QTest::newRow("an Electron app's, with its settings folder")
+        << ".config/Notely/Cache/blob" << ".config/Notely" << "cache.Notely";
+  }
+
+  void anUninstalledAppsCacheLeavesTheList() {
+    QFETCH(QString, cache);
+    QFETCH(QString, uninstalled);
+    QFETCH(QString, id);
+    Demo::decide(false);
+    test::TempHome home;
+    home.file(cache.toStdString(), 6'000'000);
+    home.file("Library/Caches/pip/http/one.whl", 300'000);
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    scanUntilReady(model);
+    const auto listed = [&] {
+      const auto ids = test::idsOf(model.visibleItems());
+      return std::find(ids.begin(), ids.end(), id.toStdString()) != ids.end();
+    };
+    QVERIFY(listed());
+    const auto cacheBytes = model.sizes().at(id.toStdString()).bytes;
+    const auto total = model.safeBytes();
+
+    std::filesystem::remove_all(home.path(uninstalled.toStdString()));
+    model.applications().onRemoved({scheduler.now(), "Applications", cacheBytes, {"Notely"}, 0});
+    QTRY_VERIFY(!listed());
+    QVERIFY(model.changedItems().empty());
+    QCOMPARE(model.safeBytes(), total - cacheBytes);
   }
 
   // A program writes into a cache between the scan and the clean: what was measured goes, what
