@@ -7,6 +7,8 @@
 #include "models/DuplicatesModel.h"
 #include "support/FakeDesktop.h"
 #include "support/FileProbe.h"
+#include "support/GitFixture.h"
+#include "models/ProjectsModel.h"
 #include "support/CatalogFixture.h"
 #include "support/ScopedVariable.h"
 #include "support/TempHome.h"
@@ -186,6 +188,32 @@ private slots:
     QTRY_VERIFY(!listed());
     QVERIFY(model.changedItems().empty());
     QCOMPARE(model.safeBytes(), total - cacheBytes);
+  }
+
+  // The projects screen removes node_modules holding a package file the bun cache shares: the
+  // cache alone holds it now, and its row says so without a rescan.
+  void aProjectsCleanMeasuresTheListAgain() {
+    Demo::decide(false);
+    test::GitFixture git;
+    git.ignore("node_modules");
+    git.commit(git.repo(), "package.json", "{}");
+    const auto shared = git.home.file(".bun/install/cache/shared.js", 200'000);
+    git.home.hardlink("repo/node_modules/shared.js", ".bun/install/cache/shared.js");
+    git.ageEverything(60);
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(git.home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    scanUntilReady(model);
+    QCOMPARE(model.sizes().at("bun.cache").bytes, std::int64_t{0});
+
+    auto& projects = model.projects();
+    projects.setRoots({git.home.root()});
+    projects.scanProjects();
+    QTRY_VERIFY_WITH_TIMEOUT(projects.phase().isReady(), 60'000);
+    QCOMPARE(projects.selectedArtifacts(), (ProjectsModel::Paths{git.repo() + "/node_modules"}));
+    projects.clean();
+    QTRY_VERIFY_WITH_TIMEOUT(projects.phase().isReady(), 60'000);
+    QVERIFY(!std::filesystem::exists(git.repo() + "/node_modules"));
+    QTRY_COMPARE(model.sizes().at("bun.cache").bytes, test::allocated(shared));
   }
 
   // A program writes into a cache between the scan and the clean: what was measured goes, what
