@@ -572,6 +572,32 @@ private slots:
     QCOMPARE(stored.front().failures, std::int64_t{2});
   }
 
+  // Cleanup empties a cache that held a file Large Files lists: the file leaves that list, and a
+  // listed file elsewhere stays.
+  void aFileCleanupTookLeavesTheLargeFiles() {
+    Demo::decide(false);
+    test::TempHome home;
+    const auto cached = home.file("Library/Caches/pip/http/big.whl", 300'000);
+    const auto kept = home.file("Videos/kept.mkv", 300'000);
+    auto services = AppServices::live();
+    // The files are small: the live walk would list none of them.
+    services.files.findLargeFiles = [&](const std::string&, std::int64_t, std::int64_t, const std::set<std::string>&,
+                                        const LargeFileFinder::Progress&, const LargeFileFinder::Unreadable&) {
+      return std::vector<LargeFile>{{cached, 300'000, {}}, {kept, 300'000, {}}};
+    };
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), services, test::fakeDesktop(), scheduler);
+    scanUntilReady(model);
+    model.findLargeFiles();
+    QTRY_VERIFY_WITH_TIMEOUT(model.largeFilePhase() == AppModel::SearchPhase::ready, 30'000);
+
+    model.setSelection({"pip.cache"});
+    cleanUntilReady(model);
+    QVERIFY(!std::filesystem::exists(cached));
+    QTRY_COMPARE(model.largeFiles().size(), size_t{1});
+    QCOMPARE(model.largeFiles().front().path, kept);
+  }
+
   // A file's pin holds from when the search read it, not from when the search ended: one
   // written again while the search was still running stays, and the rest still go.
   void largeFilesKeepsAFileWrittenWhileTheSearchRan() {
