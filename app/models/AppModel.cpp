@@ -83,6 +83,11 @@ void AppModel::installHooks() {
     self->record(record, false);
     self->remeasureItems();
   };
+  // A projects clean records row by row; the cleanup list is measured again once, when it ends
+  // (a cache that shared files with what went holds them alone now).
+  connect(projects_, &ProjectsModel::phaseChanged, this, [this, cleaning = false]() mutable {
+    if (std::exchange(cleaning, projects_->phase().isCleaning()) && !cleaning) remeasureItems();
+  });
   duplicates_->onTrashed = recorder(false);
   similarPhotos_->onTrashed = recorder(false);
   // A file trashed in one view disappears from the others.

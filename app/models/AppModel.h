@@ -363,6 +363,9 @@ private:
   // Files a screen moved away, or found gone: every list of files forgets them, and the cleanup
   // list measures its items again, as after an uninstall.
   void filesLeft(const std::set<std::string>& paths);
+  // After a cleanup: the listed files at or under what `cleaned` names that are gone since go
+  // the way filesLeft() says.
+  void forgetFilesUnder(const std::vector<CleanupItem>& cleaned);
 
   // The measured bytes of an item, 0 when unmeasured.
   std::int64_t measuredBytes(const std::string& id) const;

@@ -358,6 +358,7 @@ Flow AppModel::cleanFlow(std::vector<CleanupItem> list, RemovalLease lease) {
   refreshDisk();
   // Only what went is history: a clean that removed nothing, refused or not, leaves no record.
   if (!run->titles.empty()) record(runRecord(*run), true);
+  forgetFilesUnder(list);
 }
 
 CleanupRecord AppModel::runRecord(const CleanRun& run) const {

@@ -6,9 +6,12 @@
 
 #include <QUuid>
 
+#include "platform/FileAccess.h"
+#include "platform/PathText.h"
 #include "system/PrivacyAccess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -120,6 +123,31 @@ void AppModel::dropLargeFiles(const std::set<std::string>& paths) {
   auto files = largeFiles_;
   std::erase_if(files, [&](const LargeFile& file) { return paths.contains(file.path); });
   setLargeFiles(std::move(files));
+}
+
+void AppModel::forgetFilesUnder(const std::vector<CleanupItem>& cleaned) {
+  std::vector<std::string> listed;
+  for (const auto& file : largeFiles_)
+    for (const auto& item : cleaned) {
+      const auto paths = item.action.paths();
+      if (std::any_of(paths.begin(), paths.end(),
+                      [&](const std::string& path) { return sys::PathText::isAtOrInside(file.path, path); })) {
+        listed.push_back(file.path);
+        break;
+      }
+    }
+  if (listed.empty()) return;
+  runThen(Pool::user, this,
+          [listed] {
+            // Only a file known to be gone: one that cannot be looked at may still be there.
+            std::set<std::string> gone;
+            for (const auto& path : listed)
+              if (sys::entryError(path) == ENOENT) gone.insert(path);
+            return gone;
+          },
+          [this](const std::set<std::string>& gone) {
+            if (!gone.empty()) filesLeft(gone);
+          });
 }
 
 void AppModel::moveToTrash(const std::vector<LargeFile>& files) {

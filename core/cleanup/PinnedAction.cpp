@@ -83,10 +83,15 @@ CleanupAction of(const CleanupAction& action, const std::string& home, std::int6
 }
 
 bool samePlaces(const CleanupAction& before, const CleanupAction& after) {
-    const auto folders = [](const std::vector<CleanupAction::Measured>& measured) {
-        std::vector<CleanupAction::Identity> all;
-        for (const auto& entry : measured) all.push_back(entry.folder);
-        return all;
+    // A path no longer there at all (its folder went too: an uninstall took the app's folder
+    // with its cache) leads nowhere else: its figure, nothing, is the truth. A pinned path that
+    // is there always has a known folder (entries() pins nothing otherwise).
+    const auto sameFolders = [](const std::vector<CleanupAction::Measured>& was,
+                                const std::vector<CleanupAction::Measured>& now) {
+        return was.size() == now.size() &&
+               std::equal(was.begin(), was.end(), now.begin(), [](const auto& before, const auto& after) {
+                   return !after.folder.known() || after.folder == before.folder;
+               });
     };
     const auto identities = [](const std::vector<PinnedFolder>& measured) {
         std::vector<EntryIdentity> all;
@@ -95,11 +100,11 @@ bool samePlaces(const CleanupAction& before, const CleanupAction& after) {
     };
     if (const auto* erase = std::get_if<CleanupAction::Delete>(&before.value); erase && !erase->measured.empty()) {
         const auto* again = std::get_if<CleanupAction::Delete>(&after.value);
-        return again && folders(again->measured) == folders(erase->measured);
+        return again && sameFolders(erase->measured, again->measured);
     }
     if (const auto* move = std::get_if<CleanupAction::Trash>(&before.value); move && !move->measured.empty()) {
         const auto* again = std::get_if<CleanupAction::Trash>(&after.value);
-        return again && folders(again->measured) == folders(move->measured);
+        return again && sameFolders(move->measured, again->measured);
     }
     if (const auto* contents = std::get_if<CleanupAction::DeleteContents>(&before.value); contents && !contents->measured.empty()) {
         const auto* again = std::get_if<CleanupAction::DeleteContents>(&after.value);

@@ -39,8 +39,8 @@ CleanupAction of(const CleanupAction& action, const std::string& home, std::int6
 // Whether `after`, a pinning of the same action as `before`, finds each path in the place
 // `before` did: in the same folder, or for a folder to empty, the same folder. A link of the
 // person's own that leads elsewhere since is so not followed to its new place by a pinning
-// again after a clean; only a new scan, shown to the person, moves a pin. True when `before`
-// pins nothing.
+// again after a clean; only a new scan, shown to the person, moves a pin. A path to remove or
+// move that is gone with its folder is in no other place. True when `before` pins nothing.
 bool samePlaces(const CleanupAction& before, const CleanupAction& after);
 
 } // namespace tidra::PinnedAction

@@ -7,6 +7,8 @@
 #include "models/DuplicatesModel.h"
 #include "support/FakeDesktop.h"
 #include "support/FileProbe.h"
+#include "support/GitFixture.h"
+#include "models/ProjectsModel.h"
 #include "support/CatalogFixture.h"
 #include "support/ScopedVariable.h"
 #include "support/TempHome.h"
@@ -18,6 +20,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <latch>
 #include <memory>
@@ -146,6 +149,71 @@ private slots:
     QVERIFY(CleanupHistory(home.root()).load().empty());
     scanUntilReady(model);
     QVERIFY(model.changedItems().empty());
+  }
+
+  // An uninstall takes an app's cache with the app's own folders; measured again, the row leaves
+  // the list and the total the Overview shows, also where the folder holding the cache went too.
+  void anUninstalledAppsCacheLeavesTheList_data() {
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<QString>("uninstalled");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("in the caches folder") << ".cache/notely/blob" << ".cache/notely" << "cache.notely";
+    QTest::newRow("a Flatpak's, with its data folder")
+        << ".var/app/org.notely.Notely/cache/blob" << ".var/app/org.notely.Notely" << "cache.org.notely.Notely";
+    QTest::newRow("an Electron app's, with its settings folder")
+        << ".config/Notely/Cache/blob" << ".config/Notely" << "cache.Notely";
+  }
+
+  void anUninstalledAppsCacheLeavesTheList() {
+    QFETCH(QString, cache);
+    QFETCH(QString, uninstalled);
+    QFETCH(QString, id);
+    Demo::decide(false);
+    test::TempHome home;
+    home.file(cache.toStdString(), 6'000'000);
+    home.file("Library/Caches/pip/http/one.whl", 300'000);
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    scanUntilReady(model);
+    const auto listed = [&] {
+      const auto ids = test::idsOf(model.visibleItems());
+      return std::find(ids.begin(), ids.end(), id.toStdString()) != ids.end();
+    };
+    QVERIFY(listed());
+    const auto cacheBytes = model.sizes().at(id.toStdString()).bytes;
+    const auto total = model.safeBytes();
+
+    std::filesystem::remove_all(home.path(uninstalled.toStdString()));
+    model.applications().onRemoved({scheduler.now(), "Applications", cacheBytes, {"Notely"}, 0});
+    QTRY_VERIFY(!listed());
+    QVERIFY(model.changedItems().empty());
+    QCOMPARE(model.safeBytes(), total - cacheBytes);
+  }
+
+  // The projects screen removes node_modules holding a package file the bun cache shares: the
+  // cache alone holds it now, and its row says so without a rescan.
+  void aProjectsCleanMeasuresTheListAgain() {
+    Demo::decide(false);
+    test::GitFixture git;
+    git.ignore("node_modules");
+    git.commit(git.repo(), "package.json", "{}");
+    const auto shared = git.home.file(".bun/install/cache/shared.js", 200'000);
+    git.home.hardlink("repo/node_modules/shared.js", ".bun/install/cache/shared.js");
+    git.ageEverything(60);
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(git.home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    scanUntilReady(model);
+    QCOMPARE(model.sizes().at("bun.cache").bytes, std::int64_t{0});
+
+    auto& projects = model.projects();
+    projects.setRoots({git.home.root()});
+    projects.scanProjects();
+    QTRY_VERIFY_WITH_TIMEOUT(projects.phase().isReady(), 60'000);
+    QCOMPARE(projects.selectedArtifacts(), (ProjectsModel::Paths{git.repo() + "/node_modules"}));
+    projects.clean();
+    QTRY_VERIFY_WITH_TIMEOUT(projects.phase().isReady(), 60'000);
+    QVERIFY(!std::filesystem::exists(git.repo() + "/node_modules"));
+    QTRY_COMPARE(model.sizes().at("bun.cache").bytes, test::allocated(shared));
   }
 
   // A program writes into a cache between the scan and the clean: what was measured goes, what
@@ -502,6 +570,32 @@ private slots:
     QCOMPARE(stored.size(), size_t{1});
     QCOMPARE(stored.front().items, std::vector<std::string>{"kept.mkv"});
     QCOMPARE(stored.front().failures, std::int64_t{2});
+  }
+
+  // Cleanup empties a cache that held a file Large Files lists: the file leaves that list, and a
+  // listed file elsewhere stays.
+  void aFileCleanupTookLeavesTheLargeFiles() {
+    Demo::decide(false);
+    test::TempHome home;
+    const auto cached = home.file("Library/Caches/pip/http/big.whl", 300'000);
+    const auto kept = home.file("Videos/kept.mkv", 300'000);
+    auto services = AppServices::live();
+    // The files are small: the live walk would list none of them.
+    services.files.findLargeFiles = [&](const std::string&, std::int64_t, std::int64_t, const std::set<std::string>&,
+                                        const LargeFileFinder::Progress&, const LargeFileFinder::Unreadable&) {
+      return std::vector<LargeFile>{{cached, 300'000, {}}, {kept, 300'000, {}}};
+    };
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), services, test::fakeDesktop(), scheduler);
+    scanUntilReady(model);
+    model.findLargeFiles();
+    QTRY_VERIFY_WITH_TIMEOUT(model.largeFilePhase() == AppModel::SearchPhase::ready, 30'000);
+
+    model.setSelection({"pip.cache"});
+    cleanUntilReady(model);
+    QVERIFY(!std::filesystem::exists(cached));
+    QTRY_COMPARE(model.largeFiles().size(), size_t{1});
+    QCOMPARE(model.largeFiles().front().path, kept);
   }
 
   // A file's pin holds from when the search read it, not from when the search ended: one
