@@ -77,6 +77,21 @@ bool receiveDump(int fd, Take take) {
     }
 }
 
+struct Ask {
+    nlmsghdr header;
+    inet_diag_req request;
+};
+
+// A request of the older TCP query, which answers for both families.
+Ask request(std::uint16_t flags, unsigned states) {
+    Ask ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = TCPDIAG_GETSOCK;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | flags;
+    ask.request.idiag_states = states;
+    return ask;
+}
+
 TcpEntry entryFrom(const inet_diag_msg& socket) {
     return {socket.idiag_state, ntohs(socket.id.idiag_sport), ntohs(socket.id.idiag_dport)};
 }
@@ -99,7 +114,8 @@ bool receiveOne(int fd, Take take) {
     while (received < 0 && errno == EINTR);
     if (received <= 0) return false;
     const auto* h = reinterpret_cast<const nlmsghdr*>(buffer.data());
-    if (NLMSG_OK(h, int(received)) && h->nlmsg_type != NLMSG_ERROR && h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)))
+    if (!NLMSG_OK(h, int(received))) return true;
+    if (h->nlmsg_type != NLMSG_ERROR && h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)))
         take(*static_cast<const inet_diag_msg*>(NLMSG_DATA(h)));
     return true;
 }
@@ -133,14 +149,7 @@ SocketTable SocketTable::readFiles(const std::string& procRoot) {
 std::optional<SocketTable> SocketTable::askKernel(unsigned states) {
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_INET_DIAG);
     if (fd < 0) return std::nullopt;
-    struct {
-        nlmsghdr header;
-        inet_diag_req request;
-    } ask{};
-    ask.header.nlmsg_len = sizeof ask;
-    ask.header.nlmsg_type = TCPDIAG_GETSOCK;
-    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    ask.request.idiag_states = states;
+    const Ask ask = request(NLM_F_DUMP, states);
     SocketTable table;
     const bool answered = ::send(fd, &ask, sizeof ask, 0) == ssize_t(sizeof ask) &&
                           receiveDump(fd, [&table](const inet_diag_msg& socket) {
@@ -184,20 +193,12 @@ std::vector<std::optional<TcpFound>> SocketTable::lookUp(const std::vector<TcpKe
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_INET_DIAG);
     if (fd < 0) return found;
     for (std::size_t i = 0; i != keys.size(); ++i) {
-        struct {
-            nlmsghdr header;
-            inet_diag_req request;
-        } ask{};
-        ask.header.nlmsg_len = sizeof ask;
-        ask.header.nlmsg_type = TCPDIAG_GETSOCK;
-        ask.header.nlmsg_flags = NLM_F_REQUEST;
+        Ask ask = request(0, ~0u);
         ask.request.idiag_family = keys[i].family;
         static_assert(sizeof ask.request.id == std::tuple_size_v<decltype(keys[i].id)>);
         std::memcpy(&ask.request.id, keys[i].id.data(), sizeof ask.request.id);
-        ask.request.idiag_states = ~0u;
-        if (::send(fd, &ask, sizeof ask, 0) != ssize_t(sizeof ask)) break;
-        if (!receiveOne(fd, [&](const inet_diag_msg& socket) { found[i] = TcpFound{socket.idiag_inode, entryFrom(socket)}; }))
-            break;
+        const auto take = [&](const inet_diag_msg& socket) { found[i] = TcpFound{socket.idiag_inode, entryFrom(socket)}; };
+        if (::send(fd, &ask, sizeof ask, 0) != ssize_t(sizeof ask) || !receiveOne(fd, take)) break;
     }
     ::close(fd);
     return found;

@@ -204,7 +204,8 @@ TEST(ProcessInspectorTest, RoundsThatRememberSocketsSeeEveryChange) {
     } rounds[] = {
         {"first look", [] {}, [&] { return Sockets{listening, firstEnds[0], firstEnds[1]}; }},
         {"nothing changed", [] {}, [&] { return Sockets{listening, firstEnds[0], firstEnds[1]}; }},
-        {"the peer closed", [&] { ::close(std::exchange(first, -1)); }, [&] { return Sockets{listening, closedByPeer}; }},
+        {"the peer closed", [&] { ::close(std::exchange(first, -1)); },
+         [&] { return Sockets{listening, closedByPeer}; }},
         {"a socket is made", [&] { later = ::socket(AF_INET, SOCK_STREAM, 0); },
          [&] { return Sockets{listening, closedByPeer}; }},
         {"it connects", [&] { ASSERT_EQ(connectTo(later, port), 0); },
