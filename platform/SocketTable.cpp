@@ -197,7 +197,9 @@ std::vector<std::optional<TcpFound>> SocketTable::lookUp(const std::vector<TcpKe
         ask.request.idiag_family = keys[i].family;
         static_assert(sizeof ask.request.id == std::tuple_size_v<decltype(keys[i].id)>);
         std::memcpy(&ask.request.id, keys[i].id.data(), sizeof ask.request.id);
-        const auto take = [&](const inet_diag_msg& socket) { found[i] = TcpFound{socket.idiag_inode, entryFrom(socket)}; };
+        const auto take = [&](const inet_diag_msg& socket) {
+            found[i] = TcpFound{socket.idiag_inode, entryFrom(socket)};
+        };
         if (::send(fd, &ask, sizeof ask, 0) != ssize_t(sizeof ask) || !receiveOne(fd, take)) break;
     }
     ::close(fd);
