@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace tidra::sys {
@@ -231,6 +233,12 @@ std::optional<std::string> ProcReader::workingDirectory(pid_t pid) const {
 }
 
 std::vector<std::uint64_t> ProcReader::socketInodes(pid_t pid) const {
+    std::vector<std::uint64_t> out;
+    for (const auto& [descriptor, inode] : sockets(pid)) out.push_back(inode);
+    return out;
+}
+
+std::vector<std::pair<int, std::uint64_t>> ProcReader::sockets(pid_t pid) const {
     std::vector<std::pair<int, std::uint64_t>> found;
     const int dirfd = ::openat(fd_, (std::to_string(pid) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) return {};
@@ -251,10 +259,16 @@ std::vector<std::uint64_t> ProcReader::socketInodes(pid_t pid) const {
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end());
-    std::vector<std::uint64_t> out;
-    out.reserve(found.size());
-    for (const auto& [number, inode] : found) out.push_back(inode);
-    return out;
+    return found;
+}
+
+// Sockets answer this attribute with their protocol's name; the link is followed to the socket.
+std::optional<std::string> ProcReader::socketProtocol(pid_t pid, int descriptor) const {
+    const std::string path = root_ + "/" + std::to_string(pid) + "/fd/" + std::to_string(descriptor);
+    std::array<char, 64> name{};
+    const ssize_t length = ::getxattr(path.c_str(), "system.sockprotoname", name.data(), name.size() - 1);
+    if (length <= 0) return std::nullopt;
+    return std::string(name.data(), ::strnlen(name.data(), std::size_t(length)));
 }
 
 std::optional<std::int64_t> ProcReader::bootTime() const {

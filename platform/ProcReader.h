@@ -69,6 +69,11 @@ public:
     std::optional<std::string> workingDirectory(pid_t pid) const;
     // Inodes of the process's sockets, in ascending descriptor order.
     std::vector<std::uint64_t> socketInodes(pid_t pid) const;
+    // The same with each socket's descriptor number, (descriptor, inode) pairs.
+    std::vector<std::pair<int, std::uint64_t>> sockets(pid_t pid) const;
+    // The protocol the socket behind a descriptor speaks, as the kernel names it ("TCP", "TCPv6",
+    // "UNIX", ...); absent when the descriptor is gone or is no socket.
+    std::optional<std::string> socketProtocol(pid_t pid, int descriptor) const;
     // Seconds since 1970 at which the machine booted ("btime" of <root>/stat).
     std::optional<std::int64_t> bootTime() const;
     // Raw contents of a file below the root (relative path); absent when unreadable.

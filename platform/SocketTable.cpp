@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -76,6 +77,49 @@ bool receiveDump(int fd, Take take) {
     }
 }
 
+struct Ask {
+    nlmsghdr header;
+    inet_diag_req request;
+};
+
+// A request of the older TCP query, which answers for both families.
+Ask request(std::uint16_t flags, unsigned states) {
+    Ask ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = TCPDIAG_GETSOCK;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | flags;
+    ask.request.idiag_states = states;
+    return ask;
+}
+
+TcpEntry entryFrom(const inet_diag_msg& socket) {
+    return {socket.idiag_state, ntohs(socket.id.idiag_sport), ntohs(socket.id.idiag_dport)};
+}
+
+TcpKey keyFrom(const inet_diag_msg& socket) {
+    TcpKey key;
+    key.family = socket.idiag_family;
+    static_assert(sizeof socket.id == std::tuple_size_v<decltype(key.id)>);
+    std::memcpy(key.id.data(), &socket.id, sizeof socket.id);
+    return key;
+}
+
+// The answer to one exact request: the socket handed to `take`, or an error (none filed there).
+// False when the receive fails.
+template <typename Take>
+bool receiveOne(int fd, Take take) {
+    alignas(nlmsghdr) std::array<char, 4096> buffer;
+    ssize_t received = 0;
+    do received = ::recv(fd, buffer.data(), buffer.size(), 0);
+    while (received < 0 && errno == EINTR);
+    if (received <= 0) return false;
+    const auto* h = reinterpret_cast<const nlmsghdr*>(buffer.data());
+    if (!NLMSG_OK(h, int(received))) return true;
+    if (h->nlmsg_type != NLMSG_ERROR && h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)))
+        take(*static_cast<const inet_diag_msg*>(NLMSG_DATA(h)));
+    return true;
+}
+
 } // namespace
 
 SocketTable SocketTable::read(const std::string& procRoot) {
@@ -88,7 +132,7 @@ SocketTable SocketTable::readListening(const std::string& procRoot) {
     if (procRoot == "/proc")
         if (auto table = askKernel(1u << TcpEntry::kListen)) return std::move(*table);
     SocketTable table = readFiles(procRoot);
-    std::erase_if(table.entries_, [](const auto& entry) { return entry.second.state != TcpEntry::kListen; });
+    std::erase_if(table.entries_, [](const auto& entry) { return entry.second.entry.state != TcpEntry::kListen; });
     return table;
 }
 
@@ -105,20 +149,12 @@ SocketTable SocketTable::readFiles(const std::string& procRoot) {
 std::optional<SocketTable> SocketTable::askKernel(unsigned states) {
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_INET_DIAG);
     if (fd < 0) return std::nullopt;
-    struct {
-        nlmsghdr header;
-        inet_diag_req request;
-    } ask{};
-    ask.header.nlmsg_len = sizeof ask;
-    ask.header.nlmsg_type = TCPDIAG_GETSOCK;
-    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    ask.request.idiag_states = states;
+    const Ask ask = request(NLM_F_DUMP, states);
     SocketTable table;
     const bool answered = ::send(fd, &ask, sizeof ask, 0) == ssize_t(sizeof ask) &&
                           receiveDump(fd, [&table](const inet_diag_msg& socket) {
                               if (socket.idiag_inode == 0) return;
-                              table.entries_[socket.idiag_inode] = {socket.idiag_state, ntohs(socket.id.idiag_sport),
-                                                                    ntohs(socket.id.idiag_dport)};
+                              table.entries_[socket.idiag_inode] = {entryFrom(socket), keyFrom(socket)};
                           });
     ::close(fd);
     return answered ? std::optional(std::move(table)) : std::nullopt;
@@ -133,7 +169,7 @@ void SocketTable::add(std::string_view text) {
         const auto end = text.find('\n');
         std::uint64_t inode = 0;
         TcpEntry entry;
-        if (parseRow(text.substr(0, end), inode, entry)) entries_[inode] = entry;
+        if (parseRow(text.substr(0, end), inode, entry)) entries_[inode] = {entry, std::nullopt};
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
@@ -141,7 +177,33 @@ void SocketTable::add(std::string_view text) {
 
 const TcpEntry* SocketTable::find(std::uint64_t inode) const {
     const auto it = entries_.find(inode);
-    return it == entries_.end() ? nullptr : &it->second;
+    return it == entries_.end() ? nullptr : &it->second.entry;
+}
+
+std::optional<TcpKey> SocketTable::keyOf(std::uint64_t inode) const {
+    const auto it = entries_.find(inode);
+    return it == entries_.end() ? std::nullopt : it->second.key;
+}
+
+// The exact request of the older TCP query: the kernel looks the socket up by its ends and checks
+// the cookie, then answers with the socket or an error.
+std::vector<std::optional<TcpFound>> SocketTable::lookUp(const std::vector<TcpKey>& keys) {
+    std::vector<std::optional<TcpFound>> found(keys.size());
+    if (keys.empty()) return found;
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_INET_DIAG);
+    if (fd < 0) return found;
+    for (std::size_t i = 0; i != keys.size(); ++i) {
+        Ask ask = request(0, ~0u);
+        ask.request.idiag_family = keys[i].family;
+        static_assert(sizeof ask.request.id == std::tuple_size_v<decltype(keys[i].id)>);
+        std::memcpy(&ask.request.id, keys[i].id.data(), sizeof ask.request.id);
+        const auto take = [&](const inet_diag_msg& socket) {
+            found[i] = TcpFound{socket.idiag_inode, entryFrom(socket)};
+        };
+        if (::send(fd, &ask, sizeof ask, 0) != ssize_t(sizeof ask) || !receiveOne(fd, take)) break;
+    }
+    ::close(fd);
+    return found;
 }
 
 } // namespace tidra::sys

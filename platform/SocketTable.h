@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace tidra::sys {
 
@@ -19,6 +21,22 @@ struct TcpEntry {
     static constexpr unsigned kListen = 0x0A;
 
     bool operator==(const TcpEntry&) const = default;
+};
+
+// Where the kernel files one TCP socket (family, both ends, interface and its cookie, as its
+// socket diagnostics gave them): enough to ask for that socket alone, which costs one look into
+// a hash where a whole table costs a walk of every bucket.
+struct TcpKey {
+    unsigned char family = 0;
+    std::array<unsigned char, 48> id{};
+
+    bool operator==(const TcpKey&) const = default;
+};
+
+// One socket as the kernel answers for it alone.
+struct TcpFound {
+    std::uint64_t inode = 0;
+    TcpEntry entry;
 };
 
 // The TCP sockets of the reader's network namespace, IPv4 and IPv6, keyed by socket inode:
@@ -43,7 +61,15 @@ public:
 
     // The entry of a socket inode; nullptr when it is not a TCP socket of the table.
     const TcpEntry* find(std::uint64_t inode) const;
+    // Where the kernel files the socket; absent for one read from the table files or not in the
+    // table.
+    std::optional<TcpKey> keyOf(std::uint64_t inode) const;
     std::size_t size() const { return entries_.size(); }
+
+    // The sockets the kernel files under `keys` now, in their order, each asked alone: absent
+    // where none is (closed, or another socket took the place since: its cookie differs), and
+    // all absent when the kernel does not answer.
+    static std::vector<std::optional<TcpFound>> lookUp(const std::vector<TcpKey>& keys);
 
 private:
     // Sockets in the states of the mask (bit n for state n), or nothing when the kernel does not
@@ -51,7 +77,11 @@ private:
     static std::optional<SocketTable> askKernel(unsigned states);
     static SocketTable readFiles(const std::string& procRoot);
 
-    std::unordered_map<std::uint64_t, TcpEntry> entries_;
+    struct Row {
+        TcpEntry entry;
+        std::optional<TcpKey> key;
+    };
+    std::unordered_map<std::uint64_t, Row> entries_;
 };
 
 } // namespace tidra::sys

@@ -1,6 +1,7 @@
 #include "services/PerformanceServices.h"
 
 #include "performance/DeveloperTools.h"
+#include "performance/KnownSockets.h"
 #include "performance/ProcessSampler.h"
 #include "performance/SettingsPanel.h"
 #include "performance/SlownessCheck.h"
@@ -49,8 +50,10 @@ bool startSettingsPanel(const std::string& link) {
 PerformanceServices PerformanceServices::live() {
   PerformanceServices services;
   services.newSampler = liveSampler;
-  services.developerTools = [](const ProcessSample& sample, const std::string& home) {
-    return DeveloperTools::find(sample, home);
+  // One memory of sockets for the screen's readings and the monitor's: both ask of the same servers.
+  services.developerTools = [known = std::make_shared<KnownSockets>()](const ProcessSample& sample,
+                                                                     const std::string& home) {
+    return DeveloperTools::find(sample, home, known);
   };
   services.ownerHome = [] { return sys::homeFolder(); };
   services.memory = [] { return SystemStats::memory(); };

@@ -263,8 +263,9 @@ std::vector<DeveloperTool> find(const ProcessSample& sample, const Inspection& i
 
 // The sample read each process's arguments and folder moments ago: /proc is asked again only
 // for a process the sample does not hold, and for sockets, which it did not read.
-std::vector<DeveloperTool> find(const ProcessSample& sample, const std::string& home) {
-    const ProcessInspector inspector;
+std::vector<DeveloperTool> find(const ProcessSample& sample, const std::string& home,
+                                std::shared_ptr<KnownSockets> known) {
+    const ProcessInspector inspector("/proc", std::move(known));
     std::vector<std::pair<pid_t, const ProcessSnapshot*>> byPid;
     byPid.reserve(sample.processes.size());
     for (const ProcessSnapshot& p : sample.processes) byPid.emplace_back(p.pid, &p);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 namespace tidra {
+class KnownSockets;
 class ProcessInspector;
 }
 
@@ -105,8 +107,10 @@ std::string summary(const std::vector<std::string>& arguments, std::string_view 
 // Every running developer tool of `sample`, largest memory first; equal memory keeps the order
 // of discovery (classified tools in sample order, then dev servers, the simulators, Docker).
 std::vector<DeveloperTool> find(const ProcessSample& sample, const Inspection& inspection, const std::string& home);
-// The same with the sample's own arguments and folders, and the live sockets of this moment.
-std::vector<DeveloperTool> find(const ProcessSample& sample, const std::string& home);
+// The same with the sample's own arguments and folders, and the live sockets of this moment;
+// `known` carries what one round learns of the sockets to the next.
+std::vector<DeveloperTool> find(const ProcessSample& sample, const std::string& home,
+                                std::shared_ptr<KnownSockets> known = {});
 
 // What signalling one process came to.
 enum class SignalOutcome { sent, gone, replaced, notPermitted, failed };

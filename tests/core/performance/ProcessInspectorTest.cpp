@@ -1,5 +1,7 @@
 #include "performance/ProcessInspector.h"
 
+#include "performance/KnownSockets.h"
+
 #include "support/FakeProc.h"
 #include "support/TempHome.h"
 
@@ -15,6 +17,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <tuple>
 
 namespace tidra {
 namespace {
@@ -164,6 +169,65 @@ TEST(ProcessInspectorTest, InspectsALiveServer) {
     ::waitpid(pid, &status, 0);
     for (const int fd : clients) ::close(fd);
     EXPECT_TRUE(inspector.arguments(pid).empty()) << "an ended process has no arguments";
+}
+
+int connectTo(int fd, int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(std::uint16_t(port));
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+}
+
+// Rounds that remember the sockets of earlier ones answer as a round that reads the whole table:
+// a connection the peer closed, a socket made and connected later (its server end waits unaccepted,
+// so nothing else is new), and a connection closed here. This process holds both ends, and a pair
+// of local sockets.
+TEST(ProcessInspectorTest, RoundsThatRememberSocketsSeeEveryChange) {
+    const int server = listener(AF_INET, 0);
+    ASSERT_GE(server, 0);
+    const int port = portOf(server);
+    int first = client(port);
+    int served = ::accept(server, nullptr, nullptr);
+    int local[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, local), 0);
+    const int firstPort = portOf(first);
+    int later = -1;
+    const auto listening = TCPSocket{State::listening, port, 0};
+    const TCPSocket firstEnds[] = {{State::established, firstPort, port}, {State::established, port, firstPort}};
+    const TCPSocket closedByPeer{State::other, port, firstPort};
+    using Sockets = std::vector<TCPSocket>;
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        std::function<Sockets()> expected;
+    } rounds[] = {
+        {"first look", [] {}, [&] { return Sockets{listening, firstEnds[0], firstEnds[1]}; }},
+        {"nothing changed", [] {}, [&] { return Sockets{listening, firstEnds[0], firstEnds[1]}; }},
+        {"the peer closed", [&] { ::close(std::exchange(first, -1)); },
+         [&] { return Sockets{listening, closedByPeer}; }},
+        {"a socket is made", [&] { later = ::socket(AF_INET, SOCK_STREAM, 0); },
+         [&] { return Sockets{listening, closedByPeer}; }},
+        {"it connects", [&] { ASSERT_EQ(connectTo(later, port), 0); },
+         [&] { return Sockets{listening, closedByPeer, {State::established, portOf(later), port}}; }},
+        {"closed here", [&] { ::close(std::exchange(served, -1)); },
+         [&] { return Sockets{listening, {State::established, portOf(later), port}}; }},
+    };
+    const auto ordered = [](Sockets sockets) {
+        std::sort(sockets.begin(), sockets.end(), [](const TCPSocket& a, const TCPSocket& b) {
+            return std::tie(a.state, a.localPort, a.remotePort) < std::tie(b.state, b.localPort, b.remotePort);
+        });
+        return sockets;
+    };
+    auto known = std::make_shared<KnownSockets>();
+    for (const auto& round : rounds) {
+        round.change();
+        const auto remembering = ProcessInspector("/proc", known).tcpSockets(::getpid());
+        EXPECT_EQ(ordered(remembering), ordered(round.expected())) << round.step;
+        EXPECT_EQ(remembering, ProcessInspector().tcpSockets(::getpid())) << round.step << ": in descriptor order";
+    }
+    for (const int fd : {server, first, served, local[0], local[1], later})
+        if (fd >= 0) ::close(fd);
 }
 
 } // namespace
