@@ -126,16 +126,14 @@ void AppModel::dropLargeFiles(const std::set<std::string>& paths) {
 }
 
 void AppModel::forgetFilesUnder(const std::vector<CleanupItem>& cleaned) {
+  std::vector<std::string> places;
+  for (const auto& item : cleaned)
+    for (auto& path : item.action.paths()) places.push_back(std::move(path));
   std::vector<std::string> listed;
   for (const auto& file : largeFiles_)
-    for (const auto& item : cleaned) {
-      const auto paths = item.action.paths();
-      if (std::any_of(paths.begin(), paths.end(),
-                      [&](const std::string& path) { return sys::PathText::isAtOrInside(file.path, path); })) {
-        listed.push_back(file.path);
-        break;
-      }
-    }
+    if (std::ranges::any_of(places,
+                            [&](const std::string& place) { return sys::PathText::isAtOrInside(file.path, place); }))
+      listed.push_back(file.path);
   if (listed.empty()) return;
   runThen(Pool::user, this,
           [listed] {
