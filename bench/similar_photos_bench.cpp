@@ -15,11 +15,17 @@
 //   similar_photos_bench --groups <corpus-folder>     every group, a line each, its photos
 //                                                     best first with their scores: two builds'
 //                                                     lines, scores cut off, must be the same
+//   similar_photos_bench --overlays <corpus-folder>   each grouped photo's overlay reading
+//                                                     (SimilarPhotoKeeper::Weighed) judged from
+//                                                     frugal and from careful thumbnails, and how
+//                                                     far the one drifts from the other
 //
 // Corpus files are named g<label>_0.jpg (the shot) and g<label>_<n>-<kind>.jpg (its copies);
 // files of one label are near-duplicates.
 #include "files/FeatureVector.h"
+#include "files/PhotoThumbnail.h"
 #include "files/SimilarPhotoFinder.h"
+#include "files/SimilarPhotoKeeper.h"
 
 #include <tbb/parallel_for_each.h>
 
@@ -202,6 +208,47 @@ void keeper(const std::vector<SimilarPhotoGroup>& groups) {
     for (const auto& order : lost) std::printf("  %s\n", order.c_str());
 }
 
+// The overlay readings of a group's photos, each judged from thumbnails reduced this way.
+std::map<std::string, double> overlayReadings(std::vector<SimilarPhoto> photos, PhotoThumbnail::Reduction reduction) {
+    std::vector<SimilarPhotoKeeper::Judged> judged;
+    for (const auto& p : photos) {
+        const auto thumbnail = PhotoThumbnail::make(p.path, PhotoThumbnail::maximumSide, reduction);
+        judged.push_back(SimilarPhotoKeeper::judge(p.path, thumbnail.value_or(Thumbnail{})));
+    }
+    return SimilarPhotoKeeper::weigh(photos, judged).overlays;
+}
+
+// Every grouped photo that departs from its group somewhere, read from frugal and from careful
+// thumbnails, and the largest drift between the two as a ratio where either reading lies within
+// half to twice its bar: what overlayDrift must cover. Readings farther off decide nothing.
+void overlays(const std::vector<SimilarPhotoGroup>& groups) {
+    using PhotoThumbnail::Reduction;
+    double drift = 1;
+    int near = 0, decidedOtherwise = 0, inDoubt = 0;
+    std::string widest;
+    const auto isNear = [](double r) { return r > 0.5 && r < 2; };
+    for (const auto& g : groups) {
+        const auto frugal = overlayReadings(g.photos, Reduction::frugal);
+        const auto careful = overlayReadings(g.photos, Reduction::careful);
+        for (const auto& [path, f] : frugal) {
+            const double c = careful.at(path);
+            if (!isNear(f) && !isNear(c)) continue;
+            std::printf("%s frugal %.3f careful %.3f\n", path.c_str(), f, c);
+            ++near;
+            decidedOtherwise += (f > 1) != (c > 1);
+            inDoubt += f > 1 / (1 + SimilarPhotoKeeper::overlayDrift) && f < 1 + SimilarPhotoKeeper::overlayDrift;
+            const double ratio = std::max(f / c, c / f);
+            if (ratio > drift) {
+                drift = ratio;
+                widest = path;
+            }
+        }
+    }
+    std::printf("overlay readings of %d photos near their bar: the widest drift %.3f (%s); %d decided otherwise, %d "
+                "in doubt from frugal thumbnails\n",
+                near, drift, widest.c_str(), decidedOtherwise, inDoubt);
+}
+
 // A figure of /proc/self/status in MB ("VmRSS:" now, "VmHWM:" at the peak).
 double residentMB(const std::string& field) {
     std::ifstream status("/proc/self/status");
@@ -229,6 +276,10 @@ int main(int argc, char** argv) {
             for (const auto& photo : g.photos) std::printf("%s %.6f ", photo.path.c_str(), double(photo.score));
             std::printf("\n");
         }
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--overlays") {
+        overlays(Finder::find({argv[2]}, Finder::threshold, nullptr, nullptr));
         return 0;
     }
     if (argc == 3 && std::string(argv[1]) == "--keeper") {

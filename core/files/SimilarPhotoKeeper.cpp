@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace tidra::SimilarPhotoKeeper {
@@ -183,16 +184,18 @@ std::array<double, tileCount> departuresByTile(const std::vector<float>& look, c
 constexpr double localDeparture = 3.0;
 constexpr double leastDeparture = 4.0;
 
-// The tiles where a photo departs from its group in a region of its own.
-TileMask localDepartures(const std::vector<float>& look, const std::vector<float>& median) {
-    TileMask departing{};
-    if (look.size() != median.size()) return departing;
+using TileReadings = std::array<double, tileCount>;
+
+// For each tile, how far a photo departs from its group there against the bar a departure in
+// a region of its own must pass: above 1 it departs there.
+TileReadings localDepartures(const std::vector<float>& look, const std::vector<float>& median) {
+    TileReadings readings{};
+    if (look.size() != median.size()) return readings;
     const auto departures = departuresByTile(look, median);
     std::vector<double> sorted(departures.begin(), departures.end());
-    const double typical = middleOf(sorted);
-    for (std::size_t t = 0; t < tileCount; ++t)
-        departing[t] = departures[t] > std::max(leastDeparture, localDeparture * typical);
-    return departing;
+    const double bar = std::max(leastDeparture, localDeparture * middleOf(sorted));
+    for (std::size_t t = 0; t < tileCount; ++t) readings[t] = departures[t] / bar;
+    return readings;
 }
 
 // A photo more than this many times sharper (in Laplacian variance) than the rest of its group
@@ -204,30 +207,38 @@ constexpr double overlaySharpness = 3.0;
 // a clearly lower quality is.
 constexpr double overlayPenalty = 0.5;
 
-bool holdsAnOverlay(std::size_t i, const TileMask& departing, const std::vector<Judged>& judged) {
+// The photo's reading against both bars an overlay must pass in some tile, its departure and
+// its sharpness there: the larger, over the tiles, of the lesser of the two ratios (above 1
+// holds an overlay).
+double overlayReading(std::size_t i, const TileReadings& departing, const std::vector<Judged>& judged) {
+    double reading = 0;
     std::vector<double> others;
     for (std::size_t t = 0; t < tileCount; ++t) {
-        if (!departing[t]) continue;
         others.clear();
         for (std::size_t j = 0; j < judged.size(); ++j)
             if (j != i) others.push_back(judged[j].rating.tiles[t]);
-        if (!others.empty() && judged[i].rating.tiles[t] > overlaySharpness * middleOf(others)) return true;
+        if (others.empty()) continue;
+        const double bar = overlaySharpness * middleOf(others), sharpness = judged[i].rating.tiles[t];
+        const double sharper = bar > 0 ? sharpness / bar : sharpness > 0 ? std::numeric_limits<double>::infinity() : 0;
+        reading = std::max(reading, std::min(departing[t], sharper));
     }
-    return false;
+    return reading;
 }
 
-// For each photo, the tiles where it departs from the group's look in a region of its own.
-std::vector<TileMask> departuresOf(const Looks& looks, const std::vector<float>& median) {
-    std::vector<TileMask> departures;
+bool nearTheOverlayBar(double reading) { return reading > 1 / (1 + overlayDrift) && reading < 1 + overlayDrift; }
+
+// For each photo, how far it departs from the group's look in a region of its own, tile by tile.
+std::vector<TileReadings> departuresOf(const Looks& looks, const std::vector<float>& median) {
+    std::vector<TileReadings> departures;
     for (const auto& look : looks) departures.push_back(localDepartures(look, median));
     return departures;
 }
 
 // The tiles where some photo departs.
-TileMask anyOf(const std::vector<TileMask>& departures) {
+TileMask anyOf(const std::vector<TileReadings>& departures) {
     TileMask any{};
     for (const auto& departing : departures)
-        for (std::size_t t = 0; t < tileCount; ++t) any[t] = any[t] || departing[t];
+        for (std::size_t t = 0; t < tileCount; ++t) any[t] = any[t] || departing[t] > 1;
     return any;
 }
 
@@ -650,16 +661,25 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail) {
     return Judged{SimilarPhotoFinder::rating(thumbnail), quality, lookOf(thumbnail), std::move(shot), taken};
 }
 
-bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst, const Details& details,
+bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst, const Weighed& weighed,
                  const std::vector<std::string>& downloads) {
     if (bestFirst.size() < 2) return false;
-    auto lowered = bestFirst;
-    lowered.front().score -= closeScores;
-    return SimilarPhotoFinder::bestFirst(std::move(lowered), details, downloads).front().path != bestFirst.front().path;
+    const auto inDoubt = [&](const SimilarPhoto& p) {
+        const auto found = weighed.overlays.find(p.path);
+        return found != weighed.overlays.end() && nearTheOverlayBar(found->second);
+    };
+    const auto penalised = [&](const SimilarPhoto& p) { return weighed.overlays.at(p.path) > 1; };
+    // The scores as far against the keeper as careful judging may move them.
+    auto moved = bestFirst;
+    moved.front().score -= closeScores;
+    if (inDoubt(moved.front()) && !penalised(moved.front())) moved.front().score -= float(overlayPenalty);
+    for (auto other = moved.begin() + 1; other != moved.end(); ++other)
+        if (inDoubt(*other) && penalised(*other)) other->score += float(overlayPenalty);
+    return SimilarPhotoFinder::bestFirst(std::move(moved), weighed.details, downloads).front().path !=
+           bestFirst.front().path;
 }
 
-std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,
-                                                        const std::vector<Judged>& judged) {
+Weighed weigh(std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged) {
     const auto looks = looksOf(judged);
     const auto median = medianLook(looks);
     const auto apart = distancesTo(median, looks);
@@ -670,14 +690,17 @@ std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto
     const auto departures = departuresOf(shapes, medianLook(shapes));
     const TileMask left = anyOf(departures);
     const double nearest = *std::ranges::min_element(apart);
+    Weighed weighed;
     for (std::size_t i = 0; i < photos.size(); ++i) {
+        const double overlay = weighed.overlays[photos[i].path] = overlayReading(i, departures[i], judged);
         const double score = SimilarPhotoFinder::scoreOver(judged[i].rating, left) -
                              apartWeight * (apart[i] - nearest) - qualityPenalty(judged, i) -
-                             (holdsAnOverlay(i, departures[i], judged) ? overlayPenalty : 0.0);
+                             (overlay > 1 ? overlayPenalty : 0.0);
         photos[i].score = float(std::round(score / scoreStep) * scoreStep);
     }
     // The windows of the detail comparison keep clear of every departure, in tone too.
-    return details(photos, judged, anyOf(departuresOf(looks, median)));
+    weighed.details = details(photos, judged, anyOf(departuresOf(looks, median)));
+    return weighed;
 }
 
 } // namespace tidra::SimilarPhotoKeeper

@@ -28,6 +28,16 @@ struct Judged {
 // from its file).
 Judged judge(const std::string& path, const Thumbnail& thumbnail);
 
+// What weigh tells of a group beyond its scores.
+struct Weighed {
+    // The photos shown to be enlargements of a smaller photo of the group, for bestFirst.
+    std::map<std::string, SimilarPhotoFinder::Detail> details;
+    // For each photo's path, its reading against the two bars an overlay must pass in one
+    // region: departing from the group's look there, and being far crisper there than the
+    // rest of the group. Above 1 it holds one and is penalised; 0 where it departs nowhere.
+    std::map<std::string, double> overlays;
+};
+
 // The photos of one group, made ready for bestFirst: each score becomes the photo's quality,
 // its sharpness read only in the tiles where no photo departs from the group's look in a region
 // of its own, less how far it lies from the rest of its group (the other photos of a group are
@@ -35,7 +45,7 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail);
 // resemble), less a penalty for marks laid over the shot (a region where it departs from the
 // others and is far crisper than they are there, as a caption is) and less a penalty for being
 // saved at a clearly lower JPEG quality than the best of the group.
-// The result names the photos shown to be enlargements of a smaller photo of the group: a
+// The details name the photos shown to be enlargements of a smaller photo of the group: a
 // larger photo keeps its own pixels unless its detail, its block grid or the rhythm of its
 // interpolation bears the traces of that enlargement. Only a smaller photo that shows the whole
 // of its frame is asked (a crop has the frame's shape, but not its whole picture; where the
@@ -46,20 +56,21 @@ Judged judge(const std::string& path, const Thumbnail& thumbnail);
 // camera's own file (written when the shot was taken) needs a fainter grid. Dates alone never
 // show an enlargement: an original whose tags were edited in place is as much younger than its
 // exports.
-std::map<std::string, SimilarPhotoFinder::Detail> weigh(std::vector<SimilarPhoto>& photos,
-                                                        const std::vector<Judged>& judged);
+Weighed weigh(std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged);
 
-// Whether the keeper of a group ordered best first (bestFirst, with these `details` and
-// `downloads`) was a close call: another photo would come first had the keeper scored
-// `closeScores` less, as one that ties with it on everything bestFirst weighs before the score
-// and scores within that of it does. Judged from frugal thumbnails (PhotoThumbnail::Reduction)
-// two ratings move apart or together by up to some 0.09 against careful ones (scores by more
-// where a photo's overlay is judged otherwise, as a tile's sharpness crosses its bar); a group
-// this close is judged again from careful ones, so that its keeper is the one they choose. Where
-// detail or size chooses the keeper, no score does.
+// Whether the keeper of a group ordered best first (bestFirst, with the weighed details and
+// `downloads`) was a close call: whether another photo would come first were the scores moved as
+// far against the keeper as careful judging may move them. Judged from frugal thumbnails
+// (PhotoThumbnail::Reduction) two ratings move apart or together by up to some 0.09 against
+// careful ones, so the keeper is lowered by `closeScores`; an overlay reading moves by up to a
+// ratio of some 1.37, so where a photo's lies within `overlayDrift` of its bar (by ratio, either
+// way) the penalty is taken as falling against the keeper: on the keeper if it has none, off
+// another photo that has it. A group this close is judged again from careful thumbnails, so
+// that its keeper is the one they choose. Where detail or size chooses the keeper, no score
+// does.
 inline constexpr float closeScores = 0.1f;
-bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst,
-                 const std::map<std::string, SimilarPhotoFinder::Detail>& details,
+inline constexpr double overlayDrift = 0.5;
+bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst, const Weighed& weighed,
                  const std::vector<std::string>& downloads);
 
 } // namespace tidra::SimilarPhotoKeeper

@@ -115,14 +115,14 @@ JudgedByPath judgeClustered(const Images& images, const std::vector<std::vector<
 
 struct Ordered {
     std::vector<SimilarPhoto> photos;
-    std::map<std::string, Detail> details;
+    SimilarPhotoKeeper::Weighed weighed;
 };
 
 Ordered ordered(const Images& images, std::vector<SimilarPhoto> photos, const std::vector<Judged>& theirs,
                 const std::vector<std::string>& downloads) {
-    auto details = images.weigh(photos, theirs);
-    auto best = bestFirst(std::move(photos), details, downloads);
-    return {std::move(best), std::move(details)};
+    auto weighed = images.weigh(photos, theirs);
+    auto best = bestFirst(std::move(photos), weighed.details, downloads);
+    return {std::move(best), std::move(weighed)};
 }
 
 // The photos judged again from careful thumbnails, but for those small enough that the frugal
@@ -156,7 +156,7 @@ std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Pri
     }
     if (photos.size() < 2) return photos;
     auto best = ordered(images, photos, theirs, downloads);
-    if (!SimilarPhotoKeeper::isCloseCall(best.photos, best.details, downloads)) return std::move(best.photos);
+    if (!SimilarPhotoKeeper::isCloseCall(best.photos, best.weighed, downloads)) return std::move(best.photos);
     judgeCarefully(images, photos, theirs);
     return ordered(images, std::move(photos), theirs, downloads).photos;
 }

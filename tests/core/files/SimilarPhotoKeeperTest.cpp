@@ -76,8 +76,8 @@ std::vector<SimilarPhoto> carefullyOrdered(std::vector<SimilarPhoto> photos) {
         EXPECT_TRUE(thumbnail) << p.path;
         judged.push_back(SimilarPhotoKeeper::judge(p.path, thumbnail.value_or(Thumbnail{})));
     }
-    const auto details = SimilarPhotoKeeper::weigh(photos, judged);
-    return Finder::bestFirst(std::move(photos), details);
+    const auto weighed = SimilarPhotoKeeper::weigh(photos, judged);
+    return Finder::bestFirst(std::move(photos), weighed.details);
 }
 
 // A group is judged first from frugal thumbnails, whose detail reads a little crisper. Where its
@@ -113,9 +113,34 @@ TEST(SimilarPhotoKeeperTest, ACloseCallIsSettledAsCarefulThumbnailsSettleIt) {
     }
 }
 
-// A close call is one where the score chose the keeper by less than the thumbnails' drift. Where
-// detail, an enlargement or the size most photos share chose it, scores however close settle
-// nothing, and the group keeps its frugal judgement.
+// A caption softened until its sharpness sits at the overlay bar: the frugal thumbnail reads it
+// just under the bar, the careful one just over, and the penalty that decides the keeper falls
+// only in the careful judgement. Without it the captioned copy leads the shot, saved at a
+// lower quality, by more than any rating drifts, so only its nearness to the bar tells that the
+// group must be judged again.
+TEST(SimilarPhotoKeeperTest, AnOverlayAtItsBarIsSettledAsCarefulThumbnailsSettleIt) {
+    test::TempHome home;
+    std::vector<Finder::File> files;
+    for (const auto& [name, variant] : {std::pair{"shot.jpg", Variant{.quality = 75}},
+                                        std::pair{"captioned.jpg", Variant{.quality = 92, .blur = 0.9, .watermark = true}}}) {
+        test::PhotoFixture::write(home.path(name), 1800, 1125, 101, test::PhotoFixture::camera(), variant);
+        files.push_back(listedOnOneDay(home.path(name)));
+    }
+    const auto groups = Finder::findAmong(files, Finder::threshold, nullptr, nullptr);
+    ASSERT_EQ(groups.size(), 1u);
+    const auto& found = groups[0].photos;
+    ASSERT_EQ(found.size(), files.size());
+    const auto careful = carefullyOrdered(found);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].path, careful[i].path) << i;
+        EXPECT_EQ(found[i].score, careful[i].score) << found[i].path;
+    }
+}
+
+// A close call is one where the score chose the keeper by less than the thumbnails' drift, or
+// where an overlay penalty near its bar may fall against the keeper: on the keeper, or off
+// another photo. Where detail, an enlargement or the size most photos share chose it, scores
+// however close settle nothing, and the group keeps its frugal judgement.
 TEST(SimilarPhotoKeeperTest, OnlyAKeeperTheScoreChoseByLittleIsACloseCall) {
     const auto photo = [](const char* path, int width, float score) {
         SimilarPhoto p;
@@ -126,30 +151,46 @@ TEST(SimilarPhotoKeeperTest, OnlyAKeeperTheScoreChoseByLittleIsACloseCall) {
         p.score = score;
         return p;
     };
+    using Overlays = std::map<std::string, double>;
     const std::map<std::string, Finder::Detail> noDetails;
     const std::map<std::string, Finder::Detail> enlarged = {{"/p/b.jpg", {1200 * 900, true}}};
     const struct {
         const char* name;
         std::vector<SimilarPhoto> photos;
         const std::map<std::string, Finder::Detail>& details;
+        Overlays overlays;
         bool close;
     } cases[] = {
-        {"same size, scores 0.05 apart", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.45f)}, noDetails, true},
-        {"same size, scores 0.2 apart", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)}, noDetails, false},
+        {"same size, scores 0.05 apart", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.45f)}, noDetails, {},
+         true},
+        {"same size, scores 0.2 apart", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)}, noDetails, {},
+         false},
         {"a third photo scores close", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.45f),
-                                        photo("/p/c.jpg", 1600, 0.1f)}, noDetails, true},
+                                        photo("/p/c.jpg", 1600, 0.1f)}, noDetails, {}, true},
         {"the keeper holds twice the pixels", {photo("/p/a.jpg", 2400, 0.5f), photo("/p/b.jpg", 1600, 0.55f)},
-         noDetails, false},
+         noDetails, {}, false},
         {"the other was found enlarged", {photo("/p/a.jpg", 1200, 0.5f), photo("/p/b.jpg", 1260, 0.49f)},
-         enlarged, false},
+         enlarged, {}, false},
         {"two of three share their size", {photo("/p/a.jpg", 1600, 0.4f), photo("/p/b.jpg", 1600, 0.1f),
-                                           photo("/p/c.jpg", 1620, 0.45f)}, noDetails, false},
-        {"one photo", {photo("/p/a.jpg", 1600, 0.5f)}, noDetails, false},
+                                           photo("/p/c.jpg", 1620, 0.45f)}, noDetails, {}, false},
+        {"one photo", {photo("/p/a.jpg", 1600, 0.5f)}, noDetails, {}, false},
+        {"the keeper's overlay reading just under its bar", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)},
+         noDetails, {{"/p/a.jpg", 0.9}, {"/p/b.jpg", 0.1}}, true},
+        {"the keeper already penalised, near its bar", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)},
+         noDetails, {{"/p/a.jpg", 1.1}, {"/p/b.jpg", 0.1}}, false},
+        {"another penalised just over its bar", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.1f)},
+         noDetails, {{"/p/a.jpg", 0.1}, {"/p/b.jpg", 1.2}}, true},
+        {"another unpenalised near its bar", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)},
+         noDetails, {{"/p/a.jpg", 0.1}, {"/p/b.jpg", 0.9}}, false},
+        {"the keeper's reading far under its bar", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)},
+         noDetails, {{"/p/a.jpg", 0.5}, {"/p/b.jpg", 0.1}}, false},
+        {"detail chose the keeper, its reading near the bar", {photo("/p/a.jpg", 2400, 0.5f), photo("/p/b.jpg", 1600, 0.3f)},
+         noDetails, {{"/p/a.jpg", 0.9}, {"/p/b.jpg", 0.1}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto best = Finder::bestFirst(c.photos, c.details);
-        EXPECT_EQ(SimilarPhotoKeeper::isCloseCall(best, c.details, {}), c.close);
+        EXPECT_EQ(SimilarPhotoKeeper::isCloseCall(best, {c.details, c.overlays}, {}), c.close);
     }
 }
 
