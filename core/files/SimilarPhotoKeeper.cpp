@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <tuple>
 
 namespace tidra::SimilarPhotoKeeper {
@@ -653,17 +654,17 @@ Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judge
 
 } // namespace
 
-Judged judge(const std::string& path, const Thumbnail& thumbnail) {
-    auto shot = ShotStamp::of(path);
+Judged judge(const std::string& path, const Thumbnail& thumbnail, const std::optional<std::string>& headerShot) {
+    auto shot = headerShot ? headerShot : ShotStamp::of(path);
     const auto taken = shot ? ShotStamp::takenAt(*shot) : std::nullopt;
     // The decoding's tables spare a read of the file's header.
     const auto quality = thumbnail.quality ? thumbnail.quality : JpegQuality::of(path);
     return Judged{SimilarPhotoFinder::rating(thumbnail), quality, lookOf(thumbnail), std::move(shot), taken};
 }
 
-bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst, const Weighed& weighed,
-                 const std::vector<std::string>& downloads) {
-    if (bestFirst.size() < 2) return false;
+std::set<std::string> contenders(const std::vector<SimilarPhoto>& bestFirst, const Weighed& weighed,
+                                 const std::vector<std::string>& downloads) {
+    if (bestFirst.empty()) return {};
     const auto inDoubt = [&](const SimilarPhoto& p) {
         const auto found = weighed.overlays.find(p.path);
         return found != weighed.overlays.end() && nearTheOverlayBar(found->second);
@@ -675,8 +676,12 @@ bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst, const Weighed& weig
     if (inDoubt(moved.front()) && !penalised(moved.front())) moved.front().score -= float(overlayPenalty);
     for (auto other = moved.begin() + 1; other != moved.end(); ++other)
         if (inDoubt(*other) && penalised(*other)) other->score += float(overlayPenalty);
-    return SimilarPhotoFinder::bestFirst(std::move(moved), weighed.details, downloads).front().path !=
-           bestFirst.front().path;
+    std::set<std::string> found;
+    for (const auto& p : SimilarPhotoFinder::bestFirst(std::move(moved), weighed.details, downloads)) {
+        found.insert(p.path);
+        if (p.path == bestFirst.front().path) break;
+    }
+    return found;
 }
 
 Weighed weigh(std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged) {

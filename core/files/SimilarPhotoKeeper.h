@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ struct Judged {
 };
 
 // The judgement of a photo's decoded thumbnail, with the quality its decoding read (else read
-// from its file).
-Judged judge(const std::string& path, const Thumbnail& thumbnail);
+// from its file) and the stamp of its shot: `headerShot` where its JPEG header was read to carry
+// one (ShotStamp::ofJpegHeader, which reads the same tags), else read from its file.
+Judged judge(const std::string& path, const Thumbnail& thumbnail,
+             const std::optional<std::string>& headerShot = std::nullopt);
 
 // What weigh tells of a group beyond its scores.
 struct Weighed {
@@ -58,19 +61,19 @@ struct Weighed {
 // exports.
 Weighed weigh(std::vector<SimilarPhoto>& photos, const std::vector<Judged>& judged);
 
-// Whether the keeper of a group ordered best first (bestFirst, with the weighed details and
-// `downloads`) was a close call: whether another photo would come first were the scores moved as
-// far against the keeper as careful judging may move them. Judged from frugal thumbnails
-// (PhotoThumbnail::Reduction) two ratings move apart or together by up to some 0.09 against
-// careful ones, so the keeper is lowered by `closeScores`; an overlay reading moves by up to a
-// ratio of some 1.37, so where a photo's lies within `overlayDrift` of its bar (by ratio, either
-// way) the penalty is taken as falling against the keeper: on the keeper if it has none, off
-// another photo that has it. A group this close is judged again from careful thumbnails, so
-// that its keeper is the one they choose. Where detail or size chooses the keeper, no score
-// does.
+// The paths of the keeper of a group ordered best first (bestFirst, with the weighed details
+// and `downloads`) and of every photo that would come before it were the scores moved as far
+// against the keeper as careful judging may move them: the photos careful judging may put first.
+// Judged from frugal thumbnails (PhotoThumbnail::Reduction) two ratings move apart or together by
+// up to some 0.09 against careful ones, so the keeper is lowered by `closeScores`; an overlay
+// reading moves by a ratio of up to some 1.37, so where a photo's lies within `overlayDrift` of
+// its bar (by ratio, either way) the penalty is taken as falling against the keeper: on the
+// keeper if it has none, off another photo that has it. More than one is a close call, judged
+// again from careful thumbnails so that its keeper is the one they choose. Where detail or size
+// chooses the keeper, no score does.
 inline constexpr float closeScores = 0.1f;
 inline constexpr double overlayDrift = 0.5;
-bool isCloseCall(const std::vector<SimilarPhoto>& bestFirst, const Weighed& weighed,
-                 const std::vector<std::string>& downloads);
+std::set<std::string> contenders(const std::vector<SimilarPhoto>& bestFirst, const Weighed& weighed,
+                                 const std::vector<std::string>& downloads);
 
 } // namespace tidra::SimilarPhotoKeeper

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 namespace tidra::SimilarPhotoFinder {
@@ -46,59 +47,76 @@ using Images = ImageModule::Entries;
 using Judged = SimilarPhotoKeeper::Judged;
 using JudgedByPath = std::map<std::string, Judged>;
 
-// Which files carry the stamp of one shot (ShotStamp) that another listed file carries too:
-// copies of one shot, which mostly end up in one group.
-std::vector<bool> sharingAShot(const Images& images, const std::vector<File>& files, const Cancelled& isCancelled) {
-    std::vector<std::optional<std::string>> shots(files.size());
+using ShotByPath = std::map<std::string, std::string>;
+
+struct Shots {
+    // The stamp of a shot (ShotStamp) each file's JPEG header carries, if any.
+    std::vector<std::optional<std::string>> of;
+    // Which files carry one that another listed file carries too: copies of one shot, which
+    // mostly end up in one group.
+    std::vector<bool> shared;
+};
+
+Shots shotsOf(const Images& images, const std::vector<File>& files, const Cancelled& isCancelled) {
+    Shots shots{std::vector<std::optional<std::string>>(files.size()), std::vector<bool>(files.size())};
     forEachIndex(files.size(), [&](std::size_t i) {
-        if (!isCancelled()) shots[i] = images.shot(files[i].path);
+        if (!isCancelled()) shots.of[i] = images.shot(files[i].path);
     });
     std::map<std::string, int> counted;
-    for (const auto& shot : shots)
+    for (const auto& shot : shots.of)
         if (shot) ++counted[*shot];
-    std::vector<bool> sharing(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) sharing[i] = shots[i] && counted[*shots[i]] > 1;
-    return sharing;
+    for (std::size_t i = 0; i < files.size(); ++i) shots.shared[i] = shots.of[i] && counted[*shots.of[i]] > 1;
+    return shots;
 }
 
 struct Read {
     std::vector<Print> prints;
     // Photos judged from the decoding that made their prints.
     JudgedByPath judged;
+    // The stamps the files' headers carry, which judging them later need not read again.
+    ShotByPath shots;
 };
 
 // A photo's print; one that shares its shot with another is judged from the same decoding, as
 // it will most likely be judged in its group, and a second decoding is spared.
 Read readPrints(const Images& images, const std::vector<File>& files, const Progress& progress,
                 const Cancelled& isCancelled) {
-    const auto sharing = sharingAShot(images, files, isCancelled);
+    const auto shots = shotsOf(images, files, isCancelled);
     Collected<Print> prints;
     Collected<std::pair<std::string, Judged>> judged;
     std::atomic<int> handled{0};
     const int total = static_cast<int>(files.size());
     forEachIndex(files.size(), [&](std::size_t i) {
         if (isCancelled()) return;
-        if (!sharing[i]) {
+        const auto& path = files[i].path;
+        if (!shots.shared[i]) {
             if (auto made = images.print(files[i])) prints.append(std::move(*made));
         } else if (auto made = images.printAndThumbnail(files[i])) {
-            if (made->thumbnail) judged.append({files[i].path, images.judge(files[i].path, *made->thumbnail)});
+            if (made->thumbnail) judged.append({path, images.judge(path, *made->thumbnail, shots.of[i])});
             prints.append(std::move(made->print));
         }
         const int done = ++handled;
         if (done % 8 == 0 || done == total) progress(Stage{Stage::Reading{done, total}});
     });
-    Read read{prints.take(), {}};
+    Read read{prints.take(), {}, {}};
     // Workers finish in any order; the clusters must not depend on it.
     std::ranges::sort(read.prints, [](const Print& a, const Print& b) {
         return a.date != b.date ? a.date < b.date : a.file.path < b.file.path;
     });
     for (auto& [path, j] : judged.take()) read.judged.emplace(std::move(path), std::move(j));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (shots.of[i]) read.shots.emplace(files[i].path, *shots.of[i]);
     return read;
+}
+
+std::optional<std::string> headerShot(const ShotByPath& shots, const std::string& path) {
+    const auto found = shots.find(path);
+    return found == shots.end() ? std::nullopt : std::optional(found->second);
 }
 
 // The clustered photos judged, those judged as they were read as they were.
 JudgedByPath judgeClustered(const Images& images, const std::vector<std::vector<Print>>& clusters,
-                            JudgedByPath alreadyJudged) {
+                            JudgedByPath alreadyJudged, const ShotByPath& shots) {
     std::vector<const Print*> clustered;
     for (const auto& cluster : clusters)
         for (const auto& p : cluster)
@@ -107,7 +125,7 @@ JudgedByPath judgeClustered(const Images& images, const std::vector<std::vector<
     forEachIndex(clustered.size(), [&](std::size_t i) {
         const auto& path = clustered[i]->file.path;
         if (const auto thumbnail = images.thumbnail(path, PhotoThumbnail::maximumSide, PhotoThumbnail::Reduction::frugal, {}))
-            rated.append({path, images.judge(path, *thumbnail)});
+            rated.append({path, images.judge(path, *thumbnail, headerShot(shots, path))});
     });
     for (auto& [path, j] : rated.take()) alreadyJudged.emplace(std::move(path), std::move(j));
     return alreadyJudged;
@@ -125,16 +143,19 @@ Ordered ordered(const Images& images, std::vector<SimilarPhoto> photos, const st
     return {std::move(best), std::move(weighed)};
 }
 
-// The photos judged again from careful thumbnails, but for those small enough that the frugal
-// reduction decoded them whole too and so was careful already.
-void judgeCarefully(const Images& images, const std::vector<SimilarPhoto>& photos, std::vector<Judged>& theirs) {
+// The `contenders` judged again from careful thumbnails, but for those small enough that the
+// frugal reduction decoded them whole too and so was careful already. The other photos of the
+// group keep their frugal judgement: it moves the contenders' scores by far less than their own.
+void judgeCarefully(const Images& images, const std::vector<SimilarPhoto>& photos,
+                    const std::set<std::string>& contenders, std::vector<Judged>& theirs) {
     using PhotoThumbnail::Reduction;
     for (std::size_t i = 0; i < photos.size(); ++i) {
         const int longer = std::max(photos[i].pixelWidth, photos[i].pixelHeight);
-        if (PhotoThumbnail::reducesAlike(longer, PhotoThumbnail::maximumSide, Reduction::frugal, Reduction::careful))
+        if (!contenders.contains(photos[i].path) ||
+            PhotoThumbnail::reducesAlike(longer, PhotoThumbnail::maximumSide, Reduction::frugal, Reduction::careful))
             continue;
         if (const auto careful = images.thumbnail(photos[i].path, PhotoThumbnail::maximumSide, Reduction::careful, {}))
-            theirs[i] = images.judge(photos[i].path, *careful);
+            theirs[i] = images.judge(photos[i].path, *careful, theirs[i].shot);
     }
 }
 
@@ -156,8 +177,9 @@ std::vector<SimilarPhoto> keptPhotos(const Images& images, const std::vector<Pri
     }
     if (photos.size() < 2) return photos;
     auto best = ordered(images, photos, theirs, downloads);
-    if (!SimilarPhotoKeeper::isCloseCall(best.photos, best.weighed, downloads)) return std::move(best.photos);
-    judgeCarefully(images, photos, theirs);
+    const auto contenders = SimilarPhotoKeeper::contenders(best.photos, best.weighed, downloads);
+    if (contenders.size() < 2) return std::move(best.photos);
+    judgeCarefully(images, photos, contenders, theirs);
     return ordered(images, std::move(photos), theirs, downloads).photos;
 }
 
@@ -194,7 +216,7 @@ std::vector<SimilarPhotoGroup> findAmong(const std::vector<File>& files, float t
     progress(Stage{Stage::Grouping{}});
 
     const auto clusters = group(read.prints, threshold);
-    const auto judged = judgeClustered(*images, clusters, std::move(read.judged));
+    const auto judged = judgeClustered(*images, clusters, std::move(read.judged), read.shots);
     std::vector<std::vector<SimilarPhoto>> kept(clusters.size());
     const auto downloads = DuplicateFinder::downloadFolders(home);
     forEachIndex(clusters.size(),

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,8 +82,9 @@ std::vector<SimilarPhoto> carefullyOrdered(std::vector<SimilarPhoto> photos) {
 }
 
 // A group is judged first from frugal thumbnails, whose detail reads a little crisper. Where its
-// keeper is a close call (a sky, soft all over, and a copy of it blurred), the whole group is
-// judged again and ordered as careful thumbnails order it, scores and all; where it is not (a
+// keeper is a close call (a sky, soft all over, and a copy of it blurred), the photos that may
+// come first are judged again, and the group is ordered as careful thumbnails order it, their
+// scores and all (the brightened copy, far behind, keeps its frugal score); where it is not (a
 // detailed scene), the frugal judgement keeps the keeper careful thumbnails keep. 2 MP photos,
 // decoded at 1/2 for the one and whole for the other.
 TEST(SimilarPhotoKeeperTest, ACloseCallIsSettledAsCarefulThumbnailsSettleIt) {
@@ -102,13 +104,16 @@ TEST(SimilarPhotoKeeperTest, ACloseCallIsSettledAsCarefulThumbnailsSettleIt) {
         ASSERT_EQ(groups.size(), 1u);
         const auto& found = groups[0].photos;
         ASSERT_EQ(found.size(), files.size());
-        EXPECT_EQ(SimilarPhotoKeeper::isCloseCall(found, {}, {}), close);
+        const auto contenders = SimilarPhotoKeeper::contenders(found, {}, {});
+        EXPECT_EQ(contenders.size() > 1, close);
         const auto careful = carefullyOrdered(found);
         EXPECT_EQ(found[0].path, careful[0].path);
         if (!close) continue;
         for (std::size_t i = 0; i < found.size(); ++i) {
             EXPECT_EQ(found[i].path, careful[i].path) << i;
-            EXPECT_EQ(found[i].score, careful[i].score) << found[i].path;
+            if (contenders.contains(found[i].path)) {
+                EXPECT_EQ(found[i].score, careful[i].score) << found[i].path;
+            }
         }
     }
 }
@@ -159,38 +164,39 @@ TEST(SimilarPhotoKeeperTest, OnlyAKeeperTheScoreChoseByLittleIsACloseCall) {
         std::vector<SimilarPhoto> photos;
         const std::map<std::string, Finder::Detail>& details;
         Overlays overlays;
-        bool close;
+        // The photos careful judging may put first; more than the keeper make a close call.
+        std::set<std::string> contenders;
     } cases[] = {
         {"same size, scores 0.05 apart", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.45f)}, noDetails, {},
-         true},
+         {"/p/a.jpg", "/p/b.jpg"}},
         {"same size, scores 0.2 apart", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)}, noDetails, {},
-         false},
-        {"a third photo scores close", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.45f),
-                                        photo("/p/c.jpg", 1600, 0.1f)}, noDetails, {}, true},
+         {"/p/a.jpg"}},
+        {"a third photo scores far off", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.45f),
+                                          photo("/p/c.jpg", 1600, 0.1f)}, noDetails, {}, {"/p/a.jpg", "/p/b.jpg"}},
         {"the keeper holds twice the pixels", {photo("/p/a.jpg", 2400, 0.5f), photo("/p/b.jpg", 1600, 0.55f)},
-         noDetails, {}, false},
+         noDetails, {}, {"/p/a.jpg"}},
         {"the other was found enlarged", {photo("/p/a.jpg", 1200, 0.5f), photo("/p/b.jpg", 1260, 0.49f)},
-         enlarged, {}, false},
+         enlarged, {}, {"/p/a.jpg"}},
         {"two of three share their size", {photo("/p/a.jpg", 1600, 0.4f), photo("/p/b.jpg", 1600, 0.1f),
-                                           photo("/p/c.jpg", 1620, 0.45f)}, noDetails, {}, false},
-        {"one photo", {photo("/p/a.jpg", 1600, 0.5f)}, noDetails, {}, false},
+                                           photo("/p/c.jpg", 1620, 0.45f)}, noDetails, {}, {"/p/a.jpg"}},
+        {"one photo", {photo("/p/a.jpg", 1600, 0.5f)}, noDetails, {}, {"/p/a.jpg"}},
         {"the keeper's overlay reading just under its bar", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)},
-         noDetails, {{"/p/a.jpg", 0.9}, {"/p/b.jpg", 0.1}}, true},
+         noDetails, {{"/p/a.jpg", 0.9}, {"/p/b.jpg", 0.1}}, {"/p/a.jpg", "/p/b.jpg"}},
         {"the keeper already penalised, near its bar", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)},
-         noDetails, {{"/p/a.jpg", 1.1}, {"/p/b.jpg", 0.1}}, false},
+         noDetails, {{"/p/a.jpg", 1.1}, {"/p/b.jpg", 0.1}}, {"/p/a.jpg"}},
         {"another penalised just over its bar", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.1f)},
-         noDetails, {{"/p/a.jpg", 0.1}, {"/p/b.jpg", 1.2}}, true},
+         noDetails, {{"/p/a.jpg", 0.1}, {"/p/b.jpg", 1.2}}, {"/p/a.jpg", "/p/b.jpg"}},
         {"another unpenalised near its bar", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)},
-         noDetails, {{"/p/a.jpg", 0.1}, {"/p/b.jpg", 0.9}}, false},
+         noDetails, {{"/p/a.jpg", 0.1}, {"/p/b.jpg", 0.9}}, {"/p/a.jpg"}},
         {"the keeper's reading far under its bar", {photo("/p/a.jpg", 1600, 0.5f), photo("/p/b.jpg", 1600, 0.3f)},
-         noDetails, {{"/p/a.jpg", 0.5}, {"/p/b.jpg", 0.1}}, false},
+         noDetails, {{"/p/a.jpg", 0.5}, {"/p/b.jpg", 0.1}}, {"/p/a.jpg"}},
         {"detail chose the keeper, its reading near the bar", {photo("/p/a.jpg", 2400, 0.5f), photo("/p/b.jpg", 1600, 0.3f)},
-         noDetails, {{"/p/a.jpg", 0.9}, {"/p/b.jpg", 0.1}}, false},
+         noDetails, {{"/p/a.jpg", 0.9}, {"/p/b.jpg", 0.1}}, {"/p/a.jpg"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto best = Finder::bestFirst(c.photos, c.details);
-        EXPECT_EQ(SimilarPhotoKeeper::isCloseCall(best, {c.details, c.overlays}, {}), c.close);
+        EXPECT_EQ(SimilarPhotoKeeper::contenders(best, {c.details, c.overlays}, {}), c.contenders);
     }
 }
 
