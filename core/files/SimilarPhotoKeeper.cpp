@@ -654,8 +654,8 @@ Details details(const std::vector<SimilarPhoto>& photos, const std::vector<Judge
 
 } // namespace
 
-Judged judge(const std::string& path, const Thumbnail& thumbnail, const std::optional<std::string>& headerShot) {
-    auto shot = headerShot ? headerShot : ShotStamp::of(path);
+Judged judge(const std::string& path, const Thumbnail& thumbnail, const std::optional<std::string>& knownShot) {
+    auto shot = knownShot ? knownShot : ShotStamp::of(path);
     const auto taken = shot ? ShotStamp::takenAt(*shot) : std::nullopt;
     // The decoding's tables spare a read of the file's header.
     const auto quality = thumbnail.quality ? thumbnail.quality : JpegQuality::of(path);

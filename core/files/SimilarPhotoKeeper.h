@@ -26,10 +26,11 @@ struct Judged {
 };
 
 // The judgement of a photo's decoded thumbnail, with the quality its decoding read (else read
-// from its file) and the stamp of its shot: `headerShot` where its JPEG header was read to carry
-// one (ShotStamp::ofJpegHeader, which reads the same tags), else read from its file.
+// from its file) and the stamp of its shot: `knownShot` where one was read already (from its JPEG
+// header by ShotStamp::ofJpegHeader, which reads the same tags as ShotStamp::of), else read from
+// its file.
 Judged judge(const std::string& path, const Thumbnail& thumbnail,
-             const std::optional<std::string>& headerShot = std::nullopt);
+             const std::optional<std::string>& knownShot = std::nullopt);
 
 // What weigh tells of a group beyond its scores.
 struct Weighed {
