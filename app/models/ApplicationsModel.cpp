@@ -8,6 +8,7 @@
 #include "platform/HomeFolder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tidra {
 
@@ -96,6 +97,7 @@ void ApplicationsModel::setPhase(Phase phase) {
   if (phase == phase_) return;
   phase_ = phase;
   emit phaseChanged();
+  if (phase_ == Phase::ready && !remeasureLater_.empty()) remeasure(std::exchange(remeasureLater_, {}));
 }
 
 void ApplicationsModel::setApps(std::vector<InstalledApp> apps) {
@@ -233,6 +235,7 @@ bool ApplicationsModel::stays(const InstalledApp& app) { return app.needsPasswor
 
 void ApplicationsModel::scan() {
   if (phase_ == Phase::scanning || phase_ == Phase::removing) return;
+  ++scanNumber_;
   setPhase(Phase::scanning);
   setApps({});
   setParts({});

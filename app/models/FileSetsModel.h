@@ -78,6 +78,8 @@ public:
   // Takes these paths out of every set, dropping sets left with fewer than two files, and
   // out of the selection.
   virtual void forget(const std::set<std::string>& paths) = 0;
+  // The path of every file of every set.
+  virtual std::vector<std::string> listedPaths() const = 0;
 
 signals:
   void phaseChanged();

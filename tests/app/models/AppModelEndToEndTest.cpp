@@ -185,6 +185,7 @@ private slots:
 
     std::filesystem::remove_all(home.path(uninstalled.toStdString()));
     model.applications().onRemoved({scheduler.now(), "Applications", cacheBytes, {"Notely"}, 0});
+    model.applications().onWent({{}, {home.path(uninstalled.toStdString())}});
     QTRY_VERIFY(!listed());
     QVERIFY(model.changedItems().empty());
     QCOMPARE(model.safeBytes(), total - cacheBytes);
