@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -69,6 +70,8 @@ struct RemovalRig {
   InMemoryPreferences preferences;
   test::RecordingNotifications notifications;
   std::unique_ptr<AppModel> model;
+  // Readings of the disk figures so far.
+  std::shared_ptr<std::atomic<int>> diskReadings = std::make_shared<std::atomic<int>>(0);
 
   // `remover` removes the file; `list` and the remover's own list show it.
   RemovalRig(const QString& remover, const QString& list) {
@@ -102,6 +105,10 @@ struct RemovalRig {
 
   AppServices services(bool large, bool sets, bool photos, bool apps) const {
     auto services = AppServices::live();
+    services.cleanup.disk = [readings = diskReadings, live = services.cleanup.disk](const std::string& folder) {
+      ++*readings;
+      return live(folder);
+    };
     const auto victimPath = victim;
     services.files.findLargeFiles = [=, stays = stays](auto&&...) {
       return large ? std::vector<LargeFile>{{victimPath, fileBytes, {}}, {stays, fileBytes, {}}}
@@ -225,7 +232,10 @@ private slots:
     const auto partBefore = rig.partBytes();
     if (list == "the app part") QVERIFY(partBefore && *partBefore >= fileBytes);
 
+    const int diskReadings = *rig.diskReadings;
     rig.remove(remover);
+    // The Overview's free space follows what left the disk.
+    QTRY_VERIFY_WITH_TIMEOUT(*rig.diskReadings > diskReadings, 10'000);
 
     if (list == "Large Files") {
       QTRY_COMPARE_WITH_TIMEOUT(model.largeFiles().size(), std::size_t{1}, 10'000);
