@@ -12,6 +12,7 @@
 #include "support/CatalogFixture.h"
 #include "support/FakeDesktop.h"
 #include "support/GitFixture.h"
+#include "support/ProjectsRemoval.h"
 #include "support/InMemoryPreferences.h"
 #include "support/RecordingNotifications.h"
 #include "support/TestScheduler.h"
@@ -168,13 +169,7 @@ struct RemovalRig {
       QVERIFY(monitor.weeklyCheck());
       QTRY_VERIFY_WITH_TIMEOUT(!monitor.isCheckingWeekly(), 30'000);
     } else if (remover == "Projects") {
-      auto& projects = model->projects();
-      projects.setRoots({git.home.root()});
-      projects.scanProjects();
-      QTRY_VERIFY_WITH_TIMEOUT(projects.phase().isReady(), 60'000);
-      QCOMPARE(projects.selectedArtifacts(), (ProjectsModel::Paths{git.repo() + "/node_modules"}));
-      projects.clean();
-      QTRY_VERIFY_WITH_TIMEOUT(projects.phase().isReady(), 60'000);
+      test::removeNodeModules(model->projects(), git);
     } else if (remover == "Applications") {
       auto& applications = model->applications();
       applications.setSelection({app});
