@@ -8,7 +8,6 @@
 #include "platform/HomeFolder.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace tidra {
 
@@ -97,7 +96,7 @@ void ApplicationsModel::setPhase(Phase phase) {
   if (phase == phase_) return;
   phase_ = phase;
   emit phaseChanged();
-  if (phase_ == Phase::ready && !remeasureLater_.empty()) remeasure(std::exchange(remeasureLater_, {}));
+  catchUp();
 }
 
 void ApplicationsModel::setApps(std::vector<InstalledApp> apps) {
@@ -141,6 +140,7 @@ void ApplicationsModel::setConfirming(bool confirming) {
   if (confirming == isConfirming_) return;
   isConfirming_ = confirming;
   emit isConfirmingChanged();
+  catchUp();
 }
 
 void ApplicationsModel::resetKeptParts() {

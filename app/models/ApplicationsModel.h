@@ -130,7 +130,7 @@ public:
   // Apps whose main path is among `paths` leave the list; parts among them leave their app.
   void forget(const std::set<std::string>& paths);
   // Measures again, on a worker, the parts `went` may have shrunk; while a scan or uninstall
-  // runs, once it ends. A part found gone leaves its app. A part keeps its row's tick.
+  // runs or an uninstall is being confirmed, once that is over. A part found gone leaves its app.
   void remeasure(const WhatWent& went);
 
   // The sum of the app's parts; nothing until it is measured, nor for a system app whose
@@ -172,6 +172,11 @@ private:
   // Each touched part as it is now: measured and pinned again, or nothing when gone.
   using Remeasured = std::map<std::string, std::optional<AppPart>>;
   void applyRemeasured(const Remeasured& measured);
+  // Whether the parts' figures may change now: not during a scan or an uninstall, nor under an
+  // open confirmation, whose figure is the figure removed.
+  bool measuresNow() const { return phase_ == Phase::ready && !isConfirming_; }
+  // Runs a remeasure that had to wait, once measuresNow() holds again.
+  void catchUp();
   // Asks the icons of the apps that have none, one each event-loop turn from the next one on.
   void prepareIcons(const std::vector<InstalledApp>& apps);
   Flow iconFlow(std::vector<InstalledApp> apps);

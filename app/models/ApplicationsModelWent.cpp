@@ -6,6 +6,7 @@
 #include "Demo.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tidra {
 
@@ -28,8 +29,9 @@ void ApplicationsModel::forget(const std::set<std::string>& paths) {
 
 void ApplicationsModel::remeasure(const WhatWent& went) {
   if (Demo::isOn()) return;
-  if (phase_ != Phase::ready) {
-    // A scan under way may have measured before the removal; an uninstall moves what it pinned.
+  if (!measuresNow()) {
+    // A scan under way may have measured before the removal; an uninstall moves what it pinned,
+    // and one being confirmed what the sheet shows.
     if (phase_ != Phase::idle) remeasureLater_.add(went);
     return;
   }
@@ -51,9 +53,13 @@ void ApplicationsModel::remeasure(const WhatWent& went) {
           },
           [this, scan = scanNumber_, went](const Remeasured& measured) {
             if (scan != scanNumber_) return;
-            if (phase_ != Phase::ready) return remeasure(went);
+            if (!measuresNow()) return remeasure(went);
             applyRemeasured(measured);
           });
+}
+
+void ApplicationsModel::catchUp() {
+  if (measuresNow() && !remeasureLater_.empty()) remeasure(std::exchange(remeasureLater_, {}));
 }
 
 void ApplicationsModel::applyRemeasured(const Remeasured& measured) {
