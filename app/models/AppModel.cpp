@@ -77,31 +77,16 @@ void AppModel::installHooks() {
     };
   };
   projects_->onCleaned = recorder(true);
-  // An uninstall moves the app's caches and data away, out of rows the cleanup list shows.
-  applications_->onRemoved = [self](const CleanupRecord& record) {
-    if (!self) return;
-    self->record(record, false);
-    self->remeasureItems();
-  };
-  // A projects clean records row by row; the cleanup list is measured again once, when it ends
-  // (a cache that shared files with what went holds them alone now).
-  connect(projects_, &ProjectsModel::phaseChanged, this, [this, cleaning = false]() mutable {
-    if (std::exchange(cleaning, projects_->phase().isCleaning()) && !cleaning) remeasureItems();
-  });
+  applications_->onRemoved = recorder(false);
   duplicates_->onTrashed = recorder(false);
   similarPhotos_->onTrashed = recorder(false);
-  // A file trashed in one view disappears from the others.
+  const auto taking = [self](const WhatWent& went) {
+    if (self) self->took(went);
+  };
+  projects_->onWent = taking;
+  applications_->onWent = taking;
   for (auto* sets : {static_cast<FileSetsModel*>(duplicates_), static_cast<FileSetsModel*>(similarPhotos_)})
-    sets->onGone = [self](const std::set<std::string>& paths) {
-      if (self) self->filesLeft(paths);
-    };
-}
-
-void AppModel::filesLeft(const std::set<std::string>& paths) {
-  dropLargeFiles(paths);
-  duplicates_->forget(paths);
-  similarPhotos_->forget(paths);
-  remeasureItems();
+    sets->onGone = [taking](const std::set<std::string>& paths) { taking(WhatWent{paths, {}}); };
 }
 
 AppModel::~AppModel() {
@@ -196,13 +181,17 @@ void AppModel::setPerformanceTab(PerformanceTab tab) { assign(performanceTab_, t
 void AppModel::setConfirmingClean(bool confirming) {
   assign(isConfirmingClean_, confirming, &AppModel::isConfirmingCleanChanged);
   if (!confirming && trashStale_) remeasureTrash();
+  catchUpItems();
 }
 void AppModel::setDisk(std::optional<DiskUsage> disk) { assign(disk_, disk, &AppModel::diskChanged); }
 void AppModel::setMemory(std::optional<MemorySnapshot> memory) { assign(memory_, memory, &AppModel::memoryChanged); }
 void AppModel::setDeveloperTools(std::vector<DeveloperTool> tools) {
   assign(developerTools_, std::move(tools), &AppModel::developerToolsChanged);
 }
-void AppModel::setCleanupPhase(CleanupPhase phase) { assign(cleanupPhase_, phase, &AppModel::cleanupPhaseChanged); }
+void AppModel::setCleanupPhase(CleanupPhase phase) {
+  assign(cleanupPhase_, phase, &AppModel::cleanupPhaseChanged);
+  catchUpItems();
+}
 void AppModel::setSizes(std::map<std::string, SizeResult> sizes) {
   assign(sizes_, std::move(sizes), &AppModel::sizesChanged);
 }

@@ -3,6 +3,7 @@
 #include "models/CleanSummary.h"
 #include "models/Diagnosis.h"
 #include "models/Section.h"
+#include "models/WhatWent.h"
 #include "runtime/Flow.h"
 #include "runtime/Scheduler.h"
 #include "services/AppServices.h"
@@ -112,6 +113,11 @@ public:
   // A cleanup item measured again after a removal elsewhere (the weekly clean); an item not in
   // the list is left alone.
   void remeasured(const std::string& id, const SizeResult& size);
+  // Every removal, whichever screen made it, ends here: each list forgets what it showed of
+  // what went (a path seen gone at once, one in a place worked in once a look finds it gone)
+  // and shows what the removal may have shrunk at its new size: the cleanup items and the
+  // apps' parts are measured again, and so are the disk figures.
+  void took(const WhatWent& went);
 
   // --- The removal gate
 
@@ -360,12 +366,10 @@ private:
   // Files of `files` still listed and not on their way to the Trash, in the given order.
   std::vector<LargeFile> movable(const std::vector<LargeFile>& files) const;
   void dropLargeFiles(const std::set<std::string>& paths);
-  // Files a screen moved away, or found gone: every list of files forgets them, and the cleanup
-  // list measures its items again, as after an uninstall.
-  void filesLeft(const std::set<std::string>& paths);
-  // After a cleanup: the listed files at or under what `cleaned` names that are gone since go
-  // the way filesLeft() says.
-  void forgetFilesUnder(const std::vector<CleanupItem>& cleaned);
+  // What any list shows by path: files, sets' members, project rows, apps and their parts.
+  std::vector<std::string> listedPaths() const;
+  // Paths known gone leave every list that shows them.
+  void forgetGone(const std::set<std::string>& paths);
 
   // The measured bytes of an item, 0 when unmeasured.
   std::int64_t measuredBytes(const std::string& id) const;
@@ -387,12 +391,17 @@ private:
   // paths elsewhere than the pins the person was shown did: then the item is changed since the
   // scan (changedItems) and false comes back.
   bool repin(const std::string& id, const CleanupAction& pinned);
-  // Measures the Trash again after Tidra changed it; while a confirmation is open or a scan or
-  // clean runs, afterwards instead, so the figure confirmed is the figure erased.
+  // Whether the items' figures may change now: not while a scan or clean runs, nor while a clean
+  // is being confirmed, so the figure confirmed is the figure erased.
+  bool measuresNow() const { return cleanupPhase_ == CleanupPhase::ready && !isConfirmingClean_; }
+  // Measures the Trash again after Tidra changed it; when measuresNow() is false, afterwards.
   void remeasureTrash();
   // Measures every listed item again but the Trash (which has its own) and those whose size a
-  // tool gave, when the list is ready; a result that arrives after another scan began is dropped.
+  // tool gave. While a scan or clean runs or a clean is being confirmed, it runs once that ends
+  // instead; a result that arrives after another scan began is dropped, that scan measures anew.
   void remeasureItems();
+  // Runs a remeasure that had to wait, once measuresNow() holds again.
+  void catchUpItems();
 
   Flow scanFlow();
   Flow scanDemo(std::vector<CleanupItem> demoItems);
@@ -442,6 +451,10 @@ private:
   std::map<std::string, CleanupAction> pinned_;
   // The Trash changed while its figure could not be replaced.
   bool trashStale_ = false;
+  // The same for the other items: a removal came while they could not be measured again.
+  bool itemsStale_ = false;
+  // Counts scans, so a measuring begun before one is told apart.
+  int scanNumber_ = 0;
   // A measurement of the Trash is under way; a change meanwhile asks for one more after it,
   // so a move recorded file by file measures the Trash a few times, not once per file.
   bool trashMeasuring_ = false;

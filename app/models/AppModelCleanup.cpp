@@ -159,6 +159,7 @@ struct AppModel::CleanRun {
 
 void AppModel::scan() {
   if (cleanupPhase_ == CleanupPhase::scanning || cleanupPhase_ == CleanupPhase::cleaning) return;
+  ++scanNumber_;
   setCleanupPhase(CleanupPhase::scanning);
   setItems({});
   setSizes({});
@@ -207,7 +208,12 @@ Flow AppModel::scanFlow() {
 }
 
 void AppModel::remeasureItems() {
-  if (Demo::isOn() || cleanupPhase_ != CleanupPhase::ready) return;
+  if (Demo::isOn() || cleanupPhase_ == CleanupPhase::idle) return;
+  if (!measuresNow()) {
+    itemsStale_ = true;
+    return;
+  }
+  itemsStale_ = false;
   const auto since = PinnedFolder::fineNow();
   for (const auto& item : items_) {
     if (item.knownBytes || TrashPin::entriesFolder(item)) continue;
@@ -215,10 +221,24 @@ void AppModel::remeasureItems() {
             [cleanup = services_.cleanup, home = environment_.home, item, since] {
               return measureItem(cleanup, home, item, since);
             },
-            [this](const Measurement& measured) {
-              if (cleanupPhase_ == CleanupPhase::ready && sizes_.contains(measured.id)) applyMeasurement(measured);
+            [this, scan = scanNumber_](const Measurement& measured) {
+              if (scan != scanNumber_ || !sizes_.contains(measured.id)) return;
+              // Read before a clean that began since, or while one is confirmed: read again after.
+              if (!measuresNow()) return remeasureItems();
+              applyMeasurement(measured);
             });
   }
+}
+
+void AppModel::catchUpItems() {
+  if (!itemsStale_ || !measuresNow()) return;
+  // Next turn: the step that settled the list may measure it itself (a clean's end does).
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (itemsStale_) remeasureItems();
+      },
+      Qt::QueuedConnection);
 }
 
 // Docker and tool items carry their sizes, so measuring them touches no disk.
@@ -358,7 +378,7 @@ Flow AppModel::cleanFlow(std::vector<CleanupItem> list, RemovalLease lease) {
   refreshDisk();
   // Only what went is history: a clean that removed nothing, refused or not, leaves no record.
   if (!run->titles.empty()) record(runRecord(*run), true);
-  forgetFilesUnder(list);
+  took(WhatWent::of(list));
 }
 
 CleanupRecord AppModel::runRecord(const CleanRun& run) const {
@@ -439,6 +459,7 @@ Flow AppModel::passwordFlow(CleanupItem item, RemovalLease lease) {
     setCleanSummary(CleanSummary{0, 0, 0, {{paths.empty() ? item.title : paths.front(), *message}}});
   }
   refreshDisk();
+  if (!message) took(WhatWent::of({item}));
 }
 
 }  // namespace tidra

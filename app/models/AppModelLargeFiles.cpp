@@ -6,12 +6,9 @@
 
 #include <QUuid>
 
-#include "platform/FileAccess.h"
-#include "platform/PathText.h"
 #include "system/PrivacyAccess.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -125,29 +122,6 @@ void AppModel::dropLargeFiles(const std::set<std::string>& paths) {
   setLargeFiles(std::move(files));
 }
 
-void AppModel::forgetFilesUnder(const std::vector<CleanupItem>& cleaned) {
-  std::vector<std::string> places;
-  for (const auto& item : cleaned)
-    for (auto& path : item.action.paths()) places.push_back(std::move(path));
-  std::vector<std::string> listed;
-  for (const auto& file : largeFiles_)
-    if (std::ranges::any_of(places,
-                            [&](const std::string& place) { return sys::PathText::isAtOrInside(file.path, place); }))
-      listed.push_back(file.path);
-  if (listed.empty()) return;
-  runThen(Pool::user, this,
-          [listed] {
-            // Only a file known to be gone: one that cannot be looked at may still be there.
-            std::set<std::string> gone;
-            for (const auto& path : listed)
-              if (sys::entryError(path) == ENOENT) gone.insert(path);
-            return gone;
-          },
-          [this](const std::set<std::string>& gone) {
-            if (!gone.empty()) filesLeft(gone);
-          });
-}
-
 void AppModel::moveToTrash(const std::vector<LargeFile>& files) {
   auto chosen = movable(files);
   if (chosen.empty()) return;
@@ -161,7 +135,7 @@ void AppModel::moveToTrash(const std::vector<LargeFile>& files) {
 
 // The demo leaves the disk and the history file alone; only the list and the records change.
 void AppModel::trashDemo(const std::vector<LargeFile>& files) {
-  filesLeft(pathsOf(files));
+  took(WhatWent{pathsOf(files), {}});
   auto records = records_;
   records.insert(records.begin(), trashRecord(scheduler_.now(), files, 0));
   setRecords(std::move(records));
@@ -208,7 +182,7 @@ Flow AppModel::trashFlow(std::vector<LargeFile> files) {
   }
   for (const auto& file : files) trashing_.erase(file.path);
   setTrashFailures(failures);
-  filesLeft(left);
+  took(WhatWent{left, {}});
   refreshDisk();
 }
 

@@ -43,10 +43,9 @@ bool AppModel::repin(const std::string& id, const CleanupAction& pinned) {
 
 void AppModel::remeasureTrash() {
   if (Demo::isOn()) return;
-  const auto settled = [this] { return cleanupPhase_ == CleanupPhase::ready && !isConfirmingClean_; };
   trashStale_ = true;
   emit trashBytesChanged();
-  if (!settled() || trashMeasuring_) return;
+  if (!measuresNow() || trashMeasuring_) return;
   trashStale_ = false;
   trashMeasuring_ = true;
   const auto listed = std::find_if(items_.begin(), items_.end(),
@@ -59,10 +58,10 @@ void AppModel::remeasureTrash() {
             const auto trash = known ? known : cleanup.trashItem ? cleanup.trashItem(env) : std::nullopt;
             return trash ? std::optional(std::pair{*trash, measureItem(cleanup, env.home, *trash, since)}) : std::nullopt;
           },
-          [this, settled](std::optional<std::pair<CleanupItem, Measurement>> measured) {
+          [this](std::optional<std::pair<CleanupItem, Measurement>> measured) {
             trashMeasuring_ = false;
             if (trashStale_) return remeasureTrash();  // this reading is already old
-            trashStale_ = !settled();
+            trashStale_ = !measuresNow();
             if (!trashStale_ && measured) {
               if (!std::any_of(items_.begin(), items_.end(),
                                [&](const CleanupItem& item) { return item.id == measured->first.id; })) {

@@ -96,6 +96,7 @@ void ApplicationsModel::setPhase(Phase phase) {
   if (phase == phase_) return;
   phase_ = phase;
   emit phaseChanged();
+  catchUp();
 }
 
 void ApplicationsModel::setApps(std::vector<InstalledApp> apps) {
@@ -139,6 +140,7 @@ void ApplicationsModel::setConfirming(bool confirming) {
   if (confirming == isConfirming_) return;
   isConfirming_ = confirming;
   emit isConfirmingChanged();
+  catchUp();
 }
 
 void ApplicationsModel::resetKeptParts() {
@@ -233,6 +235,7 @@ bool ApplicationsModel::stays(const InstalledApp& app) { return app.needsPasswor
 
 void ApplicationsModel::scan() {
   if (phase_ == Phase::scanning || phase_ == Phase::removing) return;
+  ++scanNumber_;
   setPhase(Phase::scanning);
   setApps({});
   setParts({});

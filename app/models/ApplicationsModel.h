@@ -5,6 +5,7 @@
 #include "cleanup/CleanReport.h"
 #include "cleanup/CleanupRecord.h"
 #include "cleanup/PathGuard.h"
+#include "models/WhatWent.h"
 #include "platform/RunningApps.h"
 #include "platform/Thumbnailer.h"
 #include "runtime/Flow.h"
@@ -85,6 +86,8 @@ public:
 
   // Receives one record per uninstall that removed at least one app.
   std::function<void(const CleanupRecord&)> onRemoved;
+  // Receives what each uninstall took, once it ends, so the other lists forget it.
+  std::function<void(const WhatWent&)> onWent;
 
   Phase phase() const { return phase_; }
   const std::vector<InstalledApp>& apps() const { return apps_; }
@@ -122,6 +125,14 @@ public:
   // Starts uninstalling the selected apps; ignored unless ready with a selection.
   void uninstall();
 
+  // The main path and every part of each listed app.
+  std::vector<std::string> listedPaths() const;
+  // Apps whose main path is among `paths` leave the list; parts among them leave their app.
+  void forget(const std::set<std::string>& paths);
+  // Measures again, on a worker, the parts `went` may have shrunk; while a scan or uninstall
+  // runs or an uninstall is being confirmed, once that is over. A part found gone leaves its app.
+  void remeasure(const WhatWent& went);
+
   // The sum of the app's parts; nothing until it is measured, nor for a system app whose
   // package manager gave no size.
   std::optional<std::int64_t> bytes(const InstalledApp& app) const;
@@ -157,7 +168,15 @@ private:
   Flow scanDemo();
   Flow uninstallFlow(std::vector<InstalledApp> apps, std::set<std::string> kept);
   Flow uninstallDemo(std::vector<InstalledApp> apps, std::set<std::string> kept);
-  void finish(UninstallSummary summary);
+  void finish(UninstallSummary summary, WhatWent went);
+  // Each touched part as it is now: measured and pinned again, or nothing when gone.
+  using Remeasured = std::map<std::string, std::optional<AppPart>>;
+  void applyRemeasured(const Remeasured& measured);
+  // Whether the parts' figures may change now: not during a scan or an uninstall, nor under an
+  // open confirmation, whose figure is the figure removed.
+  bool measuresNow() const { return phase_ == Phase::ready && !isConfirming_; }
+  // Runs a remeasure that had to wait, once measuresNow() holds again.
+  void catchUp();
   // Asks the icons of the apps that have none, one each event-loop turn from the next one on.
   void prepareIcons(const std::vector<InstalledApp>& apps);
   Flow iconFlow(std::vector<InstalledApp> apps);
@@ -195,6 +214,10 @@ private:
   bool isConfirming_ = false;
   std::optional<UninstallSummary> summary_;
   std::optional<QString> removingName_;
+  // What removals took while the parts could not be measured again.
+  WhatWent remeasureLater_;
+  // Counts scans, so a measuring begun before one is told apart.
+  int scanNumber_ = 0;
   std::string home_;
   PathGuard guardian_;
   std::vector<std::string> folders_;

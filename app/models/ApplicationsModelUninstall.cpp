@@ -59,7 +59,7 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
       failures.push_back({app.path, app.name + " is still open. Quit it, then try again."});
   }
   if (removal.empty()) {
-    finish({{}, 0, std::move(failures)});
+    finish({{}, 0, std::move(failures)}, {});
     co_return;
   }
 
@@ -89,9 +89,11 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
   });
 
   UninstallSummary summary;
+  WhatWent went;
   for (const auto& app : removal) {
     setRemovingName(QString::fromStdString(app.name));
     const auto going = leaving(app, kept);
+    for (const auto& part : going) went.places.insert(part.path);
     std::vector<std::string> leftovers;
     for (const auto& part : going)
       if (part.path != app.mainPath()) leftovers.push_back(part.path);
@@ -114,7 +116,7 @@ Flow ApplicationsModel::uninstallFlow(std::vector<InstalledApp> apps, std::set<s
     forgetApp(app);
   }
   summary.failures = std::move(failures);
-  finish(std::move(summary));
+  finish(std::move(summary), std::move(went));
 }
 
 void ApplicationsModel::noteStayedFolder(const InstalledApp& app, UninstallSummary& summary) {
@@ -131,18 +133,22 @@ AppPins::Pins ApplicationsModel::pinsOf(const std::vector<InstalledApp>& apps) c
 
 Flow ApplicationsModel::uninstallDemo(std::vector<InstalledApp> apps, std::set<std::string> kept) {
   UninstallSummary summary;
+  WhatWent went;
   for (const auto& app : apps) {
     setRemovingName(QString::fromStdString(app.name));
     co_await sleepFor(scheduler, demoPause);
-    for (const auto& part : leaving(app, kept)) summary.trashed += part.bytes;
+    for (const auto& part : leaving(app, kept)) {
+      summary.trashed += part.bytes;
+      went.places.insert(part.path);
+    }
     noteStayedFolder(app, summary);
     summary.apps.push_back(app.name);
     forgetApp(app);
   }
-  finish(std::move(summary));
+  finish(std::move(summary), std::move(went));
 }
 
-void ApplicationsModel::finish(UninstallSummary summary) {
+void ApplicationsModel::finish(UninstallSummary summary, WhatWent went) {
   setRemovingName(std::nullopt);
   resetKeptParts();
   const bool removedAny = !summary.apps.empty();
@@ -153,6 +159,7 @@ void ApplicationsModel::finish(UninstallSummary summary) {
   setSummary(std::move(summary));
   setPhase(Phase::ready);
   if (removedAny && onRemoved) onRemoved(record);
+  if (onWent) onWent(went);
 }
 
 }  // namespace tidra

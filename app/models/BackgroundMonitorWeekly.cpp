@@ -99,8 +99,10 @@ Flow BackgroundMonitor::weeklyClean(std::vector<Candidate> safe) {
   // Recorded as each item finishes, so a process killed outright loses at most the item in hand.
   record.run = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   int refusedItems = 0;
+  std::vector<CleanupItem> attempted;
   for (const auto& candidate : safe) {
     if (model.isWindingDown()) break;
+    attempted.push_back(candidate.item);
     // Counted by the removal itself: what left since the check (moved aside, taken by another
     // program or a second Tidra) was not freed by this clean.
     auto cleanItem = [cleanup, guardian, candidate] {
@@ -121,7 +123,8 @@ Flow BackgroundMonitor::weeklyClean(std::vector<Candidate> safe) {
     record.date = model.scheduler().now();
     model.record(record, true);
   }
-  model.refreshDisk();
+  // Whatever the lists show of what went leaves them; the disk figures are read again.
+  model.took(WhatWent::of(attempted));
   // A clean that removed nothing and was refused nowhere says nothing.
   if (record.items.empty() && refusedItems == 0) co_return;
   notifications.post(Notifier::weeklyCleaned(record.freedBytes, refusedItems));

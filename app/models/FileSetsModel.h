@@ -45,7 +45,7 @@ public:
   // after each file, each time under the move's run and holding everything it moved so far.
   std::function<void(const CleanupRecord&)> onTrashed;
   // Receives, after every move, the paths that left the disk (moved, or found already gone),
-  // so the other list can forget them too.
+  // so every other list forgets them too (AppModel::took).
   std::function<void(const std::set<std::string>&)> onGone;
 
   Phase phase() const { return phase_; }
@@ -78,6 +78,8 @@ public:
   // Takes these paths out of every set, dropping sets left with fewer than two files, and
   // out of the selection.
   virtual void forget(const std::set<std::string>& paths) = 0;
+  // The path of every file of every set.
+  virtual std::vector<std::string> listedPaths() const = 0;
 
 signals:
   void phaseChanged();

@@ -4,6 +4,7 @@
 #include "cleanup/PathGuard.h"
 #include "models/CleanSummary.h"
 #include "models/ProjectsPhase.h"
+#include "models/WhatWent.h"
 #include "projects/ProjectScan.h"
 #include "runtime/Flow.h"
 #include "services/ProjectServices.h"
@@ -70,6 +71,13 @@ public:
 
   // Receives the record of each removal; the central model installs it.
   std::function<void(const CleanupRecord&)> onCleaned;
+  // Receives what each removal took, once it ends, so the other lists forget it.
+  std::function<void(const WhatWent&)> onWent;
+
+  // The path of every row.
+  std::vector<std::string> listedPaths() const;
+  // Rows at these paths leave the list and the selection; during a removal, once it ends.
+  void forget(const Paths& paths);
 
   // The folders searched when the person chose none.
   std::vector<std::string> usualRoots() const { return services_.defaultRoots(home_); }
@@ -137,6 +145,8 @@ private:
   // `project` is the artifact's project folder, empty for a worktree.
   Job<RowOutcome> removeRow(CleanupAction action, std::string path, std::string project = {}) const;
   void finishClean(const ProjectScan& scan, const Removal& removal);
+  // Shows `scan` without the rows at `paths`, and unticks them.
+  void dropRows(const ProjectScan& scan, const Paths& paths);
   // The history texts of the rows of which something went, worktrees first.
   static std::vector<std::string> itemsOf(const Removal& removal, const std::vector<ProjectScan::WorktreeRow>& worktrees,
                                           const std::vector<ProjectScan::ArtifactRow>& artifacts);
@@ -172,6 +182,8 @@ private:
   // scan never reaches a later one.
   std::shared_ptr<StopFlag> stopFlag_;
   std::uint64_t scanGeneration_ = 0;
+  // Rows found gone while a removal ran, forgotten when it ends.
+  Paths goneMeanwhile_;
   // Roots chosen while a removal ran, applied when it ends.
   std::optional<std::vector<std::string>> pendingRoots_;
   bool finishingSoon_ = false;

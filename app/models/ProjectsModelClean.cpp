@@ -5,6 +5,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace tidra {
 
 using namespace std::chrono_literals;
@@ -136,19 +138,48 @@ void ProjectsModel::finishClean(const ProjectScan& scan, const Removal& removal)
   Paths done = removal.named;
   done.insert(removal.worktrees.begin(), removal.worktrees.end());
   done.insert(removal.artifacts.begin(), removal.artifacts.end());
-  setScan(scan.removing(done, done));
   Paths changed = changedRows_;
   changed.insert(removal.changed.begin(), removal.changed.end());
   setChangedRows(std::move(changed));
+  done.merge(std::exchange(goneMeanwhile_, {}));
+  dropRows(scan, done);
+  setPhase(Phase::Ready{});
+  if (onWent) {
+    WhatWent went{removal.worktrees, removal.named};
+    went.gone.insert(removal.artifacts.begin(), removal.artifacts.end());
+    onWent(went);
+  }
+  if (auto roots = std::exchange(pendingRoots_, std::nullopt)) setRoots(std::move(*roots));
+}
+
+std::vector<std::string> ProjectsModel::listedPaths() const {
+  std::vector<std::string> paths;
+  if (!scan_) return paths;
+  for (const auto& row : scan_->worktrees) paths.push_back(row.worktree.path);
+  for (const auto& row : scan_->artifacts) paths.push_back(row.path);
+  return paths;
+}
+
+void ProjectsModel::forget(const Paths& paths) {
+  // The removal under way drops its rows from the scan it started with: these go with them.
+  if (phase_.isCleaning()) {
+    goneMeanwhile_.insert(paths.begin(), paths.end());
+    return;
+  }
+  const auto listed = listedPaths();
+  if (std::any_of(listed.begin(), listed.end(), [&](const std::string& path) { return paths.contains(path); }))
+    dropRows(*scan_, paths);
+}
+
+void ProjectsModel::dropRows(const ProjectScan& scan, const Paths& paths) {
+  setScan(scan.removing(paths, paths));
   Paths worktrees = selectedWorktrees_, artifacts = selectedArtifacts_;
-  for (const auto& path : done) {
+  for (const auto& path : paths) {
     worktrees.erase(path);
     artifacts.erase(path);
   }
   setSelectedWorktrees(std::move(worktrees));
   setSelectedArtifacts(std::move(artifacts));
-  setPhase(Phase::Ready{});
-  if (auto roots = std::exchange(pendingRoots_, std::nullopt)) setRoots(std::move(*roots));
 }
 
 }  // namespace tidra

@@ -55,6 +55,13 @@ public:
     setSelection(std::move(selection));
   }
 
+  std::vector<std::string> listedPaths() const override {
+    std::vector<std::string> paths;
+    for (const auto& group : groups_)
+      for (const auto& member : membersOf(group)) paths.push_back(member.path);
+    return paths;
+  }
+
 protected:
   using FileSetsModel::FileSetsModel;
 

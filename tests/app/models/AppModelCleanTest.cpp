@@ -397,9 +397,47 @@ private slots:
       fake.disk->bytes[fakePath("cache.notely")] = 0;
     }
     model.applications().onRemoved({fake.scheduler.now(), "Applications", 6'300'000, {"Notely"}, 0});
+    model.applications().onWent({{}, {fakePath("cache.notely")}});
     QTRY_COMPARE(model.sizes().at("cache.notely").bytes, std::int64_t{0});
     QCOMPARE(model.sizes().at("npm.cache").bytes, std::int64_t{25'000'000});
     QCOMPARE(model.records().front().source, std::string("Applications"));
+  }
+
+  // A removal elsewhere while the list is busy: the row it changed is measured again once the
+  // scan, the clean or the confirmation is over, not left at the figure read before.
+  void aRemeasureThatMustWaitRunsAfterwards_data() {
+    QTest::addColumn<QString>("busy");
+    for (const auto* busy : {"scan", "clean", "confirmation"}) QTest::newRow(busy) << QString(busy);
+  }
+
+  void aRemeasureThatMustWaitRunsAfterwards() {
+    QFETCH(QString, busy);
+    FakeModel fake;
+    auto& model = scanned(fake, {{fakeItem("a"), 10}, {fakeItem("cache.notely"), 6'300'000}});
+    auto hold = std::make_shared<Latch>();
+    const auto release = qScopeGuard([&] { hold->open(); });
+    if (busy == "scan") {
+      fake.disk->measureLatches["a"] = hold;
+      model.scan();
+      QTRY_VERIFY(model.sizes().contains("cache.notely"));
+    } else if (busy == "clean") {
+      fake.disk->cleanLatches[fakePath("a")] = hold;
+      model.setSelection({"a"});
+      model.clean();
+      QTRY_COMPARE(fake.disk->cleanStarts.load(), 1);
+    } else {
+      model.setConfirmingClean(true);
+    }
+    {
+      std::lock_guard lock(fake.disk->mutex);
+      fake.disk->bytes[fakePath("cache.notely")] = 0;
+    }
+    model.applications().onWent({{}, {fakePath("cache.notely")}});
+    QCoreApplication::processEvents();
+    hold->open();
+    model.setConfirmingClean(false);
+    waitUntilReady(model);
+    QTRY_COMPARE(model.sizes().at("cache.notely").bytes, std::int64_t{0});
   }
 
   // After a clean each attempted row is back at its default tick.

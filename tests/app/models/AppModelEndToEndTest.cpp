@@ -8,6 +8,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FileProbe.h"
 #include "support/GitFixture.h"
+#include "support/ProjectsRemoval.h"
 #include "models/ProjectsModel.h"
 #include "support/CatalogFixture.h"
 #include "support/ScopedVariable.h"
@@ -185,6 +186,7 @@ private slots:
 
     std::filesystem::remove_all(home.path(uninstalled.toStdString()));
     model.applications().onRemoved({scheduler.now(), "Applications", cacheBytes, {"Notely"}, 0});
+    model.applications().onWent({{}, {home.path(uninstalled.toStdString())}});
     QTRY_VERIFY(!listed());
     QVERIFY(model.changedItems().empty());
     QCOMPARE(model.safeBytes(), total - cacheBytes);
@@ -205,13 +207,7 @@ private slots:
     scanUntilReady(model);
     QCOMPARE(model.sizes().at("bun.cache").bytes, std::int64_t{0});
 
-    auto& projects = model.projects();
-    projects.setRoots({git.home.root()});
-    projects.scanProjects();
-    QTRY_VERIFY_WITH_TIMEOUT(projects.phase().isReady(), 60'000);
-    QCOMPARE(projects.selectedArtifacts(), (ProjectsModel::Paths{git.repo() + "/node_modules"}));
-    projects.clean();
-    QTRY_VERIFY_WITH_TIMEOUT(projects.phase().isReady(), 60'000);
+    test::removeNodeModules(model.projects(), git);
     QVERIFY(!std::filesystem::exists(git.repo() + "/node_modules"));
     QTRY_COMPARE(model.sizes().at("bun.cache").bytes, test::allocated(shared));
   }

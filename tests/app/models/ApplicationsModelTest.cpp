@@ -6,6 +6,7 @@
 #include "support/FakeRunningApps.h"
 #include "support/FakeThumbnailer.h"
 #include "support/Latch.h"
+#include "support/SettlePools.h"
 #include "support/TempHome.h"
 #include "platform/HomeFolder.h"
 #include "support/TestScheduler.h"
@@ -744,6 +745,30 @@ private slots:
     QCOMPARE(model.summary()->apps, std::vector<std::string>{"Tool"});
     QCOMPARE(QFile::exists(QString::fromStdString(settings)), !leaves);
     QCOMPARE(model.summary()->failures.empty(), leaves);
+  }
+
+  // A removal elsewhere takes an app's cache folder: while the uninstall sheet is open its
+  // figures stay as confirmed; once it closes, the part leaves the app, which stays listed.
+  void aPartTakenElsewhereLeavesOnceTheSheetCloses() {
+    test::TempHome home;
+    const auto cache = home.path(".cache/notely");
+    const auto notely = app("Notely", 1'000, {{cache, 6'000}});
+    ApplicationsFixture fixture({notely}, home.root());
+    fixture.scan();
+    const auto app = notely.path();
+    const auto partsOf = [&] {
+      std::vector<std::string> paths;
+      for (const auto& part : fixture.model.parts().at(app)) paths.push_back(part.path);
+      return paths;
+    };
+    fixture.model.setConfirming(true);
+    fixture.model.remeasure({{}, {cache}});
+    test::settlePools();
+    QCOMPARE(partsOf(), (std::vector<std::string>{app, cache}));
+    fixture.model.setConfirming(false);
+    QTRY_COMPARE(partsOf(), std::vector<std::string>{app});
+    QCOMPARE(namesOf(fixture.model.apps()), std::vector<std::string>{"Notely"});
+    QCOMPARE(*fixture.model.bytes(fixture.model.apps().front()), std::int64_t{1'000});
   }
 
   void demoUninstallTouchesNothing() {
