@@ -205,7 +205,7 @@ void ProjectsModel::selectDefaults(const ProjectScan& scan) {
     if (row.worktree.isFinished() && !row.isInUse && row.lastChange.value_or(Date::min()) < worktreeCutoff)
       worktrees.insert(row.worktree.path);
   for (const auto& row : scan.artifacts)
-    if (row.kind.safety == Safety::safe && row.projectLastChange.value_or(Date::min()) < artifactCutoff)
+    if (row.kind.safety == Safety::safe && !row.isInUse && row.projectLastChange.value_or(Date::min()) < artifactCutoff)
       artifacts.insert(row.path);
   setSelectedWorktrees(std::move(worktrees));
   setSelectedArtifacts(std::move(artifacts));

@@ -84,12 +84,14 @@ std::optional<QString> LiveLoginItem::setEnabled(bool on) {
     if (!existing.exists() || existing.remove()) return std::nullopt;
     return existing.errorString() + u'.';
   }
-  if (!QDir().mkpath(QFileInfo(file).absolutePath())) return QStringLiteral("Could not create the autostart folder.");
+  if (!QDir().mkpath(folder())) return QStringLiteral("Could not create the autostart folder.");
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly) || out.write(entryText(program).toUtf8()) < 0 || !out.commit())
     return out.errorString() + u'.';
   return std::nullopt;
 }
+
+QString LiveLoginItem::folder() const { return QFileInfo(file).absolutePath(); }
 
 std::optional<QString> FakeLoginItem::setEnabled(bool on) {
   ++calls;

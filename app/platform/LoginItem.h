@@ -14,6 +14,8 @@ public:
   virtual bool isEnabled() const = 0;
   // Nothing when done, else what went wrong, in a short sentence.
   virtual std::optional<QString> setEnabled(bool on) = 0;
+  // The folder the entry goes in, for the person to check when it cannot be written.
+  virtual QString folder() const = 0;
 };
 
 // An XDG autostart entry, by default in the user's autostart folder (sys::configFolder, so
@@ -26,6 +28,7 @@ public:
 
   bool isEnabled() const override;
   std::optional<QString> setEnabled(bool on) override;
+  QString folder() const override;
 
   static QString defaultFile();
   // The program of the installed launcher entry (found in the XDG data folders), else the
@@ -47,8 +50,10 @@ class FakeLoginItem final : public LoginItem {
 public:
   bool isEnabled() const override { return enabled; }
   std::optional<QString> setEnabled(bool on) override;
+  QString folder() const override { return place; }
 
   bool enabled = false;
+  QString place = QStringLiteral("/home/user/.config/autostart");
   std::optional<QString> failure;
   int calls = 0;
 };

@@ -48,6 +48,9 @@ struct ProjectScan {
         // The folder's number in the scan's account.
         std::int32_t owner = 0;
         Pin pin = {};
+        // A running process works in the project folder or below it (a dev server, a program
+        // run from its virtual environment): the folder may be in use.
+        bool isInUse = false;
 
         const std::string& id() const { return path; }
         // Last component of `projectPath`; a trailing "/" is ignored and "/" stays "/".

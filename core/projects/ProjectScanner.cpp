@@ -164,6 +164,12 @@ std::int64_t apparentOf(const SpaceAccount& account, const std::vector<std::int3
     return bytes;
 }
 
+// Whether a running process works in `folder` or below it.
+bool inUse(const std::string& folder, const std::vector<std::string>& workingDirectories) {
+    return std::any_of(workingDirectories.begin(), workingDirectories.end(),
+                       [&](const std::string& directory) { return isAtOrInside(directory, folder); });
+}
+
 std::vector<ProjectScan::WorktreeRow> worktreeRows(const Material& material, const std::vector<std::string>& workingDirectories) {
     std::vector<ProjectScan::WorktreeRow> rows;
     const auto first = std::int32_t(material.artifacts.size());
@@ -176,8 +182,7 @@ std::vector<ProjectScan::WorktreeRow> worktreeRows(const Material& material, con
             row.generated.push_back(material.artifacts[artifact].path);
             row.owners.push_back(std::int32_t(artifact));
         }
-        row.isInUse = std::any_of(workingDirectories.begin(), workingDirectories.end(),
-                                  [&](const std::string& folder) { return isAtOrInside(folder, worktree.path); });
+        row.isInUse = inUse(worktree.path, workingDirectories);
         row.apparentBytes = apparentOf(material.account, row.owners);
         row.realBytes = material.account.freed({row.owners.begin(), row.owners.end()});
         row.pin = pinOf(material.pins, worktree.path);
@@ -186,7 +191,8 @@ std::vector<ProjectScan::WorktreeRow> worktreeRows(const Material& material, con
     return rows;
 }
 
-std::vector<ProjectScan::ArtifactRow> artifactRows(const Material& material, const Guardian& guardian) {
+std::vector<ProjectScan::ArtifactRow> artifactRows(const Material& material, const Guardian& guardian,
+                                                   const std::vector<std::string>& workingDirectories) {
     std::vector<ProjectScan::ArtifactRow> rows;
     for (std::size_t index = 0; index < material.artifacts.size(); ++index) {
         const auto& artifact = material.artifacts[index];
@@ -194,7 +200,7 @@ std::vector<ProjectScan::ArtifactRow> artifactRows(const Material& material, con
         if (liesInRemovable(artifact.path, material.kept) || !guardian(artifact.path)) continue;
         rows.push_back({artifact.path, artifact.kind, artifact.project, lastChangeOf(material.changes, artifact.project),
                         material.account.apparent[index], material.account.freed({owner}), owner,
-                        pinOf(material.pins, artifact.path)});
+                        pinOf(material.pins, artifact.path), inUse(artifact.project, workingDirectories)});
     }
     return rows;
 }
@@ -268,8 +274,8 @@ ProjectScan scan(const std::vector<std::string>& roots, const std::string& home,
 
     const auto changes = lastChanges(found.projects);
     const Material material{found.artifacts, kept, account, changes, pins};
-    ProjectScan result{roots, artifactRows(material, guardian), worktreeRows(material, resolvedAll(workingDirectories)),
-                       account};
+    const auto working = resolvedAll(workingDirectories);
+    ProjectScan result{roots, artifactRows(material, guardian, working), worktreeRows(material, working), account};
     sortArtifacts(result.artifacts);
     sortWorktrees(result.worktrees);
     return result;

@@ -65,7 +65,8 @@ std::vector<std::string> cacheFolders(const std::string& home);
 // worktree of a repository under the roots is searched for artifacts even when it lies
 // outside them. Artifact folders inside a removable worktree are part of the worktree's row,
 // not rows of their own. A worktree is in use when one of `workingDirectories` (resolved
-// through links) is its folder or lies below it.
+// through links) is its folder or lies below it, an artifact when one is its project's folder
+// or lies below that.
 // Every artifact row and every removable worktree row carries its pin, read from `home` just
 // before everything is measured (ProjectScan::Pin): a removal then takes only what was there
 // to be measured. A folder that cannot be reached from `home` without a link pins nothing.

@@ -31,7 +31,7 @@ struct Worktree {
             bool operator==(const PullRequestClosed&) const = default;
         };
         struct UnpushedCommits {
-            int count;
+            int count;  // commits on no remote and, for a branch, not in the default branch
             bool operator==(const UnpushedCommits&) const = default;
         };
         struct UncommittedChanges {

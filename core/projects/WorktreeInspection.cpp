@@ -106,11 +106,14 @@ bool remoteBranchGone(const Record& record, const Git& git) {
     return succeeded(output) && output->standardOutput.find("[gone]") != std::string::npos;
 }
 
-State commitCountState(const Record& record, const Git& git) {
-    // Without a branch, a commit on no local branch is reachable from this worktree alone.
-    const std::vector<std::string> arguments =
-        record.branch ? std::vector<std::string>{"rev-list", "--count", "HEAD", "--not", "--remotes"}
-                      : std::vector<std::string>{"rev-list", "--count", "HEAD", "--not", "--branches", "--remotes"};
+// The commits that live only in this worktree's history: on no remote, and, for a branch, not
+// in the default branch either, which keeps them after the worktree goes (in a repository that
+// was never pushed, every commit is on no remote). Without a branch, a commit on no local
+// branch is reachable from this worktree alone.
+State commitCountState(const Record& record, const std::optional<std::string>& main, const Git& git) {
+    std::vector<std::string> arguments{"rev-list", "--count", "HEAD", "--not", "--remotes"};
+    if (!record.branch) arguments.push_back("--branches");
+    else if (main) arguments.push_back(*main);
     const auto output = git(record.path, arguments);
     const auto count = succeeded(output) ? GitOutput::integer(output->standardOutput) : std::nullopt;
     if (!count || *count < 0 || *count > INT_MAX) return State::UntrackedFiles{{"git rev-list failed"}};
@@ -125,7 +128,7 @@ State historyState(const Record& record, const std::optional<std::string>& main,
         return State::Merged{std::string(sys::PathText::lastComponent(*main))};
     if (auto state = pullRequestState(record, pulls, git)) return *state;
     if (remoteBranchGone(record, git)) return State::RemoteBranchDeleted{};
-    return commitCountState(record, git);
+    return commitCountState(record, main, git);
 }
 
 Worktree unchecked(const Record& record, const std::string& repository, State state) {

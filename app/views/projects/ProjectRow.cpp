@@ -62,7 +62,7 @@ void ProjectRow::showArtifact(const ProjectScan::ArtifactRow& row, bool selected
   setControl(true, selected, editable && !changedSinceScan, relative);
   changed->setVisible(changedSinceScan);
   title->setText(fontMetrics().elidedText(relative, Qt::ElideMiddle, 420));
-  inUse->hide();
+  inUse->setVisible(row.isInUse);
   yourCall->setVisible(row.kind.safety == Safety::review);
   detail->setText(ProjectsTexts::artifactExplanation(row));
   warning->hide();

@@ -2,6 +2,8 @@
 
 #include "views/Formats.h"
 
+#include <QFile>
+
 namespace tidra::SettingsTexts {
 
 QString weeklyStatus(const std::optional<Date>& lastCheck, Date now) {
@@ -21,9 +23,9 @@ const std::vector<std::pair<QString, int>>& idleHourChoices() {
   return choices;
 }
 
-QString loginProblem(const QString& reason) {
-  return QStringLiteral("The system refused: ") + reason +
-         QStringLiteral(" Check that ~/.config/autostart can be written.");
+QString loginProblem(const QString& reason, const QString& folder, const std::string& home) {
+  return QStringLiteral("The system refused: ") + reason + QStringLiteral(" Check that ") +
+         Formats::tildePath(QFile::encodeName(folder).toStdString(), home) + QStringLiteral(" can be written.");
 }
 
 QString trayToggle() { return QStringLiteral("Show Tidra in the tray"); }

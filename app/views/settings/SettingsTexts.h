@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <string>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,7 +23,8 @@ const std::vector<std::pair<QString, int>>& idleHourChoices();
 QString trayToggle();
 QString alertsNote();
 // The message under "Open Tidra at login" when the autostart entry could not be written or
-// removed; `reason` is the file system's own sentence.
-QString loginProblem(const QString& reason);
+// removed; `reason` is the file system's own sentence, `folder` where the entry goes, named
+// with `home` as "~".
+QString loginProblem(const QString& reason, const QString& folder, const std::string& home);
 
 }  // namespace tidra::SettingsTexts

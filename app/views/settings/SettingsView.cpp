@@ -13,6 +13,8 @@
 #include "views/settings/FormSection.h"
 #include "views/settings/SettingsTexts.h"
 
+#include "platform/HomeFolder.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QShortcut>
@@ -173,7 +175,8 @@ FormSection* SettingsView::makeUpdates() {
 
 void SettingsView::setOpensAtLogin(bool wanted) {
   const auto problem = desktop.loginItem.setEnabled(wanted);
-  loginProblem->setText(problem ? SettingsTexts::loginProblem(*problem) : QString());
+  loginProblem->setText(
+      problem ? SettingsTexts::loginProblem(*problem, desktop.loginItem.folder(), sys::homeFolder()) : QString());
   loginProblem->setVisible(problem.has_value());
   // The switch always ends on the real state, whatever was asked for.
   const QSignalBlocker quiet(opensAtLogin);

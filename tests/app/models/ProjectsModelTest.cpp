@@ -153,7 +153,10 @@ private slots:
   void aScanPublishesItsResultWithTheDefaultSelection() {
     ProjectsFixture f;
     const auto now = f.scheduler.now();
-    f.gate->results = {scanOf({artifact("/p/a/node_modules", "/p/a", 10, now - 31 * 24h)})};
+    // A dev server still runs in /p/b, whose files have not changed for as long.
+    auto running = artifact("/p/b/.next", "/p/b", 20, now - 31 * 24h);
+    running.isInUse = true;
+    f.gate->results = {scanOf({artifact("/p/a/node_modules", "/p/a", 10, now - 31 * 24h), running})};
     auto model = f.model();
     model->scanProjects();
     QVERIFY(model->phase().isScanning());

@@ -3,6 +3,7 @@
 #include "platform/LoginItem.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -59,10 +60,12 @@ private slots:
     if (configHome.isNull()) qunsetenv("XDG_CONFIG_HOME");
     else qputenv("XDG_CONFIG_HOME", configHome);
     const QString file = LiveLoginItem::defaultFile();
+    const QString folder = LiveLoginItem().folder();
     qputenv("HOME", oldHome);
     if (hadConfig) qputenv("XDG_CONFIG_HOME", oldConfig);
     else qunsetenv("XDG_CONFIG_HOME");
     QCOMPARE(file, expected);
+    QCOMPARE(folder, QFileInfo(expected).absolutePath());
   }
 
   void theInstalledProgramWinsOverTheBuildFolder() {

@@ -71,6 +71,9 @@ TEST(ProjectScannerTest, RowsOwnersAndTotalsOfARepositoryWithTwoWorktrees) {
     EXPECT_EQ(result.artifacts[0].projectPath, p.git.repo());
     EXPECT_EQ(result.artifacts[1].path, p.dirty + "/node_modules");
     EXPECT_EQ(result.artifacts[1].projectPath, p.dirty);
+    // Someone works in the dirty worktree, so its project's folders are in use; no one in the repository.
+    EXPECT_FALSE(result.artifacts[0].isInUse);
+    EXPECT_TRUE(result.artifacts[1].isInUse);
     for (const auto& row : result.artifacts) {
         EXPECT_EQ(row.kind.folder, "node_modules");
         EXPECT_EQ(row.realBytes, 0) << row.path;  // its one file is shared with the other two

@@ -121,6 +121,15 @@ const Row rows[] = {
          return Scene{wt};
      },
      {State::UnpushedCommits{2}, true}},
+    {"never pushed: the default branch's own commits are not the branch's",
+     [](GitFixture& f) {
+         f.git(f.repo(), {"remote", "remove", "origin"});
+         f.commit(f.repo(), "main.txt");
+         const auto wt = f.addWorktree("u", "u");
+         f.commit(wt, "1.txt");
+         return Scene{wt};
+     },
+     {State::UnpushedCommits{1}, true}},
     {"pushed, not merged",
      [](GitFixture& f) {
          const auto wt = f.addWorktree("p", "p");

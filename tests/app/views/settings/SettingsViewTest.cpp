@@ -4,6 +4,7 @@
 #include "Demo.h"
 #include "Updater.h"
 #include "platform/AutostartEntry.h"
+#include "platform/HomeFolder.h"
 #include "platform/LoginItem.h"
 #include "platform/UrlOpener.h"
 #include "settings/Preference.h"
@@ -224,13 +225,13 @@ private slots:
   void aRefusedLoginItemShowsWhyAndTheRealState() {
     SettingsRig settings;
     settings.fakeLogin.failure = QStringLiteral("Permission denied.");
+    settings.fakeLogin.place = QString::fromStdString(sys::homeFolder()) + "/dotfiles/config/autostart";
     settings.toggle("opensAtLogin");
     QCOMPARE(settings.find("opensAtLogin")->isChecked(), false);
     auto* problem = settings.find<QLabel>("loginProblem");
     QVERIFY(!problem->isHidden());
-    QCOMPARE(problem->text(), SettingsTexts::loginProblem("Permission denied."));
-    QCOMPARE(problem->text(),
-             QStringLiteral("The system refused: Permission denied. Check that ~/.config/autostart can be written."));
+    QCOMPARE(problem->text(), QStringLiteral("The system refused: Permission denied. Check that "
+                                             "~/dotfiles/config/autostart can be written."));
 
     settings.fakeLogin.failure.reset();
     settings.toggle("opensAtLogin");
@@ -299,6 +300,25 @@ private slots:
     const auto now = settings.rig.scheduler.now();
     QCOMPARE(settings.find<QLabel>("weeklyStatus")->text(), SettingsTexts::weeklyStatus(now, now));
     QTRY_VERIFY(!settings.rig.monitor->isCheckingWeekly());
+  }
+
+  // The hint names the folder the entry really goes in, wherever XDG_CONFIG_HOME moved it.
+  void theLoginHintNamesTheAutostartFolder_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("default") << "/home/ann/.config/autostart" << "/home/ann" << "~/.config/autostart";
+    QTest::newRow("moved inside home") << "/home/ann/dotfiles/config/autostart" << "/home/ann" << "~/dotfiles/config/autostart";
+    QTest::newRow("outside home") << "/srv/ann-config/autostart" << "/home/ann" << "/srv/ann-config/autostart";
+    QTest::newRow("sibling of home") << "/home/anna/.config/autostart" << "/home/ann" << "/home/anna/.config/autostart";
+  }
+
+  void theLoginHintNamesTheAutostartFolder() {
+    QFETCH(QString, folder);
+    QFETCH(QString, home);
+    QFETCH(QString, named);
+    QCOMPARE(SettingsTexts::loginProblem("Read-only file system.", folder, home.toStdString()),
+             "The system refused: Read-only file system. Check that " + named + " can be written.");
   }
 
   void weeklyStatusTexts() {
