@@ -16,6 +16,10 @@ std::string_view lastComponent(std::string_view path);
 // chooses what a bare name lives in.
 std::string_view parentFolder(std::string_view path);
 
+// The path without the "/"s it ends in, but "/" for the root ("/a//" → "/a", "/" → "/"): a link
+// written as "link/" would otherwise be read through.
+std::string_view withoutTrailingSlashes(std::string_view path);
+
 // Whether `path` lies strictly below `folder`: whole names only, so "/home/al" holds
 // "/home/al/x" but not "/home/alice/x" nor itself. Folders are written without a trailing "/":
 // one written with it (the root "/" among them) holds nothing here, so a caller that means the

@@ -112,6 +112,12 @@ void ProjectsModel::setChangedRows(Paths paths) {
   emit changedRowsChanged();
 }
 
+void ProjectsModel::setRootReach(std::vector<ProjectRoot::Resolved> reach) {
+  if (reach == rootReach_) return;
+  rootReach_ = std::move(reach);
+  emit rootsChanged();
+}
+
 void ProjectsModel::chooseRoots() {
   const FolderChooser::Request request{QString::fromStdString(home_), QStringLiteral("Search These Folders"),
                                        QStringLiteral("Choose the folders that hold your projects.")};
@@ -129,6 +135,7 @@ void ProjectsModel::setRoots(std::vector<std::string> roots) {
   if (phase_.isScanning()) stopFlag_->stop();
   ++scanGeneration_;  // whatever the running scan returns is for the old roots
   roots_ = std::move(roots);
+  rootReach_.clear();
   emit rootsChanged();
   if (remembersRoots_) preferences_.setStringList(Preference::projectRoots, toQt(roots_));
   setScan(std::nullopt);
@@ -165,11 +172,16 @@ Flow ProjectsModel::scanFlow(std::vector<std::string> roots, std::shared_ptr<Sto
     });
   };
   auto work = [services = services_, roots, home = home_, guard = guardian_, stop, report] {
+    // Read as the scan starts, so the screen says why a folder the scan skips was skipped.
+    std::vector<ProjectRoot::Resolved> reach;
+    for (const auto& root : roots) reach.push_back(services.resolveRoot(root, home));
     const auto workingDirectories = services.workingDirectories();
-    return services.scan(roots, home, guard, workingDirectories, report, [stop] { return stop->isStopped(); });
+    auto scan = services.scan(roots, home, guard, workingDirectories, report, [stop] { return stop->isStopped(); });
+    return std::pair{std::move(reach), std::move(scan)};
   };
-  auto result = co_await runOn(Pool::user, work);
+  auto [reach, result] = co_await runOn(Pool::user, work);
   if (generation != scanGeneration_) co_return;  // the roots changed meanwhile
+  setRootReach(std::move(reach));
   if (stop->isStopped()) {
     setPhase(scan_ ? Phase{Phase::Ready{}} : Phase{Phase::Idle{}});
     co_return;

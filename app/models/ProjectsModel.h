@@ -61,6 +61,9 @@ public:
   // be ticked, since only a rescan can clean them.
   const Paths& changedRows() const { return changedRows_; }
   const std::vector<std::string>& roots() const { return roots_; }
+  // How the last scan of the current roots reached each of them, in the order of `roots`;
+  // empty until the roots have been scanned.
+  const std::vector<ProjectRoot::Resolved>& rootReach() const { return rootReach_; }
   const std::string& home() const { return home_; }
   const PathGuard& guardian() const { return guardian_; }
   // Only the person's own home folder, outside demo mode, keeps its folders in the settings.
@@ -159,6 +162,7 @@ private:
   void setScan(std::optional<ProjectScan> scan);
   void setSummary(std::optional<CleanSummary> summary);
   void setChangedRows(Paths paths);
+  void setRootReach(std::vector<ProjectRoot::Resolved> reach);
   std::vector<std::string> initialRoots();
 
   std::string home_;
@@ -177,6 +181,7 @@ private:
   std::optional<CleanSummary> summary_;
   Paths changedRows_;
   std::vector<std::string> roots_;
+  std::vector<ProjectRoot::Resolved> rootReach_;
 
   // Each scan has its own stop flag and number, so a stop or a late report of an earlier
   // scan never reaches a later one.

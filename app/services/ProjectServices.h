@@ -4,6 +4,7 @@
 #include "cleanup/CleanupAction.h"
 #include "cleanup/PathGuard.h"
 #include "projects/ProjectScan.h"
+#include "projects/ProjectRoot.h"
 #include "projects/ProjectScanner.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ struct ProjectServices {
       &ProjectServices::sameVolume;
   // Whether anything is at the path, links not followed (a dangling link is something).
   std::function<bool(const std::string& path)> exists;
+  // Where a chosen folder is looked in, links resolved.
+  std::function<ProjectRoot::Resolved(const std::string& root, const std::string& home)> resolveRoot =
+      &ProjectRoot::resolve;
   // The user's own home folder, which alone remembers its project folders.
   std::function<std::string()> realHome;
 

@@ -4,6 +4,7 @@
 #include "platform/DirectoryReader.h"
 #include "platform/FileAccess.h"
 #include "platform/FileStatus.h"
+#include "platform/PathText.h"
 #include "platform/UserFolders.h"
 
 #include <sys/stat.h>
@@ -21,12 +22,6 @@ namespace {
 
 using Identity = std::pair<std::uint64_t, std::uint64_t>;  // (device, inode)
 
-
-// A trailing "/" would make the link test below follow a link given as "link/".
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
 
 bool isRealDirectory(const std::string& path) {
     const auto status = sys::FileStatus::of(path);
@@ -213,7 +208,7 @@ Result find(const std::vector<std::string>& roots, const IsCancelled& isCancelle
     std::set<std::string> walked;
     for (const auto& root : roots) {
         if (search.stopped()) break;
-        const auto given = withoutTrailingSlashes(root);
+        const std::string given(sys::PathText::withoutTrailingSlashes(root));
         if (given.empty() || !isRealDirectory(given)) continue;
         const auto canonical = sys::realPath(given);
         if (!canonical || !walked.insert(*canonical).second) continue;

@@ -2,6 +2,7 @@
 
 #include "cleanup/PinnedAction.h"
 #include "projects/ProjectFinder.h"
+#include "projects/ProjectRoot.h"
 #include "platform/FileAccess.h"
 #include "platform/FileStatus.h"
 #include "platform/HomeFolder.h"
@@ -257,7 +258,7 @@ ProjectScan scan(const std::vector<std::string>& roots, const std::string& home,
                  const std::vector<std::string>& workingDirectories, const StageReport& stage,
                  const IsCancelled& isCancelled, const Services& services) {
     report(stage, Stage::FindingProjects{});
-    const auto found = findProjects(roots, isCancelled, services.tools);
+    const auto found = findProjects(ProjectRoot::walked(roots, home), isCancelled, services.tools);
     report(stage, Stage::CheckingWorktrees{std::int64_t(found.repositories.size())});
 
     std::vector<std::string> artifactPaths;

@@ -61,7 +61,8 @@ struct Services {
 // each as sys::inHome places it.
 std::vector<std::string> cacheFolders(const std::string& home);
 
-// Scans `roots`. Every path in the result is canonical; `roots` come back as given. A
+// Scans `roots`. A root that is a link is resolved once, at the start, as ProjectRoot::walked
+// says. Every path in the result is canonical; `roots` come back as given. A
 // worktree of a repository under the roots is searched for artifacts even when it lies
 // outside them. Artifact folders inside a removable worktree are part of the worktree's row,
 // not rows of their own. A worktree is in use when one of `workingDirectories` (resolved

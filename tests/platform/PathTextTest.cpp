@@ -29,6 +29,13 @@ TEST(PathTextTest, SplitsAtTheLastSlash) {
     }
 }
 
+TEST(PathTextTest, TrailingSlashesGoButTheRootStays) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"/a/link/", "/a/link"}, {"/a//", "/a"}, {"/a", "/a"}, {"/", "/"}, {"//", "/"}, {"a/", "a"}, {"", ""},
+    };
+    for (const auto& [path, expected] : rows) EXPECT_EQ(PathText::withoutTrailingSlashes(path), expected) << path;
+}
+
 TEST(PathTextTest, InsideMeansBelowAWholeFolderName) {
     struct Row {
         const char* path;

@@ -55,6 +55,20 @@ QString rootsHelp(const std::vector<std::string>& roots) {
   return full.join(QLatin1Char('\n'));
 }
 
+QString rootsNote(const std::vector<std::string>& roots, const std::vector<ProjectRoot::Resolved>& reach,
+                  const std::string& home) {
+  QStringList sentences;
+  for (std::size_t i = 0; i < roots.size() && i < reach.size(); ++i) {
+    const auto root = Formats::tildePath(roots[i], home);
+    if (reach[i].reach == ProjectRoot::Reach::outsideHome)
+      sentences << QStringLiteral("%1 leads to %2, outside your home folder, so it is not looked in.")
+                       .arg(root, Formats::tildePath(reach[i].path, home));
+    else if (reach[i].reach == ProjectRoot::Reach::nowhere)
+      sentences << QStringLiteral("%1 is a link to no folder, so it is not looked in.").arg(root);
+  }
+  return sentences.join(QLatin1Char(' '));
+}
+
 QString removingLabel(const QString& label) { return QStringLiteral("Removing %1…").arg(Formats::fileName(label)); }
 
 QString bannerTitle(const CleanSummary& summary) { return QStringLiteral("Freed ") + Formats::bytes(summary.freed); }

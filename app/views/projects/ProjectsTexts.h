@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/CleanSummary.h"
+#include "projects/ProjectRoot.h"
 #include "projects/ProjectScan.h"
 #include "projects/ProjectScanner.h"
 
@@ -25,6 +26,11 @@ QString describe(const ProjectScanner::Stage& stage);
 // the full paths one per line.
 QString rootsText(const std::vector<std::string>& roots, const std::string& home);
 QString rootsHelp(const std::vector<std::string>& roots);
+// Why a root is not looked in, one sentence each: "~/data leads to /data/code, outside your home
+// folder, so it is not looked in." or "~/gone is a link to no folder, so it is not looked in.";
+// empty when every root is looked in. `reach` follows the order of `roots`.
+QString rootsNote(const std::vector<std::string>& roots, const std::vector<ProjectRoot::Resolved>& reach,
+                  const std::string& home);
 
 QString removingLabel(const QString& label);
 

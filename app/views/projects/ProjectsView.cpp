@@ -73,7 +73,14 @@ QWidget* ProjectsView::makeFoldersRow() {
   rootsText->setObjectName(QStringLiteral("projectRoots"));
   rootsText->setWordWrap(true);
   rootsText->setMaximumHeight(rootsText->fontMetrics().lineSpacing() * 2 + 2);
-  row->addWidget(rootsText, 1, Qt::AlignTop);
+  rootsNote = new StyledLabel({}, Theme::TextStyle::callout, Theme::Role::secondaryLabel);
+  rootsNote->setObjectName(QStringLiteral("projectRootsNote"));
+  rootsNote->setWordWrap(true);
+  auto* folders = new QVBoxLayout;
+  folders->setSpacing(4);
+  folders->addWidget(rootsText);
+  folders->addWidget(rootsNote);
+  row->addLayout(folders, 1);
   changeFolders = new Button(Button::Look::secondary, QStringLiteral("Change Folders…"));
   changeFolders->setObjectName(QStringLiteral("changeFolders"));
   connect(changeFolders, &QPushButton::clicked, this, [this] { model.chooseRoots(); });
@@ -143,6 +150,8 @@ void ProjectsView::refresh() {
   const bool scanning = phase.isScanning();
   rootsText->setText(ProjectsTexts::rootsText(model.roots(), model.home()));
   rootsText->setToolTip(ProjectsTexts::rootsHelp(model.roots()));
+  rootsNote->setText(ProjectsTexts::rootsNote(model.roots(), model.rootReach(), model.home()));
+  rootsNote->setVisible(!rootsNote->text().isEmpty());
   // Folders change only between operations: a removal finishing must not bring back old roots.
   changeFolders->setEnabled(phase.isIdle() || phase.isReady());
   folderMenu->setEnabled(phase.isIdle() || phase.isReady());

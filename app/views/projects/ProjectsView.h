@@ -47,6 +47,7 @@ private:
 
   Button* scanAgain;
   StyledLabel* rootsText;
+  StyledLabel* rootsNote;
   Button* changeFolders;
   Button* folderMenu;
   QStackedLayout* content;

@@ -235,6 +235,24 @@ private slots:
     QVERIFY(model->scan()->artifacts.empty());
   }
 
+  void aScanTellsHowItReachedEachRootUntilTheRootsChange() {
+    ProjectsFixture f;
+    f.gate->results = {scanOf({})};
+    const ProjectRoot::Resolved outside{ProjectRoot::Reach::outsideHome, "/data/code"};
+    f.services.resolveRoot = [outside](const std::string& root, const std::string&) {
+      return root == "/h/data" ? outside : ProjectRoot::Resolved{ProjectRoot::Reach::asGiven, root};
+    };
+    auto model = f.model();
+    model->setRoots({"/h/code", "/h/data"});
+    QVERIFY(model->rootReach().empty());
+    model->scanProjects();
+    f.gate->release();
+    QTRY_VERIFY(model->phase().isReady());
+    QCOMPARE(model->rootReach(), (std::vector<ProjectRoot::Resolved>{{ProjectRoot::Reach::asGiven, "/h/code"}, outside}));
+    model->setRoots({"/h/code"});
+    QVERIFY(model->rootReach().empty());
+  }
+
   void aLateStageReportIsIgnored() {
     ProjectsFixture f;
     f.gate->results = {scanOf({})};

@@ -202,5 +202,44 @@ TEST(ProjectScannerTest, ThePathGuardDecidesWhatMayBeOffered) {
     EXPECT_EQ(scanWith(PathGuard(elsewhere.root(), "/Applications")), 0u);
 }
 
+// The walker visits nothing below a root that is a link; the scan looks in a link into the home
+// at its real path, so rows, pins and removals never go through the link.
+TEST(ProjectScannerTest, RootsThatAreLinksAreLookedInOnlyInsideTheHome) {
+    test::TempHome home, elsewhere;
+    home.file("Documents/code/app/package.json", 10);
+    home.file("Documents/code/app/node_modules/x", 20000);
+    elsewhere.file("code/app/package.json", 10);
+    elsewhere.file("code/app/node_modules/x", 20000);
+    home.symlink("code", home.path("Documents/code"));
+    home.symlink("data", elsewhere.path("code"));
+    home.symlink("gone", home.path("missing"));
+    const auto base = test::realPath(home.root());
+    const std::vector<std::string> inHome = {base + "/Documents/code/app/node_modules"};
+    struct Case {
+        std::vector<std::string> roots;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {{"code"}, inHome},
+        {{"code/"}, inHome},
+        {{"Documents/code"}, inHome},
+        {{"Documents/code", "code"}, inHome},
+        {{"code", "Documents/code"}, inHome},
+        {{"data"}, {}},
+        {{"gone"}, {}},
+        {{"gone", "data", "code"}, inHome},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> roots;
+        for (const auto& root : c.roots) roots.push_back(home.path(root));
+        const auto result = ProjectScanner::scan(roots, home.root(), allowAll, {}, {}, {}, {{}, {}});
+        std::vector<std::string> rows;
+        for (const auto& row : result.artifacts) rows.push_back(row.path);
+        EXPECT_EQ(rows, c.rows) << c.roots.front();
+        EXPECT_EQ(result.roots, roots);
+        for (const auto& row : result.artifacts) EXPECT_TRUE(row.pin.known()) << row.path;  // reached without the link
+    }
+}
+
 } // namespace
 } // namespace tidra

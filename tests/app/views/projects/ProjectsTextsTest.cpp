@@ -130,6 +130,25 @@ private slots:
     QCOMPARE(ProjectsTexts::rootsHelp(roots), QString("/home/a/Projects\n/srv/code"));
     QCOMPARE(ProjectsTexts::rootsText({}, "/home/a"), QString());
   }
+
+  void rootsNoteSaysWhyALinkIsNotLookedIn() {
+    using Reach = ProjectRoot::Reach;
+    const std::vector<std::string> roots{"/home/a/code", "/home/a/data", "/home/a/gone"};
+    const ProjectRoot::Resolved followed{Reach::followed, "/home/a/Documents/code"};
+    const ProjectRoot::Resolved outside{Reach::outsideHome, "/data/code"};
+    const ProjectRoot::Resolved nowhere{Reach::nowhere, {}};
+    const ProjectRoot::Resolved given{Reach::asGiven, "/home/a/data"};
+    const QString outsideLine("~/data leads to /data/code, outside your home folder, so it is not looked in.");
+    const QString nowhereLine("~/gone is a link to no folder, so it is not looked in.");
+    const std::vector<std::pair<std::vector<ProjectRoot::Resolved>, QString>> cases{
+        {{}, {}},  // not scanned yet
+        {{followed, given, given}, {}},
+        {{followed, outside, given}, outsideLine},
+        {{followed, given, nowhere}, nowhereLine},
+        {{followed, outside, nowhere}, outsideLine + " " + nowhereLine},
+    };
+    for (const auto& [reach, expected] : cases) QCOMPARE(ProjectsTexts::rootsNote(roots, reach, "/home/a"), expected);
+  }
 };
 
 TIDRA_TEST_MAIN(ProjectsTextsTest)
