@@ -80,6 +80,7 @@ QWidget* ProjectsView::makeFoldersRow() {
   folders->setSpacing(4);
   folders->addWidget(rootsText);
   folders->addWidget(rootsNote);
+  folders->addStretch(1);
   row->addLayout(folders, 1);
   changeFolders = new Button(Button::Look::secondary, QStringLiteral("Change Folders…"));
   changeFolders->setObjectName(QStringLiteral("changeFolders"));
