@@ -172,6 +172,7 @@ Flow ProjectsModel::scanFlow(std::vector<std::string> roots, std::shared_ptr<Sto
   if (generation != scanGeneration_) co_return;  // the roots changed meanwhile
   if (stop->isStopped()) {
     setPhase(scan_ ? Phase{Phase::Ready{}} : Phase{Phase::Idle{}});
+    catchUpSizes();
     co_return;
   }
   publishScan(std::move(result));
@@ -194,6 +195,8 @@ void ProjectsModel::publishScan(ProjectScan scan) {
   selectDefaults(scan);
   setScan(std::move(scan));
   setPhase(Phase::Ready{});
+  // A removal during the scan may have come after it measured.
+  catchUpSizes();
 }
 
 void ProjectsModel::selectDefaults(const ProjectScan& scan) {
