@@ -187,7 +187,7 @@ std::vector<ProjectScan::ArtifactRow> artifactRows(const Material& material, con
         const auto owner = std::int32_t(index);
         if (liesInRemovable(artifact.path, material.kept) || !guardian(artifact.path)) continue;
         rows.push_back({artifact.path, artifact.kind, artifact.project, lastChangeOf(material.changes, artifact.project),
-                        0, 0, owner,
+                        0, 0, owner,  // sized, with the worktrees, by remeasured()
                         pinOf(material.pins, artifact.path), inUse(artifact.project, workingDirectories)});
     }
     return rows;
