@@ -19,6 +19,7 @@ void AppModel::took(const WhatWent& went) {
     runThen(Pool::user, this, [unsure] { return WhatWent::lookedGone(unsure); },
             [this](const std::set<std::string>& gone) { forgetGone(gone); });
   applications_->remeasure(went);
+  projects_->remeasure(went);
   remeasureItems();
   // The demo disk moves only by what record() counts.
   if (!Demo::isOn()) refreshDisk();

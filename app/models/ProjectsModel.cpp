@@ -184,6 +184,7 @@ Flow ProjectsModel::scanFlow(std::vector<std::string> roots, std::shared_ptr<Sto
   setRootReach(std::move(reach));
   if (stop->isStopped()) {
     setPhase(scan_ ? Phase{Phase::Ready{}} : Phase{Phase::Idle{}});
+    catchUpSizes();
     co_return;
   }
   publishScan(std::move(result));
@@ -206,6 +207,8 @@ void ProjectsModel::publishScan(ProjectScan scan) {
   selectDefaults(scan);
   setScan(std::move(scan));
   setPhase(Phase::Ready{});
+  // A removal during the scan may have come after it measured.
+  catchUpSizes();
 }
 
 void ProjectsModel::selectDefaults(const ProjectScan& scan) {

@@ -81,6 +81,10 @@ public:
   std::vector<std::string> listedPaths() const;
   // Rows at these paths leave the list and the selection; during a removal, once it ends.
   void forget(const Paths& paths);
+  // When `went` touched a listed row, the scan's owners are measured again on a worker and
+  // every row's sizes follow (ProjectsModelSizes.cpp); during a scan or a removal, once it
+  // ends. A row found gone leaves through forget().
+  void remeasure(const WhatWent& went);
 
   // The folders searched when the person chose none.
   std::vector<std::string> usualRoots() const { return services_.defaultRoots(home_); }
@@ -154,6 +158,9 @@ private:
   static std::vector<std::string> itemsOf(const Removal& removal, const std::vector<ProjectScan::WorktreeRow>& worktrees,
                                           const std::vector<ProjectScan::ArtifactRow>& artifacts);
   CleanupRecord recordOf(const Removal& removal, std::int64_t freed) const;
+  bool touchesRow(const WhatWent& went) const;
+  // Runs the measures that waited for a scan or a removal to end.
+  void catchUpSizes();
   void applyStage(std::uint64_t generation, const ProjectScanner::Stage& stage);
   void publishScan(ProjectScan scan);
   void selectDefaults(const ProjectScan& scan);
@@ -189,6 +196,10 @@ private:
   std::uint64_t scanGeneration_ = 0;
   // Rows found gone while a removal ran, forgotten when it ends.
   Paths goneMeanwhile_;
+  // What removals took while a scan or a removal ran, measured when it ends.
+  WhatWent measureLater_;
+  // Each measure has its number, so only the latest one's sizes are shown.
+  std::uint64_t measureNumber_ = 0;
   // Roots chosen while a removal ran, applied when it ends.
   std::optional<std::vector<std::string>> pendingRoots_;
   bool finishingSoon_ = false;

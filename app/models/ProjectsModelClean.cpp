@@ -150,6 +150,7 @@ void ProjectsModel::finishClean(const ProjectScan& scan, const Removal& removal)
     onWent(went);
   }
   if (auto roots = std::exchange(pendingRoots_, std::nullopt)) setRoots(std::move(*roots));
+  catchUpSizes();
 }
 
 std::vector<std::string> ProjectsModel::listedPaths() const {

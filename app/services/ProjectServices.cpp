@@ -21,6 +21,9 @@ ProjectServices ProjectServices::live() {
                      const ProjectScanner::IsCancelled& isCancelled) {
     return ProjectScanner::scan(roots, home, guard, workingDirectories, stage, isCancelled);
   };
+  services.measure = [](const std::vector<SpaceOwner>& owners, const std::string& home) {
+    return SpaceAccounting::measure(owners, ProjectScanner::cacheFolders(home));
+  };
   // Each row's action carries what the scan pinned before measuring it, and takes only that.
   services.perform = [](const PathGuard& guard, const CleanupAction& action) { return Cleaner(guard).perform(action); };
   services.exists = [](const std::string& path) {

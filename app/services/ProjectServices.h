@@ -26,6 +26,8 @@ struct ProjectServices {
                             const ProjectScanner::StageReport& stage, const ProjectScanner::IsCancelled& isCancelled)>
       scan;
   std::function<CleanReport(const PathGuard& guard, const CleanupAction& action)> perform;
+  // A scan's owners measured again as the scan measures them, against the home's package stores.
+  std::function<SpaceAccount(const std::vector<SpaceOwner>& owners, const std::string& home)> measure;
   // Whether the artifact folder at `path` lies on the very volume the project's parent folder
   // lies on: a volume mounted over the project folder or anywhere down to `path` since the scan
   // holds other data, never the scanned folder.

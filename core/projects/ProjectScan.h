@@ -3,6 +3,7 @@
 #include "cleanup/CleanupAction.h"
 #include "projects/ArtifactKind.h"
 #include "projects/SpaceAccount.h"
+#include "projects/SpaceOwner.h"
 #include "projects/Worktree.h"
 
 #include <chrono>
@@ -16,8 +17,8 @@ namespace tidra {
 
 // The result of one project scan: the artifact folders and linked worktrees that may be
 // removed, with the space account that answers what any selection of them frees. A plain
-// value; `roots` and `account` stay as the scan made them, the row lists shrink through
-// `removing`.
+// value; `roots` and `owners` stay as the scan made them, the row lists shrink through
+// `removing`, and the account with the rows' sizes follows a new measure through `remeasured`.
 struct ProjectScan {
     using Date = std::chrono::system_clock::time_point;
     // Row identities: artifact paths or worktree paths.
@@ -86,12 +87,14 @@ struct ProjectScan {
 
     // The folders the scan was run over, as they were passed in.
     std::vector<std::string> roots;
-    // By project path, then the most freed bytes first.
+    // In the order `remeasured` gives them.
     std::vector<ArtifactRow> artifacts;
-    // Removable worktrees first, then the most freed bytes first.
     std::vector<WorktreeRow> worktrees;
     // Every owner number of the rows indexes it.
     SpaceAccount account;
+    // What the account measured, by owner number, rows removed since included: measured again
+    // together, they answer every row's size as the scan would now.
+    std::vector<SpaceOwner> owners = {};
 
     // Bytes that deleting exactly the rows with these identities frees. Data shared between
     // selected rows counts once, and an artifact folder selected together with its worktree
@@ -99,6 +102,10 @@ struct ProjectScan {
     std::int64_t freed(const Ids& artifactPaths, const Ids& worktreePaths) const;
     // A copy without the rows with these identities; `roots` and `account` carried over.
     ProjectScan removing(const Ids& artifactPaths, const Ids& worktreePaths) const;
+    // A copy on `account`, a measure of `owners`: every row's sizes answered from it, and the
+    // rows in their order again (by project path, then the most freed bytes first; removable
+    // worktrees first, then the most freed bytes first).
+    ProjectScan remeasured(SpaceAccount account) const;
 
     // Deletes the artifact folder: only what its pin holds, and nothing when it has none
     // (the cleaner refuses an unpinned deletion in the home folder).

@@ -9,12 +9,9 @@
 #include "platform/PathText.h"
 
 #include <tbb/parallel_for.h>
-#include <utf8proc.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -154,16 +151,9 @@ std::optional<Date> lastChangeOf(const LastChanges& changes, const std::string& 
 struct Material {
     const std::vector<FoundArtifact>& artifacts;
     const std::vector<Worktree>& kept;
-    const SpaceAccount& account;
     const LastChanges& changes;
     const Pins& pins;
 };
-
-std::int64_t apparentOf(const SpaceAccount& account, const std::vector<std::int32_t>& owners) {
-    std::int64_t bytes = 0;
-    for (const auto owner : owners) bytes += account.apparent[std::size_t(owner)];
-    return bytes;
-}
 
 // Whether a running process works in `folder` or below it.
 bool inUse(const std::string& folder, const std::vector<std::string>& workingDirectories) {
@@ -184,8 +174,6 @@ std::vector<ProjectScan::WorktreeRow> worktreeRows(const Material& material, con
             row.owners.push_back(std::int32_t(artifact));
         }
         row.isInUse = inUse(worktree.path, workingDirectories);
-        row.apparentBytes = apparentOf(material.account, row.owners);
-        row.realBytes = material.account.freed({row.owners.begin(), row.owners.end()});
         row.pin = pinOf(material.pins, worktree.path);
         rows.push_back(std::move(row));
     }
@@ -200,37 +188,10 @@ std::vector<ProjectScan::ArtifactRow> artifactRows(const Material& material, con
         const auto owner = std::int32_t(index);
         if (liesInRemovable(artifact.path, material.kept) || !guardian(artifact.path)) continue;
         rows.push_back({artifact.path, artifact.kind, artifact.project, lastChangeOf(material.changes, artifact.project),
-                        material.account.apparent[index], material.account.freed({owner}), owner,
+                        0, 0, owner,  // sized, with the worktrees, by remeasured()
                         pinOf(material.pins, artifact.path), inUse(artifact.project, workingDirectories)});
     }
     return rows;
-}
-
-// Canonically composed text for ordering; bytes that are no UTF-8 order as they are.
-std::string composed(const std::string& text) {
-    auto* result = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
-    if (!result) return text;
-    std::string normal(reinterpret_cast<const char*>(result));
-    std::free(result);
-    return normal;
-}
-
-void sortArtifacts(std::vector<ProjectScan::ArtifactRow>& rows) {
-    std::map<std::string, std::string> keys;
-    for (const auto& row : rows) keys.try_emplace(row.projectPath, composed(row.projectPath));
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-        const auto& left = keys.at(a.projectPath);
-        const auto& right = keys.at(b.projectPath);
-        if (left != right) return left < right;
-        return a.realBytes > b.realBytes;
-    });
-}
-
-void sortWorktrees(std::vector<ProjectScan::WorktreeRow>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        if (a.worktree.canRemove() != b.worktree.canRemove()) return a.worktree.canRemove();
-        return a.realBytes > b.realBytes;
-    });
 }
 
 std::vector<std::string> resolvedAll(const std::vector<std::string>& paths) {
@@ -269,17 +230,17 @@ ProjectScan scan(const std::vector<std::string>& roots, const std::string& home,
             kept.push_back(std::move(worktree));
 
     const auto pins = pinAll(removablePaths(artifactPaths, kept, guardian), home, isCancelled);
-    const auto account = SpaceAccounting::measure(
-        ownersOf(artifactPaths, kept), cacheFolders(home),
+    auto owners = ownersOf(artifactPaths, kept);
+    auto account = SpaceAccounting::measure(
+        owners, cacheFolders(home),
         [&](std::int64_t files) { report(stage, Stage::Measuring{files}); }, isCancelled, services.clones);
 
     const auto changes = lastChanges(found.projects);
-    const Material material{found.artifacts, kept, account, changes, pins};
+    const Material material{found.artifacts, kept, changes, pins};
     const auto working = resolvedAll(workingDirectories);
-    ProjectScan result{roots, artifactRows(material, guardian, working), worktreeRows(material, working), account};
-    sortArtifacts(result.artifacts);
-    sortWorktrees(result.worktrees);
-    return result;
+    const ProjectScan rows{roots, artifactRows(material, guardian, working), worktreeRows(material, working), {},
+                           std::move(owners)};
+    return rows.remeasured(std::move(account));
 }
 
 ProjectScan scan(const std::vector<std::string>& roots, const std::string& home, const PathGuard& guard,

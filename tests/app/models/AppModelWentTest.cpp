@@ -67,6 +67,7 @@ struct RemovalRig {
   std::string copy = git.home.file("Music/copy.bin", fileBytes);
   std::string otherCopy = git.home.file("Music/other.bin", fileBytes);
   std::string app;
+  bool showsProjects = false;
   TestScheduler scheduler;
   InMemoryPreferences preferences;
   test::RecordingNotifications notifications;
@@ -83,7 +84,9 @@ struct RemovalRig {
     if (remover == "Cleanup" || remover == "weekly clean") {
       victim = git.home.file("Library/Caches/pip/http/victim.whl", fileBytes);
       part = git.home.path("Library/Caches/pip");
-    } else if (remover == "Projects") {
+    } else if (remover == "Projects" || list == "the Projects row") {
+      // What stays keeps the row listed when another screen takes the file.
+      if (list == "the Projects row") git.write(git.repo(), "node_modules/stays.js", std::string(40'000, 'x'));
       git.write(git.repo(), "node_modules/victim.js", std::string(fileBytes, 'x'));
       victim = git.repo() + "/node_modules/victim.js";
       part = git.repo() + "/node_modules";
@@ -96,6 +99,7 @@ struct RemovalRig {
       part = git.home.path("Documents/notely");
     }
     app = git.home.file("Applications/Notely.AppImage", 50'000);
+    showsProjects = list == "the Projects row";
     git.ageEverything(60);
     const auto shows = [&](const char* name) { return list == name || remover == name; };
     model = std::make_unique<AppModel>(test::quietEnvironment(git.home.root()),
@@ -147,6 +151,21 @@ struct RemovalRig {
                                  model->similarPhotos().phase() == FileSetsModel::Phase::ready &&
                                  model->applications().phase() == ApplicationsModel::Phase::ready,
                              30'000);
+    if (showsProjects) {
+      model->projects().setRoots({git.home.root()});
+      model->projects().scanProjects();
+      QTRY_VERIFY_WITH_TIMEOUT(model->projects().phase().isReady(), 60'000);
+    }
+  }
+
+  // The real size of the Projects row of `part`, with the Overview's figure for the rows
+  // picked; nothing while it is not listed.
+  std::optional<std::pair<std::int64_t, std::int64_t>> projectsRow() const {
+    const auto& projects = model->projects();
+    if (!projects.scan()) return std::nullopt;
+    for (const auto& row : projects.scan()->artifacts)
+      if (row.path == part) return std::pair{row.realBytes, projects.selectedBytes()};
+    return std::nullopt;
   }
 
   std::optional<std::int64_t> partBytes() const {
@@ -213,7 +232,7 @@ private slots:
       row("Projects", list);
       row("Applications", list);
     }
-    for (const auto* list : {"Duplicates", "Similar photos", "the app part"}) row("Large Files", list);
+    for (const auto* list : {"Duplicates", "Similar photos", "the app part", "the Projects row"}) row("Large Files", list);
     for (const auto* list : {"Large Files", "Similar photos", "the app part"}) row("Duplicates", list);
     for (const auto* list : {"Large Files", "Duplicates", "the app part"}) row("Similar photos", list);
   }
@@ -226,6 +245,11 @@ private slots:
     rig.showEverything();
     const auto partBefore = rig.partBytes();
     if (list == "the app part") QVERIFY(partBefore && *partBefore >= fileBytes);
+    const auto projectsBefore = rig.projectsRow();
+    if (list == "the Projects row") {
+      QVERIFY(projectsBefore && projectsBefore->first >= fileBytes);
+      QCOMPARE(projectsBefore->second, projectsBefore->first);
+    }
 
     const int diskReadings = *rig.diskReadings;
     rig.remove(remover);
@@ -241,6 +265,14 @@ private slots:
                                     : pathsInSets(model.similarPhotos().groups());
       };
       QTRY_COMPARE_WITH_TIMEOUT(listed(), (std::vector<std::string>{rig.copy, rig.otherCopy}), 10'000);
+    } else if (list == "the Projects row") {
+      // Measured again without the file, and still listed and picked: the Overview's figure
+      // follows.
+      const auto shrank = [&] {
+        const auto now = rig.projectsRow();
+        return now && now->first <= projectsBefore->first - fileBytes && now->second == now->first;
+      };
+      QTRY_VERIFY_WITH_TIMEOUT(shrank(), 10'000);
     } else {
       // Gone with its folder, or measured again without the file.
       QTRY_VERIFY_WITH_TIMEOUT(rig.partBytes().value_or(0) <= *partBefore - fileBytes, 10'000);

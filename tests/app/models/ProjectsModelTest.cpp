@@ -70,11 +70,49 @@ ProjectScan scanOf(std::vector<ProjectScan::ArtifactRow> artifacts, std::vector<
   return scan;
 }
 
+// A node_modules folder of 10,000 bytes and a worktree of 500, each its own owner, of which a
+// new measure finds 4,000 and 200.
+ProjectScan shrinkingScan() {
+  auto scan = scanOf({artifact("/p/a/node_modules", "/p/a", 10'000)},
+                     {worktree("/w/one", Worktree::State::Merged{"main"}, 500)});
+  scan.owners = {{"/p/a/node_modules", {}}, {"/w/one", {}}};
+  return scan;
+}
+
+const SpaceAccount shrunkAccount{{4'000, 200}, {0, 0}, {{{0}, 4'000}, {{1}, 200}}};
+
+// A measure the test lets go of by hand, recording the owners it was asked for.
+struct GatedMeasure {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = true;
+  int returned = 0;
+  std::vector<std::vector<SpaceOwner>> asked;
+
+  SpaceAccount operator()(const std::vector<SpaceOwner>& owners) {
+    std::unique_lock lock(mutex);
+    asked.push_back(owners);
+    changed.wait(lock, [&] { return open; });
+    ++returned;
+    return shrunkAccount;
+  }
+  void setOpen(bool value) {
+    std::lock_guard lock(mutex);
+    open = value;
+    changed.notify_all();
+  }
+  int returnedCount() {
+    std::lock_guard lock(mutex);
+    return returned;
+  }
+};
+
 struct ProjectsFixture {
   TestScheduler scheduler;
   InMemoryPreferences preferences;
   FakeFolderChooser chooser;
   std::shared_ptr<GatedProjectScan> gate = std::make_shared<GatedProjectScan>();
+  std::shared_ptr<GatedMeasure> measure = std::make_shared<GatedMeasure>();
   ProjectServices services;
 
   explicit ProjectsFixture(std::string realHome = home) {
@@ -82,6 +120,9 @@ struct ProjectsFixture {
     services.workingDirectories = [] { return std::vector<std::string>{}; };
     services.realHome = [realHome] { return realHome; };
     services.scan = gate->service();
+    services.measure = [measure = measure](const std::vector<SpaceOwner>& owners, const std::string&) {
+      return (*measure)(owners);
+    };
   }
   std::unique_ptr<ProjectsModel> model(const std::string& forHome = home) {
     return std::make_unique<ProjectsModel>(forHome, services, scheduler, preferences, chooser);
@@ -353,6 +394,82 @@ private slots:
     f.gate->release();
     QTRY_VERIFY(model->phase().isReady());
     QCOMPARE(model->sizesDifferFromFinder(), differs);
+  }
+
+  // Another screen took a file: the rows are measured again, all owners together, only when it
+  // lay in one of them, and the rows' figures with the total the Overview shows follow.
+  void aRowSomethingWentFromIsMeasuredAgain_data() {
+    QTest::addColumn<QString>("went");
+    QTest::addColumn<bool>("measured");
+    QTest::addRow("a file inside the artifact folder") << "/p/a/node_modules/big.bin" << true;
+    QTest::addRow("a file inside the worktree") << "/w/one/assets/big.bin" << true;
+    QTest::addRow("a file elsewhere") << "/home/someone/Videos/big.mkv" << false;
+    QTest::addRow("a folder beside the row") << "/p/a/node_modules2" << false;
+  }
+
+  void aRowSomethingWentFromIsMeasuredAgain() {
+    QFETCH(QString, went);
+    QFETCH(bool, measured);
+    ProjectsFixture f;
+    f.gate->results = {shrinkingScan()};
+    auto model = f.model();
+    model->scanProjects();
+    f.gate->release();
+    QTRY_VERIFY(model->phase().isReady());
+    model->setSelectedArtifacts({"/p/a/node_modules"});
+    model->setSelectedWorktrees({"/w/one"});
+    QCOMPARE(model->selectedBytes(), 10'500);
+    QSignalSpy scans(model.get(), &ProjectsModel::scanChanged);
+
+    model->remeasure(WhatWent{{went.toStdString()}, {}});
+    settleScan();
+    QCOMPARE(f.measure->asked.size(), std::size_t(measured));
+    QCOMPARE(scans.count(), int(measured));
+    if (!measured) return;
+    QCOMPARE(f.measure->asked.front(), shrinkingScan().owners);
+    QCOMPARE(model->scan()->artifacts.front().realBytes, 4'000);
+    QCOMPARE(model->scan()->artifacts.front().apparentBytes, 4'000);
+    QCOMPARE(model->scan()->worktrees.front().realBytes, 200);
+    QCOMPARE(model->selectedBytes(), 4'200);
+  }
+
+  // A measure begun before a newer scan answers for a disk that scan reads anew.
+  void aMeasureOverTakenByANewScanIsDropped() {
+    ProjectsFixture f;
+    auto later = shrinkingScan();
+    later.artifacts.front().realBytes = 7'000;
+    later.account.combinations[{0}] = 7'000;
+    f.gate->results = {shrinkingScan(), later};
+    auto model = f.model();
+    model->scanProjects();
+    f.gate->release();
+    QTRY_VERIFY(model->phase().isReady());
+    f.measure->setOpen(false);
+    model->remeasure(WhatWent{{"/p/a/node_modules/big.bin"}, {}});
+    model->scanProjects();
+    f.measure->setOpen(true);
+    QTRY_COMPARE(f.measure->returnedCount(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(model->scan()->artifacts.front().realBytes, 10'000);
+    f.gate->release();
+    QTRY_VERIFY(model->phase().isReady());
+    settleScan();
+    QCOMPARE(model->scan()->artifacts.front().realBytes, 7'000);
+    QCOMPARE(f.measure->asked.size(), std::size_t{1});
+  }
+
+  // What goes during a scan is measured once the scan is in: it may have measured before.
+  void aRemovalDuringAScanIsMeasuredAfterIt() {
+    ProjectsFixture f;
+    f.gate->results = {shrinkingScan()};
+    auto model = f.model();
+    model->scanProjects();
+    model->remeasure(WhatWent{{"/p/a/node_modules/big.bin"}, {}});
+    f.gate->release();
+    QTRY_VERIFY(model->phase().isReady());
+    settleScan();
+    QCOMPARE(f.measure->asked.size(), std::size_t{1});
+    QCOMPARE(model->scan()->artifacts.front().realBytes, 4'000);
   }
 
   void theDemoScanRunsItsStagesAndIgnoresAStop() {

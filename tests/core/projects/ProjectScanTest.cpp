@@ -72,6 +72,27 @@ TEST(ProjectScanTest, RemovingKeepsOrderRootsAndAccount) {
     EXPECT_EQ(empty.account, s.account);
 }
 
+// Two folders of one project, sized and ordered from a new measure: the one that shrank below
+// the other moves after it, and an owner the account lacks measures nothing.
+TEST(ProjectScanTest, RemeasuredSizesEveryRowFromTheNewAccount) {
+    ProjectScan s;
+    s.artifacts = {artifact("/p/a/node_modules", "/p/a", 0), artifact("/p/a/dist", "/p/a", 1)};
+    s.worktrees = {worktreeRow("/w/f", {}, {2, 7})};
+    s.owners = {{"/p/a/node_modules", {}}, {"/p/a/dist", {}}, {"/w/f", {}}};
+    const SpaceAccount account{{5, 40, 300}, {0, 0, 0}, {{{0}, 5}, {{1}, 30}, {{2}, 300}}};
+
+    const auto now = s.remeasured(account);
+    ASSERT_EQ(now.artifacts.size(), 2u);
+    EXPECT_EQ(now.artifacts[0].path, "/p/a/dist");
+    EXPECT_EQ(now.artifacts[0].apparentBytes, 40);
+    EXPECT_EQ(now.artifacts[0].realBytes, 30);
+    EXPECT_EQ(now.artifacts[1].realBytes, 5);
+    EXPECT_EQ(now.worktrees[0].apparentBytes, 300);
+    EXPECT_EQ(now.worktrees[0].realBytes, 300);
+    EXPECT_EQ(now.account, account);
+    EXPECT_EQ(now.owners, s.owners);
+}
+
 TEST(ProjectScanTest, ActionsDeleteArtifactsAndRemoveWorktreesAfterTheirGeneratedFolders) {
     const auto s = scan();
     EXPECT_EQ(ProjectScan::action(s.artifacts[0]), CleanupAction(CleanupAction::Delete{{"/home/u/code/a/node_modules"}}));
