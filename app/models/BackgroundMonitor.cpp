@@ -48,7 +48,10 @@ BackgroundMonitor::BackgroundMonitor(AppModel& model, Preferences& preferences, 
       notifications(notifications),
       services(model.services().performance),
       sample(services.newSampler()),
-      idleServers(services.newFolderActivity) {}
+      idleServers(services.newFolderActivity) {
+  for (auto changed : {&AppModel::cleanupPhaseChanged, &AppModel::isRemovingChanged})
+    connect(&model, changed, this, [this] { cleanupSettled.releaseAll(); });
+}
 
 BackgroundMonitor::~BackgroundMonitor() = default;
 

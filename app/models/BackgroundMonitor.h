@@ -72,7 +72,8 @@ public:
   // When the last weekly check started; none before the first.
   std::optional<TimePoint> lastWeeklyCheck() const;
   // Measures the safe part of the cleanup catalog and reports it, or cleans it when the user
-  // allowed that. False, and nothing happens, while a check runs.
+  // allowed that; that clean waits while the cleanup list is scanned or another removal runs,
+  // and when quitting only reports. False, and nothing happens, while a check runs.
   bool weeklyCheck();
 
   // --- Properties
@@ -151,6 +152,8 @@ private:
   bool refreshAgain = false;
   WaitList refreshWaiters;
   WaitList weeklyWaiters;
+  // Released whenever the cleanup list's work or the removal gate changes hands.
+  WaitList cleanupSettled;
   AlertRules::MemoryWatch memoryWatch;
 
   std::optional<MemorySnapshot> memory_;

@@ -22,6 +22,18 @@ namespace tidra {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// The removal gate, unless a scan or a clean of the cleanup list works on the same items.
+std::optional<AppModel::RemovalLease> claimQuietRemoval(AppModel& model) {
+  if (model.cleanupPhase() == AppModel::CleanupPhase::scanning ||
+      model.cleanupPhase() == AppModel::CleanupPhase::cleaning)
+    return std::nullopt;
+  return model.claimRemoval();
+}
+
+}  // namespace
+
 std::optional<BackgroundMonitor::TimePoint> BackgroundMonitor::lastWeeklyCheck() const {
   return storedTime(Preference::lastWeeklyCheck);
 }
@@ -74,13 +86,15 @@ Flow BackgroundMonitor::weeklyFlow() {
   const auto total = std::accumulate(safe.begin(), safe.end(), std::int64_t{0},
                                      [](std::int64_t sum, const Candidate& c) { return sum + c.bytes; });
 
-  // An interactive scan or clean works on the same items, and quitting starts nothing new: then
-  // only the report is possible.
-  const bool interactive = model.cleanupPhase() == AppModel::CleanupPhase::scanning ||
-                           model.cleanupPhase() == AppModel::CleanupPhase::cleaning || model.isWindingDown();
-  auto lease = preferences.boolValue(Preference::weeklyAutoClean) && !safe.empty() && !interactive
-                   ? model.claimRemoval()
-                   : std::nullopt;
+  // A check due at launch meets the launch scan, and the user may be cleaning: the clean waits
+  // for them rather than let the week pass uncleaned. Quitting starts nothing new: then only the
+  // report is possible.
+  std::optional<AppModel::RemovalLease> lease;
+  while (preferences.boolValue(Preference::weeklyAutoClean) && !safe.empty() && !model.isWindingDown() &&
+         !(lease = claimQuietRemoval(model))) {
+    auto settled = cleanupSettled.wait();
+    co_await settled;
+  }
   if (lease) {
     auto cleaning = weeklyClean(safe);
     co_await std::move(cleaning);

@@ -2,7 +2,9 @@
 #include "MonitorFakes.h"
 
 #include "Demo.h"
+#include "runtime/WorkPools.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -34,6 +36,13 @@ class WeeklyCheckTest : public QObject {
 
   static bool checked(MonitorRig& rig) {
     return QTest::qWaitFor([&] { return !rig.monitor->isCheckingWeekly(); }, 10'000);
+  }
+  // The check has measured and handed its result back; a scan held at its latch keeps the
+  // user-initiated pool busy, so only the check's own pool is waited for.
+  static void measured() {
+    threadPool(Pool::utility).waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
   }
 
 private slots:
@@ -166,22 +175,55 @@ private slots:
     QVERIFY(!rig.model->isRemoving());
   }
 
-  // An interactive scan is measuring the same items: the weekly check only reports.
-  void theAutomaticCleanDoesNotStartDuringAnInteractiveScan() {
+  // A check due at launch meets the launch scan, or the user's own clean holds the gate: the
+  // automatic clean waits for it instead of letting the week pass with a mere report.
+  void theAutomaticCleanWaitsForAnInteractiveScanOrClean() {
+    for (const bool scanning : {true, false}) {
+      MonitorRig rig;
+      rig.preferences.setBool(Preference::weeklyAutoClean, true);
+      rig.offer({{item("a"), 6'000'000'000}});
+      std::optional<AppModel::RemovalLease> interactive;
+      if (scanning) {
+        rig.disk->dockerLatch = std::make_shared<Latch>();
+        rig.model->scan();
+      } else {
+        interactive = rig.model->claimRemoval();
+        QVERIFY(interactive);
+      }
+      QVERIFY(rig.monitor->weeklyCheck());
+      measured();
+      QVERIFY(rig.monitor->isCheckingWeekly());
+      QCOMPARE(rig.disk->cleanStarts.load(), 0);
+      QVERIFY(rig.notifications.posted.empty());
+
+      if (scanning) rig.disk->dockerLatch->open();
+      else interactive.reset();
+      QVERIFY(checked(rig));
+      QCOMPARE(rig.disk->cleanStarts.load(), 1);
+      QCOMPARE(rig.model->records().size(), size_t(1));
+      QCOMPARE(rig.model->records().front().source, std::string("Automatic"));
+      QCOMPARE(rig.notifications.posted.size(), size_t(1));
+      QCOMPARE(rig.notifications.posted[0].title, QStringLiteral("Tidra cleaned 6 GB"));
+      QVERIFY(!rig.model->isRemoving());
+    }
+  }
+
+  // Quitting while the automatic clean waits for the gate: it does not start, only the report.
+  void quittingWhileTheAutomaticCleanWaitsOnlyReports() {
     MonitorRig rig;
     rig.preferences.setBool(Preference::weeklyAutoClean, true);
     rig.offer({{item("a"), 6'000'000'000}});
-    rig.disk->dockerLatch = std::make_shared<Latch>();
-    rig.model->scan();
+    auto interactive = rig.model->claimRemoval();
     QVERIFY(rig.monitor->weeklyCheck());
+    measured();
+    QVERIFY(rig.monitor->isCheckingWeekly());
+    rig.model->windDown();
+    interactive.reset();
     QVERIFY(checked(rig));
-    QCOMPARE(rig.model->cleanupPhase(), AppModel::CleanupPhase::scanning);
     QCOMPARE(rig.disk->cleanStarts.load(), 0);
     QVERIFY(rig.model->records().empty());
     QCOMPARE(rig.notifications.posted.size(), size_t(1));
     QCOMPARE(rig.notifications.posted[0].title, QStringLiteral("6 GB can be cleaned"));
-    rig.disk->dockerLatch->open();
-    QTRY_COMPARE(rig.model->cleanupPhase(), AppModel::CleanupPhase::ready);
   }
 
   // Quitting in order: the automatic clean stops after the item in hand and records it.
@@ -211,20 +253,6 @@ private slots:
     QVERIFY(checked(rig));
     QVERIFY(rig.model->records().empty());
     QVERIFY(rig.notifications.posted.empty());
-  }
-
-  void whileAnInteractiveCleanHoldsTheGateTheWeeklyCheckOnlyReports() {
-    MonitorRig rig;
-    rig.preferences.setBool(Preference::weeklyAutoClean, true);
-    rig.offer({{item("a"), 6'000'000'000}});
-    auto interactive = rig.model->claimRemoval();
-    QVERIFY(interactive);
-    QVERIFY(rig.monitor->weeklyCheck());
-    QVERIFY(checked(rig));
-    QCOMPARE(rig.disk->cleanStarts.load(), 0);
-    QVERIFY(rig.model->records().empty());
-    QCOMPARE(rig.notifications.posted.size(), size_t(1));
-    QCOMPARE(rig.notifications.posted[0].title, QStringLiteral("6 GB can be cleaned"));
   }
 
   // Clean pressed meanwhile does not run beside it; it starts once the automatic clean ends.
