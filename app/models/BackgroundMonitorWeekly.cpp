@@ -141,7 +141,7 @@ Flow BackgroundMonitor::weeklyClean(std::vector<Candidate> safe) {
   model.took(WhatWent::of(attempted));
   // A clean that removed nothing and was refused nowhere says nothing.
   if (record.items.empty() && refusedItems == 0) co_return;
-  notifications.post(Notifier::weeklyCleaned(record.freedBytes, refusedItems));
+  notifications.post(Notifier::weeklyCleaned(record.freedBytes, refusedItems, model.historyProblem()));
 }
 
 void BackgroundMonitor::finishWeekly() {

@@ -1,5 +1,6 @@
 #include "models/Notifier.h"
 
+#include "models/HistoryTexts.h"
 #include "models/Section.h"
 
 #include "fs/ByteFormat.h"
@@ -99,7 +100,7 @@ NotificationRequest weeklyReport(std::int64_t total) {
   return request;
 }
 
-NotificationRequest weeklyCleaned(std::int64_t freed, int refusedItems) {
+NotificationRequest weeklyCleaned(std::int64_t freed, int refusedItems, const std::optional<std::string>& unrecorded) {
   NotificationRequest request;
   request.identifier = QStringLiteral("weekly");
   request.title = QStringLiteral("Tidra cleaned ") + fileText(freed);
@@ -108,6 +109,8 @@ NotificationRequest weeklyCleaned(std::int64_t freed, int refusedItems) {
   if (refusedItems > 0)
     request.body += refusedItems == 1 ? QStringLiteral(" 1 item could not be removed.")
                                       : QStringLiteral(" %1 items could not be removed.").arg(refusedItems);
+  // The clean happened unattended: this is the only place the user can learn it went unrecorded.
+  if (unrecorded) request.body += QLatin1Char(' ') + HistoryTexts::unrecorded(*unrecorded);
   request.userInfo = showing(Section::overview);
   return request;
 }

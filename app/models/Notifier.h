@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The texts of every notification the background monitor posts, as pure functions of what it
@@ -40,8 +41,10 @@ NotificationRequest idleServer(const DeveloperTool& tool, const QString& duratio
 NotificationRequest stoppedServer(const DeveloperTool& tool, const QString& duration);
 // "weekly".
 NotificationRequest weeklyReport(std::int64_t total);
-// Names the items the clean could not remove, when there are any.
-NotificationRequest weeklyCleaned(std::int64_t freed, int refusedItems = 0);
+// Names the items the clean could not remove, when there are any, and why the history could
+// not take the clean, when it could not.
+NotificationRequest weeklyCleaned(std::int64_t freed, int refusedItems = 0,
+                                  const std::optional<std::string>& unrecorded = std::nullopt);
 
 // A start time as it travels in the user info, and back; the same number both ways, so a
 // start time read back matches exactly.

@@ -1,7 +1,7 @@
 #include "views/HistoryNotice.h"
 
 #include "models/AppModel.h"
-#include "views/HistoryTexts.h"
+#include "models/HistoryTexts.h"
 #include "views/design/Banner.h"
 #include "views/design/Button.h"
 

@@ -3,7 +3,7 @@
 #include "apps/AppRemover.h"
 #include "platform/PathText.h"
 #include "views/Formats.h"
-#include "views/HistoryTexts.h"
+#include "models/HistoryTexts.h"
 
 #include <QLocale>
 

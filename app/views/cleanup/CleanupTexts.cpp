@@ -3,7 +3,7 @@
 #include "cleanup/AdminCleanup.h"
 #include "views/Formats.h"
 #include "views/FreedTexts.h"
-#include "views/HistoryTexts.h"
+#include "models/HistoryTexts.h"
 #include "views/SelectionTexts.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "views/projects/ProjectsTexts.h"
 
 #include "views/Formats.h"
-#include "views/HistoryTexts.h"
+#include "models/HistoryTexts.h"
 #include "views/cleanup/CleanupTexts.h"
 
 namespace tidra::ProjectsTexts {

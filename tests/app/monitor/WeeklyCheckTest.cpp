@@ -307,6 +307,23 @@ private slots:
     QCOMPARE(rig.model->records().front().items, (std::vector<std::string>{"Title a", "Title b"}));
   }
 
+  // Nobody watches the automatic clean: when the history cannot take it, its notification is
+  // the one place that can say so, and the record waits for the next write.
+  void theCleanedNotificationSaysWhenTheHistoryCouldNotTakeTheClean() {
+    MonitorRig rig;
+    rig.preferences.setBool(Preference::weeklyAutoClean, true);
+    rig.offer({{item("a"), 3'000'000'000}});
+    rig.disk->historyProblem = "the disk is full";
+    QVERIFY(rig.monitor->weeklyCheck());
+    QVERIFY(checked(rig));
+    QCOMPARE(rig.notifications.posted.size(), size_t(1));
+    QCOMPARE(rig.notifications.posted[0].title, QStringLiteral("Tidra cleaned 3 GB"));
+    QVERIFY(rig.notifications.posted[0].body.endsWith(
+        QStringLiteral(" It could not be added to the history (the disk is full); Tidra adds it after the next removal.")));
+    QCOMPARE(rig.model->unwrittenRecords().size(), size_t(1));
+    QVERIFY(rig.model->records().empty());
+  }
+
   // The removal counts what it took itself: a cache moved aside between the measurement and its
   // removal (by the user, or by a second Tidra) was not freed by this clean.
   void aCacheMovedAsideAfterItsMeasurementIsNotFreed() {

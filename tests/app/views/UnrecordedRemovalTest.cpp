@@ -8,7 +8,7 @@
 #include "models/SimilarPhotosModel.h"
 #include "support/FakeFileRevealer.h"
 #include "support/FileSetsFixture.h"
-#include "views/HistoryTexts.h"
+#include "models/HistoryTexts.h"
 #include "views/applications/ApplicationsTexts.h"
 #include "views/applications/ApplicationsView.h"
 #include "views/design/ConfirmationDialog.h"

@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-// The words every screen that removes uses when the history could not take a removal.
+// The words every screen that removes, and the weekly clean's notification, use when the
+// history could not take a removal.
 namespace tidra::HistoryTexts {
 
 // "It could not be added to the history (<reason>); Tidra adds it after the next removal."

@@ -1,4 +1,4 @@
-#include "views/HistoryTexts.h"
+#include "models/HistoryTexts.h"
 
 namespace tidra::HistoryTexts {
 
