@@ -6,6 +6,7 @@
 #include "models/DuplicatesModel.h"
 #include "models/ProjectsModel.h"
 #include "models/SimilarPhotosModel.h"
+#include "models/UnrecordedStash.h"
 
 #include <algorithm>
 #include <utility>
@@ -66,6 +67,9 @@ AppModel::AppModel(CleanupEnvironment environment, AppServices services, Desktop
   diagnosis_ = new Diagnosis(services_.performance, scheduler_, this);
   records_ = Demo::isOn() ? DemoMac::history(scheduler_.now()) : services_.cleanup.loadHistory(history_);
   installHooks();
+  // What an earlier run could not record comes first.
+  if (!Demo::isOn()) unwritten_ = UnrecordedStash::read(*desktop_.preferences, history_.file);
+  if (!unwritten_.empty()) flushHistory();
 }
 
 // Every removal anywhere ends in record(); the hooks hold the model weakly.
@@ -122,6 +126,8 @@ void AppModel::flushHistory() {
     }
   setRecords(services_.cleanup.loadHistory(history_));
   assign(historyProblem_, problem, &AppModel::historyProblemChanged);
+  // Kept apart as they stand, so quitting, or being killed, before the next write loses none.
+  UnrecordedStash::keep(*desktop_.preferences, history_.file, unwritten_);
 }
 
 void AppModel::remeasured(const std::string& id, const SizeResult& size) {

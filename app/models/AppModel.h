@@ -100,7 +100,8 @@ public:
   // Adds one removal to the history. Outside demo mode: appended to the history file, then
   // `records` is read back from it (the file decides what was kept), and the Trash is measured
   // again (the removal may have filled it). A record that cannot be written is kept, named by
-  // historyProblem(), and written again before the new one at the next call. In demo mode: put
+  // historyProblem(), and written again before the new one at the next call
+  // (or at the next start: it is kept in the settings meanwhile). In demo mode: put
   // at the front of `records`; when `freesSpace`, the demo disk gains its bytes; then
   // refreshDisk().
   void record(const CleanupRecord& record, bool freesSpace);

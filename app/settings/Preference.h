@@ -23,6 +23,8 @@ inline const QString lastWeeklyCheck = QStringLiteral("lastWeeklyCheck");
 // When the disk-nearly-full alert last fired, so its day of quiet holds across restarts.
 inline const QString lastDiskAlert = QStringLiteral("lastDiskAlert");
 inline const QString projectRoots = QStringLiteral("projectRoots");
+// Removals the history file could not take yet (UnrecordedStash).
+inline const QString unrecordedRemovals = QStringLiteral("unrecordedRemovals");
 
 // Registers the nine defaults (in memory; nothing is written).
 void registerDefaults(Preferences& preferences);

@@ -505,6 +505,34 @@ private slots:
     QCOMPARE(model.records()[1].items, (std::vector<std::string>{"Title a", "Title a2"}));
   }
 
+  // Quitting while the history still cannot be written: the record waits in the settings and
+  // the next start writes it, into its own home's history only.
+  void aRecordTheHistoryRefusedOutlivesTheRun() {
+    FakeModel fake;
+    auto& model = scanned(fake, {{fakeItem("a"), 6'500'000}});
+    model.setSelection({"a"});
+    fake.disk->historyProblem = "Permission denied";
+    model.clean();
+    waitUntilReady(model);
+    QCOMPARE(model.unwrittenRecords().size(), size_t{1});
+    fake.model.reset();
+    fake.disk->historyProblem.reset();
+
+    QVERIFY(fake.make("/home/other").records().empty());
+    fake.model.reset();
+    QVERIFY(fake.disk->history.empty());
+
+    auto& next = fake.make();
+    QCOMPARE(next.records().size(), size_t{1});
+    QCOMPARE(next.records()[0].items, std::vector<std::string>{"Title a"});
+    QCOMPARE(next.records()[0].freedBytes, std::int64_t{6'500'000});
+    QVERIFY(next.unwrittenRecords().empty());
+    fake.model.reset();
+    // Written once: a later start finds nothing left to write.
+    fake.make();
+    QCOMPARE(fake.disk->history.size(), size_t{1});
+  }
+
   // Quitting in order: the clean stops after the item in hand and records what it did.
   void windingDownStopsAfterTheItemInHandAndRecords() {
     FakeModel fake;

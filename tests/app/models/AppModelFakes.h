@@ -198,6 +198,8 @@ inline std::string fakePath(const std::string& id) { return "/fake/" + id; }
 struct FakeModel {
   std::shared_ptr<FakeDisk> disk = std::make_shared<FakeDisk>();
   TestScheduler scheduler;
+  // Shared by every model made, as the settings outlive a run of the application.
+  DesktopServices desktop = fakeDesktop();
   std::unique_ptr<AppModel> model;
 
   AppModel& make(const std::string& home = "/home/fake") {
@@ -206,7 +208,7 @@ struct FakeModel {
     services.projects = quietProjects();
     services.applications = quietApplications();
     services.files = quietFiles();
-    model = std::make_unique<AppModel>(quietEnvironment(home), services, fakeDesktop(), scheduler);
+    model = std::make_unique<AppModel>(quietEnvironment(home), services, desktop, scheduler);
     return *model;
   }
   // Puts items on the fake disk with their sizes and publishes them as the catalog.
