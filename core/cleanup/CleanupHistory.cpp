@@ -26,6 +26,21 @@ struct Stored {
     Json elements = Json::array();
 };
 
+// The records an array cut short or spoilt part way still holds before the damage, so a broken
+// file costs only what was broken. Nothing when the text is not an array.
+Json completeElements(const std::string& text) {
+    Json complete = Json::array();
+    bool array = false;
+    const auto collect = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (depth == 0 && event == Json::parse_event_t::array_start) array = true;
+        if (array && depth == 1 && event == Json::parse_event_t::object_end) complete.push_back(parsed);
+        return depth <= maximumDepth;
+    };
+    // A text that parses whole was not broken part way: it is no array at all.
+    if (!Json::parse(text, collect, /*allow_exceptions=*/false).is_discarded()) return Json::array();
+    return complete;
+}
+
 Stored readStored(const std::string& file) {
     const auto contents = FileStore::read(file);
     if (contents.status == FileStore::Contents::Status::absent) return {};
@@ -36,7 +51,8 @@ Stored readStored(const std::string& file) {
         return !tooDeep;
     };
     Json parsed = Json::parse(contents.data, shallow, /*allow_exceptions=*/false);
-    if (tooDeep || !parsed.is_array()) return {Stored::State::broken};
+    if (tooDeep) return {Stored::State::broken};
+    if (!parsed.is_array()) return {Stored::State::broken, completeElements(contents.data)};
     return {Stored::State::parsed, std::move(parsed)};
 }
 

@@ -18,7 +18,8 @@ namespace tidra {
 // as it is when appending. A file that cannot be read or parsed as an array (a FIFO, a device,
 // anything over 64 MiB or nested more than 64 levels deep counts as unreadable) is moved aside
 // to "history.json.corrupt-<UTC timestamp>" once its successor is safely written, just before
-// that takes its place. Writes replace the file atomically, and appends hold an advisory lock
+// that takes its place; the whole records of an array cut short or spoilt part way, up to the
+// damage, are read and carried over. Writes replace the file atomically, and appends hold an advisory lock
 // on "history.json.lock" beside it, so appends from several threads or processes never drop
 // one another's records.
 struct CleanupHistory {
@@ -31,7 +32,7 @@ struct CleanupHistory {
     explicit CleanupHistory(const std::string& home);
 
     // The records that decode, in file order (newest first); empty when the file is missing,
-    // unreadable or not a JSON array.
+    // unreadable or not a JSON array. Of an array broken part way, the records before the damage.
     std::vector<CleanupRecord> load() const;
 
     // Puts `record` first and keeps the newest 500; a record of a run replaces the records of

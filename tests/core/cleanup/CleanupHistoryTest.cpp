@@ -210,6 +210,36 @@ TEST_F(CleanupHistoryTest, AFileThatDoesNotParseIsKeptAsideBeforeANewOneIsWritte
     }
 }
 
+// A file cut short (a copy that stopped, a disk that filled under another program) or spoilt
+// part way still holds the records before the damage: they are read, and carried over when the
+// broken file is kept aside.
+TEST_F(CleanupHistoryTest, TheRecordsBeforeTheDamageOfABrokenArraySurvive) {
+    const std::string whole = recordsJson(3).dump(2);
+    const std::string thirdStarts = whole.substr(0, whole.rfind('{'));
+    const std::pair<std::string, std::string> cases[] = {
+        {"cut inside the third record", whole.substr(0, whole.size() - 30)},
+        {"cut after the second record", thirdStarts},
+        {"garbage instead of the third", thirdStarts + "\x01garbage"},
+        {"a closing bracket lost", whole.substr(0, whole.rfind(']'))},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        test::TempHome fresh;
+        CleanupHistory h(fresh.root());
+        h.now = [] { return at(seconds(1'709'647'629)); };
+        fresh.text(".local/share/Tidra/history.json", text);
+        const bool third = name == "a closing bracket lost";
+        std::vector<CleanupRecord> survivors{record(2), record(1)};
+        if (third) survivors.push_back(record(0));
+        EXPECT_EQ(h.load(), survivors);
+
+        ASSERT_EQ(h.append(record(3)), std::nullopt);
+        survivors.insert(survivors.begin(), record(3));
+        EXPECT_EQ(h.load(), survivors);
+        EXPECT_EQ(contents(h.file + ".corrupt-20240305T140709Z"), text);
+    }
+}
+
 // What load() and append() make of the history file, in a child that a hang or a crash cannot
 // take down with the test: "<records loaded>|<append failure or ok>|<records after>", then
 // whether the old file was kept aside and the new one is small.
