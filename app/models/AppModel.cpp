@@ -65,7 +65,8 @@ AppModel::AppModel(CleanupEnvironment environment, AppServices services, Desktop
   applications_ =
       new ApplicationsModel(services_.applications, desktop_.runningApps, desktop_.thumbnailer, scheduler_, home, this);
   diagnosis_ = new Diagnosis(services_.performance, scheduler_, this);
-  records_ = Demo::isOn() ? DemoMac::history(scheduler_.now()) : services_.cleanup.loadHistory(history_);
+  if (Demo::isOn()) records_ = DemoMac::history(scheduler_.now());
+  else readHistory();
   installHooks();
   // What an earlier run could not record comes first.
   if (!Demo::isOn()) unwritten_ = UnrecordedStash::read(*desktop_.preferences, history_.file);
@@ -124,7 +125,7 @@ void AppModel::flushHistory() {
       unwritten_.push_back(each);
       problem = std::move(reason);
     }
-  setRecords(services_.cleanup.loadHistory(history_));
+  readHistory();
   assign(historyProblem_, problem, &AppModel::historyProblemChanged);
   // Kept apart as they stand, so quitting, or being killed, before the next write loses none.
   UnrecordedStash::keep(*desktop_.preferences, history_.file, unwritten_);
@@ -178,6 +179,11 @@ void AppModel::setRemoving(bool removing) { assign(removing_, removing, &AppMode
 
 void AppModel::setRecords(std::vector<CleanupRecord> records) {
   assign(records_, std::move(records), &AppModel::recordsChanged);
+}
+
+void AppModel::readHistory() {
+  setRecords(services_.cleanup.loadHistory(history_));
+  assign(historyDamaged_, services_.cleanup.historyDamaged(history_), &AppModel::historyDamagedChanged);
 }
 void AppModel::setDemoGone(std::set<std::int32_t> pids) {
   assign(demoGone_, std::move(pids), &AppModel::demoGoneChanged);

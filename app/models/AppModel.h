@@ -107,6 +107,9 @@ public:
   void record(const CleanupRecord& record, bool freesSpace);
   // Records that could not be written to the history file yet, oldest first.
   const std::vector<CleanupRecord>& unwrittenRecords() const { return unwritten_; }
+  // The history file is there but could not be read whole: `records` holds what could be read,
+  // and the next record keeps the file aside. Always false in demo mode.
+  bool historyDamaged() const { return historyDamaged_; }
   // Why the last write left records unwritten; none once every record is in the file.
   const std::optional<std::string>& historyProblem() const { return historyProblem_; }
   // Re-reads the home volume's figures into `disk` (none when unreadable).
@@ -307,6 +310,7 @@ signals:
   void trashFailuresChanged();
   void isRemovingChanged();
   void historyProblemChanged();
+  void historyDamagedChanged();
   // A measure of the Trash came in or became due: `trashBytes` may say otherwise now.
   void trashBytesChanged();
 
@@ -324,6 +328,8 @@ private:
 
   void setRemoving(bool removing);
   void setRecords(std::vector<CleanupRecord> records);
+  // `records` and historyDamaged() as the history file has them now.
+  void readHistory();
   void setDisk(std::optional<DiskUsage> disk);
   void setMemory(std::optional<MemorySnapshot> memory);
   void setProcesses(std::vector<ProcessGroup> groups);
@@ -447,6 +453,7 @@ private:
   std::shared_ptr<CleanRun> cleanRun_;
   std::vector<CleanupRecord> unwritten_;
   std::optional<std::string> historyProblem_;
+  bool historyDamaged_ = false;
   bool windingDown_ = false;
   // Each item's action as pinned at its last measurement, by item id: all its clean may take.
   std::map<std::string, CleanupAction> pinned_;

@@ -31,6 +31,7 @@ CleanupServices CleanupServices::live() {
   services.pinEntry = [](const std::string& home, const std::string& path) { return PinnedEntry::read(home, path); };
   services.pinTree = [](const std::vector<std::string>& paths) { return MeasuredFolders::read(paths); };
   services.loadHistory = [](const CleanupHistory& history) { return history.load(); };
+  services.historyDamaged = [](const CleanupHistory& history) { return history.isDamaged(); };
   services.appendHistory = [](const CleanupHistory& history, const CleanupRecord& record) {
     return history.append(record);
   };

@@ -43,6 +43,8 @@ struct CleanupServices {
   // The folders below some paths, by identity, walked without following a link.
   std::function<MeasuredFolders(const std::vector<std::string>& paths)> pinTree;
   std::function<std::vector<CleanupRecord>(const CleanupHistory&)> loadHistory;
+  // True when the history file is there but could not be read whole.
+  std::function<bool(const CleanupHistory&)> historyDamaged;
   // Nothing when the record is on disk or was not to be recorded, else the reason.
   std::function<std::optional<std::string>(const CleanupHistory&, const CleanupRecord&)> appendHistory;
   // Disk figures of the volume holding a folder; nothing when they cannot be read. Cheap.

@@ -130,6 +130,8 @@ std::optional<std::string> CleanupHistory::append(const CleanupRecord& record) c
     return appendLocked(*this, CleanupRecordJson::encode(record), record.run);
 }
 
+bool CleanupHistory::isDamaged() const { return readStored(file).state == Stored::State::broken; }
+
 std::int64_t CleanupHistory::totalFreed() const { return totalOf(load()); }
 
 std::int64_t CleanupHistory::totalOf(const std::vector<CleanupRecord>& records) {

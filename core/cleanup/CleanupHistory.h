@@ -43,6 +43,10 @@ struct CleanupHistory {
     // reason; the file on disk is then as it was.
     std::optional<std::string> append(const CleanupRecord& record) const;
 
+    // True when the file is there but could not be read whole (unreadable, not a JSON array, or
+    // broken part way): the next append keeps it aside.
+    bool isDamaged() const;
+
     // totalOf(load()).
     std::int64_t totalFreed() const;
     // What the records took, each byte once: the sum of freedBytes less what erased Tidra's

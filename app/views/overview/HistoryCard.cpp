@@ -59,6 +59,10 @@ HistoryCard::HistoryCard(AppModel& model, Scheduler& scheduler, QWidget* parent)
   empty = new StyledLabel(QStringLiteral("Nothing cleaned yet."), Theme::TextStyle::body, Theme::Role::secondaryLabel, -1, this);
   empty->setObjectName(QStringLiteral("nothingCleaned"));
   column->addWidget(empty);
+  damaged = new StyledLabel(OverviewTexts::damagedHistory(), Theme::TextStyle::callout, Theme::Role::orange, -1, this);
+  damaged->setObjectName(QStringLiteral("historyDamaged"));
+  damaged->setWordWrap(true);
+  column->addWidget(damaged);
   total = new QWidget(this);
   auto* totalRow = new QHBoxLayout(total);
   totalRow->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +86,9 @@ HistoryCard::HistoryCard(AppModel& model, Scheduler& scheduler, QWidget* parent)
 
 void HistoryCard::refresh() {
   const auto& records = model.records();
-  empty->setVisible(records.empty());
+  // An unread file is no proof that nothing was cleaned.
+  empty->setVisible(records.empty() && !model.historyDamaged());
+  damaged->setVisible(model.historyDamaged());
   total->setVisible(!records.empty());
   rows->setVisible(!records.empty());
   const auto figures = OverviewTexts::freed(records, model.trashBytes());

@@ -28,6 +28,7 @@ private:
   QWidget* total;
   BigNumber* freed;
   StyledLabel* inTrash;
+  StyledLabel* damaged;
   KeyedRowList* rows;
   bool agingQueued = false;
 };

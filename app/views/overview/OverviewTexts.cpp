@@ -90,6 +90,11 @@ std::vector<CleanupRecord> recent(const std::vector<CleanupRecord>& records) {
   return {records.begin(), records.begin() + std::ptrdiff_t(std::min<std::size_t>(records.size(), 3))};
 }
 
+QString damagedHistory() {
+  return QStringLiteral("Tidra could not read all of its history file. The next removal keeps that file "
+                        "beside the new history, as history.json.corrupt-<date>.");
+}
+
 QString memoryInUse(const MemorySnapshot& memory) {
   return QStringLiteral("%1 of %2 in use").arg(Formats::memory(memory.used()), Formats::memory(memory.total));
 }

@@ -70,6 +70,8 @@ ProjectsCard projects(const std::optional<ProjectScan>& scan, bool scanning, std
 FreedSpace::Split freed(const std::vector<CleanupRecord>& records, std::optional<std::int64_t> trashBytes);
 // The newest three.
 std::vector<CleanupRecord> recent(const std::vector<CleanupRecord>& records);
+// Said while the history file could not be read whole (AppModel::historyDamaged).
+QString damagedHistory();
 
 // --- Memory
 

@@ -43,7 +43,7 @@ OverviewView::OverviewView(AppModel& model, QWidget* parent) : QScrollArea(paren
   column->addStretch(1);
 
   for (auto signal : {&AppModel::diskChanged, &AppModel::itemsChanged, &AppModel::sizesChanged,
-                      &AppModel::cleanupPhaseChanged, &AppModel::recordsChanged,
+                      &AppModel::cleanupPhaseChanged, &AppModel::recordsChanged, &AppModel::historyDamagedChanged,
                       &AppModel::trashBytesChanged})
     connect(&model, signal, this, [this] { coalesced.schedule(); });
   // The figures that move every few seconds concern the memory card alone.

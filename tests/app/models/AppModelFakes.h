@@ -57,6 +57,8 @@ struct FakeDisk {
   std::string trashFolder;
   // Set: the history file cannot be written, for this reason.
   std::optional<std::string> historyProblem;
+  // Set: the history file is there but could not be read whole.
+  bool historyDamaged = false;
 
   static bool under(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() && path.compare(0, folder.size() + 1, folder + "/") == 0;
@@ -150,6 +152,7 @@ inline CleanupServices fakeCleanup(const std::shared_ptr<FakeDisk>& disk) {
     return disk->adminMessage;
   };
   services.loadHistory = [disk](const CleanupHistory&) { return disk->history; };
+  services.historyDamaged = [disk](const CleanupHistory&) { return disk->historyDamaged; };
   services.appendHistory = [disk](const CleanupHistory&, const CleanupRecord& record) {
     ++disk->appends;
     if (disk->historyProblem) return disk->historyProblem;

@@ -87,6 +87,7 @@ private slots:
     auto services = fakeCleanup(fake.disk);
     const auto live = CleanupServices::live();
     services.loadHistory = live.loadHistory;
+    services.historyDamaged = live.historyDamaged;
     int appends = 0;
     services.appendHistory = [&](const CleanupHistory& history, const CleanupRecord& record) {
       ++appends;

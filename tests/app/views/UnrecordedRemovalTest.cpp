@@ -86,6 +86,7 @@ struct RemovalMachine {
     services.cleanup = test::fakeCleanup(std::make_shared<test::FakeDisk>());
     const auto live = CleanupServices::live();
     services.cleanup.loadHistory = live.loadHistory;
+    services.cleanup.historyDamaged = live.historyDamaged;
     services.cleanup.appendHistory = live.appendHistory;
     model = std::make_unique<AppModel>(test::quietEnvironment(home), services, test::fakeDesktop(), scheduler);
     view.reset(makeView());

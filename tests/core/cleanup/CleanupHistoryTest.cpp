@@ -57,6 +57,8 @@ TEST_F(CleanupHistoryTest, FileLivesInTheAppDataFolderOfTheHome) {
     EXPECT_EQ(CleanupHistory("/home/ann").file, "/home/ann/.local/share/Tidra/history.json");
     EXPECT_TRUE(history.load().empty());
     EXPECT_EQ(history.totalFreed(), 0);
+    // No file is no damage.
+    EXPECT_FALSE(history.isDamaged());
 }
 
 TEST_F(CleanupHistoryTest, WritesSortedKeysWholeSecondUtcDatesNewestFirst) {
@@ -203,9 +205,11 @@ TEST_F(CleanupHistoryTest, AFileThatDoesNotParseIsKeptAsideBeforeANewOneIsWritte
         h.now = [] { return at(seconds(1'709'647'629)); };
         fresh.text(".local/share/Tidra/history.json", text);
         EXPECT_TRUE(h.load().empty());
+        EXPECT_TRUE(h.isDamaged());
 
         ASSERT_EQ(h.append(record(1)), std::nullopt);
         EXPECT_EQ(h.load(), (std::vector<CleanupRecord>{record(1)}));
+        EXPECT_FALSE(h.isDamaged());
         EXPECT_EQ(contents(h.file + ".corrupt-20240305T140709Z"), text);
     }
 }
@@ -232,6 +236,7 @@ TEST_F(CleanupHistoryTest, TheRecordsBeforeTheDamageOfABrokenArraySurvive) {
         std::vector<CleanupRecord> survivors{record(2), record(1)};
         if (third) survivors.push_back(record(0));
         EXPECT_EQ(h.load(), survivors);
+        EXPECT_TRUE(h.isDamaged());
 
         ASSERT_EQ(h.append(record(3)), std::nullopt);
         survivors.insert(survivors.begin(), record(3));

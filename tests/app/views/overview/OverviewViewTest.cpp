@@ -242,6 +242,22 @@ private slots:
     QCOMPARE(when->text(), Formats::relativeDate(cleaned, screen.fake.scheduler.now()));
   }
 
+  // A history file that could not be read whole is said so, not taken for an empty history, and
+  // the word goes once the next record has put the file aside.
+  void aDamagedHistoryIsSaidNotTakenForNothingCleaned() {
+    OverviewScreen screen;
+    screen.fake.disk->historyDamaged = true;
+    screen.make();
+    QTRY_VERIFY(screen.shown("historyDamaged"));
+    QVERIFY(!screen.shown("nothingCleaned"));
+    QCOMPARE(screen.find<QLabel>("historyDamaged")->text(), OverviewTexts::damagedHistory());
+
+    screen.fake.disk->historyDamaged = false;
+    screen.model().record({screen.fake.scheduler.now(), "Cleanup", 1'000'000, {"pip cache"}, 0}, true);
+    QTRY_VERIFY(!screen.shown("historyDamaged"));
+    QVERIFY(screen.shown("totalFreed"));
+  }
+
   // The card says what was freed and what still sits in the Trash, as the banner of the clean
   // did, and counts the move as freed once Tidra has emptied it.
   void historySaysWhatIsStillInTheTrash() {
