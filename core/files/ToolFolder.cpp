@@ -1,0 +1,17 @@
+#include "files/ToolFolder.h"
+
+namespace tidra::ToolFolder {
+
+void Signs::note(std::string_view name, bool isDirectory) {
+    if (isDirectory) {
+        objects_ = objects_ || name == "objects";
+        refs_ = refs_ || name == "refs";
+        return;
+    }
+    head_ = head_ || name == "HEAD";
+    environment_ = environment_ || name == "pyvenv.cfg";
+}
+
+bool Signs::keptByATool() const { return environment_ || (head_ && objects_ && refs_); }
+
+} // namespace tidra::ToolFolder
