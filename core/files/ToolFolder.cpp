@@ -6,6 +6,7 @@ void Signs::note(std::string_view name, bool isDirectory) {
     if (isDirectory) {
         objects_ = objects_ || name == "objects";
         refs_ = refs_ || name == "refs";
+        environment_ = environment_ || name == "conda-meta";
         return;
     }
     head_ = head_ || name == "HEAD";

@@ -4,9 +4,10 @@
 
 // Folders a tool keeps for itself among the person's files: a bare git repository (HEAD
 // beside objects/ and refs/, the way git itself knows one) and a Python environment
-// (pyvenv.cfg at its top). Their files look like anyone's, and repeat from one clone or
-// environment to the next, but taking one away breaks the repository or the environment. A
-// working copy's own data sits in ".git", which the searches pass over by name.
+// (pyvenv.cfg at its top, or a conda-meta folder, conda's mark of an environment). Their files
+// look like anyone's, and repeat from one clone or environment to the next, but taking one away
+// breaks the repository or the environment. A working copy's own data sits in ".git", which the
+// searches pass over by name.
 namespace tidra::ToolFolder {
 
 // Collects what a folder's entries show, one entry at a time, in any order.

@@ -134,6 +134,8 @@ TEST(LargeFileFinder, SkipsBareRepositoriesAndPythonEnvironments) {
         home.file(at + "env/pyvenv.cfg", 1);
         home.file(at + "env/lib/python3.11/site-packages/torch/lib/libtorch_cpu.so", block);
         home.file(at + "env/huge.bin", block);
+        home.dir(at + "conda/conda-meta");
+        home.file(at + "conda/lib/libtorch_cuda.so", block);
         home.file(at + "kept.bin", block);
         EXPECT_EQ(found(home, block), std::vector<std::string>{at + "kept.bin"});
     }
