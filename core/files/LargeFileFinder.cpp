@@ -38,12 +38,6 @@ std::string trashBelow(const std::string& root) {
     return root + trash->substr(realRoot->size());
 }
 
-bool isToolFolder(const BulkFolder& folder) {
-    ToolFolder::Signs signs;
-    for (const auto& entry : folder.entries) signs.note(entry.nameView(), entry.kind == BulkEntry::Kind::directory);
-    return signs.keptByATool();
-}
-
 // All workers' findings; every access holds the lock.
 class Collector {
 public:
@@ -85,7 +79,7 @@ public:
 
 private:
     bool visit(BulkFolder& folder) {
-        if (isToolFolder(folder)) {
+        if (ToolFolder::is(folder)) {
             for (std::size_t index = 0; index < folder.entries.size(); ++index)
                 folder.skipped.insert(std::int64_t(index));
             return true;

@@ -1,5 +1,7 @@
 #include "files/ToolFolder.h"
 
+#include "fs/BulkFolder.h"
+
 namespace tidra::ToolFolder {
 
 void Signs::note(std::string_view name, bool isDirectory) {
@@ -14,5 +16,11 @@ void Signs::note(std::string_view name, bool isDirectory) {
 }
 
 bool Signs::keptByATool() const { return environment_ || (head_ && objects_ && refs_); }
+
+bool is(const BulkFolder& folder) {
+    Signs signs;
+    for (const auto& entry : folder.entries) signs.note(entry.nameView(), entry.kind == BulkEntry::Kind::directory);
+    return signs.keptByATool();
+}
 
 } // namespace tidra::ToolFolder

@@ -2,6 +2,10 @@
 
 #include <string_view>
 
+namespace tidra {
+struct BulkFolder;
+}
+
 // Folders a tool keeps for itself among the person's files: a bare git repository (HEAD
 // beside objects/ and refs/, the way git itself knows one) and a Python environment
 // (pyvenv.cfg at its top, or a conda-meta folder, conda's mark of an environment). Their files
@@ -22,5 +26,8 @@ private:
     bool refs_ = false;
     bool environment_ = false;
 };
+
+// Whether the folder a walk hands over is one of them.
+bool is(const BulkFolder& folder);
 
 } // namespace tidra::ToolFolder

@@ -59,10 +59,7 @@ bool staysOut(const BulkFolder& folder, const BulkEntry& entry) {
 
 // A git working copy is the user's project, and a tool's own folder is no one's documents.
 bool isProjectOrToolData(const BulkFolder& folder) {
-    if (folder.contains(".git")) return true;
-    ToolFolder::Signs signs;
-    for (const auto& entry : folder.entries) signs.note(entry.nameView(), entry.kind == BulkEntry::Kind::directory);
-    return signs.keptByATool();
+    return folder.contains(".git") || ToolFolder::is(folder);
 }
 
 Clock::time_point timeOf(std::int64_t nanoseconds) {
