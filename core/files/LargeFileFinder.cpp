@@ -1,6 +1,7 @@
 #include "files/LargeFileFinder.h"
 
 #include "files/LargestFiles.h"
+#include "files/ToolFolder.h"
 #include "fs/BulkWalker.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileAccess.h"
@@ -10,6 +11,7 @@
 
 #include <tbb/parallel_for_each.h>
 
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -77,6 +79,11 @@ public:
 
 private:
     bool visit(BulkFolder& folder) {
+        if (ToolFolder::is(folder)) {
+            for (std::size_t index = 0; index < folder.entries.size(); ++index)
+                folder.skipped.insert(std::int64_t(index));
+            return true;
+        }
         for (std::size_t index = 0; index < folder.entries.size(); ++index) {
             const auto& entry = folder.entries[index];
             if (entry.kind == BulkEntry::Kind::file) consider(folder, entry);
@@ -125,18 +132,22 @@ void split(const std::string& folder, int levels, std::uint64_t volume, const st
         out.unreadable.push_back(folder);
         return;
     }
-    std::vector<std::string> subfolders;
+    std::vector<std::string> files, subfolders;
+    ToolFolder::Signs signs;
     for (const auto& entry : reader.entries()) {
         int error = 0;
         const auto status = FileStatus::at(reader.descriptor(), entry.name, error);
         if (!status) continue;
+        signs.note(entry.name, status->type == FileStatus::Type::directory);
         std::string path = folder + "/" + entry.name;
-        if (status->type == FileStatus::Type::regular) out.files.push_back(std::move(path));
+        if (status->type == FileStatus::Type::regular) files.push_back(std::move(path));
         else if (status->type == FileStatus::Type::directory && status->device == volume &&
                  !isSkippedFolder(folder, entry.name) && !excluding.count(path))
             subfolders.push_back(std::move(path));
     }
     reader.close();
+    if (signs.keptByATool()) return;
+    std::move(files.begin(), files.end(), std::back_inserter(out.files));
     for (auto& path : subfolders) {
         if (levels >= 2) split(path, levels - 1, volume, excluding, out);
         else out.folders.push_back(std::move(path));

@@ -27,7 +27,8 @@ using Unreadable = std::function<void(const std::string& folder)>;
 // negative limit counts as 0).
 // - Never entered, at any depth: folders named "node_modules", ".git" or ".Trash", the Trash
 //   folder ".local/share/Trash", the root's home Trash where the desktop puts it
-//   (sys::homeTrash(root), when it lies below the root), and the folders in `excluding` (full
+//   (sys::homeTrash(root), when it lies below the root), folders a tool keeps (ToolFolder: a
+//   bare git repository, a Python environment), and the folders in `excluding` (full
 //   paths spelled as the search builds them: root, "/", names; no trailing "/"). A file whose
 //   own path is excluded is still found.
 // - Symbolic links are not followed and nothing on another volume than the root's is searched.

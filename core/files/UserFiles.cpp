@@ -1,5 +1,6 @@
 #include "files/UserFiles.h"
 
+#include "files/ToolFolder.h"
 #include "fs/BulkWalker.h"
 #include "platform/FileDetails.h"
 #include "projects/ArtifactKind.h"
@@ -56,6 +57,11 @@ bool staysOut(const BulkFolder& folder, const BulkEntry& entry) {
     return entry.namePointer[0] == '.' || isSkippedName(entry) || isPackage(entry) || isArtifact(folder, entry);
 }
 
+// A git working copy is the user's project, and a tool's own folder is no one's documents.
+bool isProjectOrToolData(const BulkFolder& folder) {
+    return folder.contains(".git") || ToolFolder::is(folder);
+}
+
 Clock::time_point timeOf(std::int64_t nanoseconds) {
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanoseconds)));
 }
@@ -93,8 +99,7 @@ public:
 private:
     bool visit(BulkFolder& folder) {
         const auto& entries = folder.entries;
-        if (folder.contains(".git")) {
-            // A git working copy is the user's project, not a set of documents.
+        if (isProjectOrToolData(folder)) {
             for (std::size_t index = 0; index < entries.size(); ++index) folder.skipped.insert(std::int64_t(index));
             return true;
         }

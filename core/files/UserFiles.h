@@ -53,7 +53,8 @@ using Unreadable = std::function<void(const std::string& folder)>;
 // - Left out: files whose allocated bytes are below `minimumBytes` (equal is listed), names
 //   starting with ".", names `accept` refuses (asked only after the size and name tests), and
 //   every further name of a multiply-linked file already listed, by (device, inode).
-// - Not entered: a folder holding ".git" (it and everything below contribute nothing), folders
+// - Not entered: a folder holding ".git", and a folder a tool keeps (ToolFolder: a bare git
+//   repository, a Python environment): it and everything below contribute nothing. Nor folders
 //   whose names start with ".", the build and package folders of a project (an artifact
 //   folder name next to one of its markers), "node_modules", "Pods", "venv", "__pycache__",
 //   "Media.localized", and application or library packages by extension (".app", ".bundle",

@@ -122,6 +122,25 @@ TEST(LargeFileFinder, SkipsToolFoldersTrashesAndExcludedFolders) {
               (std::vector<std::string>{".local/share/kept.bin", "Library/Containers.bin"}));
 }
 
+// A bare repository's pack or an environment's library is no file to move to the Trash, at
+// whatever depth it sits: above the split, as a work folder or inside one.
+TEST(LargeFileFinder, SkipsBareRepositoriesAndPythonEnvironments) {
+    for (const std::string at : {"", "a/", "a/b/", "a/b/c/"}) {
+        SCOPED_TRACE(at.empty() ? "directly in the root" : at);
+        TempHome home;
+        home.file(at + "mirror.git/HEAD", block);
+        home.dir(at + "mirror.git/refs");
+        home.file(at + "mirror.git/objects/pack/pack-1.pack", block);
+        home.file(at + "env/pyvenv.cfg", 1);
+        home.file(at + "env/lib/python3.11/site-packages/torch/lib/libtorch_cpu.so", block);
+        home.file(at + "env/huge.bin", block);
+        home.dir(at + "conda/conda-meta");
+        home.file(at + "conda/lib/libtorch_cuda.so", block);
+        home.file(at + "kept.bin", block);
+        EXPECT_EQ(found(home, block), std::vector<std::string>{at + "kept.bin"});
+    }
+}
+
 // The user's Trash is where the desktop's data folder is, as the Trash item and the path guard
 // find it: its files are not large files to move to the Trash again.
 TEST(LargeFileFinder, SkipsTheTrashWhereTheDesktopPutsIt) {

@@ -56,6 +56,50 @@ TEST(UserFilesList, SkipsWhatIsNotTheUsersOwnDocuments) {
     EXPECT_EQ(listed(home, {"Documents", "Music"}), expected);
 }
 
+// Copies of a bare repository's packs or of an environment's libraries repeat from one to the
+// next, and taking one away breaks the repository or the environment.
+TEST(UserFilesList, FoldersAProgramKeepsContributeNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::vector<std::string> folders;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"bare repository",
+         {"Documents/api.git/HEAD", "Documents/api.git/objects/pack/pack-1.pack", "Documents/api.git/config"},
+         {"Documents/api.git/refs"},
+         {}},
+        {"Python environment",
+         {"Documents/env/pyvenv.cfg", "Documents/env/lib/python3.11/site-packages/numpy/core.so"},
+         {},
+         {}},
+        {"conda environment",
+         {"Documents/envs/torch/conda-meta/history", "Documents/envs/torch/lib/libtorch_cpu.so"},
+         {},
+         {}},
+        {"parent of either stays listed",
+         {"Documents/notes.txt", "Documents/py311/pyvenv.cfg", "Documents/py311/bin/python"},
+         {},
+         {"Documents/notes.txt"}},
+        {"a file named HEAD without objects and refs",
+         {"Documents/plans/HEAD", "Documents/plans/objects"},
+         {"Documents/plans/refs"},
+         {"Documents/plans/HEAD", "Documents/plans/objects"}},
+        {"a folder named pyvenv.cfg",
+         {"Documents/odd/pyvenv.cfg/inside.txt", "Documents/odd/kept.txt"},
+         {},
+         {"Documents/odd/kept.txt", "Documents/odd/pyvenv.cfg/inside.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        for (const auto& path : c.files) home.file(path, 10);
+        for (const auto& path : c.folders) home.dir(path);
+        EXPECT_EQ(listed(home, {"Documents"}), c.expected);
+    }
+}
+
 TEST(UserFilesList, RootsThatAreNoFoldersOrRepositoriesYieldNothing) {
     TempHome home;
     home.file("real/a.txt", 10);
