@@ -4,12 +4,16 @@
 # and optionally its allocation rate, sampled each minute over a run on a private X server and
 # session bus; before and after a change, run both side by side so they share the machine's load.
 #
-# usage: bench/idle_window.sh [--screen overview|performance|...|tray] [--minutes N] [--demo yes|no]
+# usage: bench/idle_window.sh [--screen overview|performance|...|similarPhotos|settings|history|tray]
+#                             [--minutes N] [--demo yes|no]
 #                             [--binary PATH] [--mallocs] [--warmup SECONDS] [--desktop]
 #                             [--monitor yes|no] [--top]
 # The Performance screen opens on its first tab, "Apps". The window runs under a window manager
 # (openbox), as on a desktop. `--screen tray` runs a tray (trayer) too, opens the window on the
 # Overview and closes it once it is drawn: the app stays on in the tray, window hidden.
+# `--screen similarPhotos` opens Duplicates and clicks its Similar Photos half; `--screen settings`
+# opens the Settings window over the Overview; `--screen history` shows the Overview with one
+# removal in its history, made as the run starts, whose age the card keeps counting.
 # The background monitor runs as in a person's session (--monitor no passes --home, which
 # leaves it off); the home is a scratch folder either way.
 # --top runs `top -d 3` in a terminal of its own beside the app, the tool a person would keep
@@ -63,9 +67,12 @@ display=$display_number
 # Each in a session of its own, as a desktop starts them before any program.
 DISPLAY=":$display" setsid openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-section=$screen
+case "$screen" in
+  tray | settings | history) section=overview ;;
+  similarPhotos) section=duplicates ;;
+  *) section=$screen ;;
+esac
 if [ "$screen" = tray ]; then
-  section=overview
   DISPLAY=":$display" setsid trayer --edge top --align right --widthtype pixel --width 100 >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
@@ -76,6 +83,11 @@ fi
 
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/cache" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
+if [ "$screen" = history ]; then
+  mkdir -p "$scratch/home/.local/share/Tidra"
+  printf '[{"date": "%s", "failures": 0, "freedBytes": 734003200, "items": ["npm cache"], "source": "Cleanup"}]\n' \
+    "$(date -u +%Y-%m-%dT%H:%M:%SZ)" >"$scratch/home/.local/share/Tidra/history.json"
+fi
 args=(--demo "$demo" --section "$section")
 [ "$monitor" = yes ] || args+=(--home "$scratch/home")
 env DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
@@ -113,6 +125,21 @@ if [ "$screen" = tray ]; then
   sleep 2
   [ -z "$(main_window)" ] || { echo "the window did not close to the tray" >&2; exit 1; }
   kill -0 "$pid" 2>/dev/null || { echo "tidra quit instead of going to the tray:" >&2; tail "$scratch/log" >&2; exit 1; }
+fi
+if [ "$screen" = similarPhotos ]; then
+  # The mode picker's second half, in the window's own coordinates (it opens at 980 by 660).
+  sleep 2
+  DISPLAY=":$display" xdotool mousemove --window "$window" 642 77 click 1
+fi
+if [ "$screen" = settings ]; then
+  sleep 2
+  DISPLAY=":$display" xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+comma
+  for _ in $(seq 50); do
+    DISPLAY=":$display" xdotool search --onlyvisible --pid "$pid" --name '^Settings$' >/dev/null 2>&1 && break
+    sleep 0.2
+  done
+  DISPLAY=":$display" xdotool search --onlyvisible --pid "$pid" --name '^Settings$' >/dev/null 2>&1 ||
+    { echo "the Settings window did not open" >&2; exit 1; }
 fi
 
 toppid=""

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace tidra {
 
@@ -133,7 +134,8 @@ void ProjectsModel::setRoots(std::vector<std::string> roots) {
     return;
   }
   if (phase_.isScanning()) stopFlag_->stop();
-  ++scanGeneration_;  // whatever the running scan returns is for the old roots
+  shownGeneration_ = ++scanGeneration_;  // whatever the running scan returns is for the old roots
+  measureIfStopped_ = {};
   roots_ = std::move(roots);
   rootReach_.clear();
   emit rootsChanged();
@@ -184,10 +186,11 @@ Flow ProjectsModel::scanFlow(std::vector<std::string> roots, std::shared_ptr<Sto
   setRootReach(std::move(reach));
   if (stop->isStopped()) {
     setPhase(scan_ ? Phase{Phase::Ready{}} : Phase{Phase::Idle{}});
+    measureLater_.add(std::exchange(measureIfStopped_, {}));
     catchUpSizes();
     co_return;
   }
-  publishScan(std::move(result));
+  publishScan(std::move(result), generation);
 }
 
 Flow ProjectsModel::demoScanFlow(std::uint64_t generation) {
@@ -199,10 +202,12 @@ Flow ProjectsModel::demoScanFlow(std::uint64_t generation) {
     co_await sleepFor(scheduler_, 80ms);
   }
   if (generation != scanGeneration_) co_return;
-  publishScan(DemoMac::projectScan(home_, scheduler_.now()));
+  publishScan(DemoMac::projectScan(home_, scheduler_.now()), generation);
 }
 
-void ProjectsModel::publishScan(ProjectScan scan) {
+void ProjectsModel::publishScan(ProjectScan scan, std::uint64_t generation) {
+  shownGeneration_ = generation;
+  measureIfStopped_ = {};
   setChangedRows({});
   selectDefaults(scan);
   setScan(std::move(scan));

@@ -162,7 +162,7 @@ private:
   // Runs the measures that waited for a scan or a removal to end.
   void catchUpSizes();
   void applyStage(std::uint64_t generation, const ProjectScanner::Stage& stage);
-  void publishScan(ProjectScan scan);
+  void publishScan(ProjectScan scan, std::uint64_t generation);
   void selectDefaults(const ProjectScan& scan);
   bool isCurrentScan(std::uint64_t generation) const;
   void setPhase(Phase phase);
@@ -194,10 +194,15 @@ private:
   // scan never reaches a later one.
   std::shared_ptr<StopFlag> stopFlag_;
   std::uint64_t scanGeneration_ = 0;
+  // The number of the scan whose rows are on show: a stopped scan leaves the earlier one's.
+  std::uint64_t shownGeneration_ = 0;
   // Rows found gone while a removal ran, forgotten when it ends.
   Paths goneMeanwhile_;
   // What removals took while a scan or a removal ran, measured when it ends.
   WhatWent measureLater_;
+  // What removals took before the running scan began, measured only if it is stopped: else
+  // its own rows have it.
+  WhatWent measureIfStopped_;
   // Each measure has its number, so only the latest one's sizes are shown.
   std::uint64_t measureNumber_ = 0;
   // Roots chosen while a removal ran, applied when it ends.

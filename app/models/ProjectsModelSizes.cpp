@@ -22,10 +22,12 @@ void ProjectsModel::remeasure(const WhatWent& went) {
   runThen(Pool::user, this, [services = services_, owners = scan_->owners, home = home_] {
             return services.measure(owners, home);
           },
-          [this, went, scan = scanGeneration_, number = ++measureNumber_](const SpaceAccount& account) {
-            if (scan != scanGeneration_ || number != measureNumber_ || !scan_) return;
+          [this, went, shown = shownGeneration_, number = ++measureNumber_](const SpaceAccount& account) {
+            if (shown != shownGeneration_ || number != measureNumber_ || !scan_) return;
             // The removal drops its rows from the scan it began with; measure what it leaves.
             if (phase_.isCleaning()) return measureLater_.add(went);
+            // The scan began after the removal: its rows will have it, unless it is stopped.
+            if (phase_.isScanning()) return measureIfStopped_.add(went);
             setScan(scan_->remeasured(account));
           });
 }

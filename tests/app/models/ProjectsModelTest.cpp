@@ -472,6 +472,45 @@ private slots:
     QCOMPARE(model->scan()->artifacts.front().realBytes, 4'000);
   }
 
+  // A stopped scan leaves the earlier rows on show, and they must still learn of a removal that
+  // came before the scan or during it.
+  void aStoppedScanStillMeasuresWhatWent_data() {
+    QTest::addColumn<bool>("removedBeforeTheScan");
+    QTest::addColumn<bool>("measureReturnsAfterTheStop");
+    QTest::addRow("removed during the scan") << false << true;
+    QTest::addRow("measured until the scan began, back during it") << true << false;
+    QTest::addRow("measured until the scan began, back after the stop") << true << true;
+  }
+
+  void aStoppedScanStillMeasuresWhatWent() {
+    QFETCH(bool, removedBeforeTheScan);
+    QFETCH(bool, measureReturnsAfterTheStop);
+    ProjectsFixture f;
+    f.gate->results = {shrinkingScan(), scanOf({})};
+    auto model = f.model();
+    model->scanProjects();
+    f.gate->release();
+    QTRY_VERIFY(model->phase().isReady());
+    f.measure->setOpen(false);
+    const WhatWent went{{"/p/a/node_modules/big.bin"}, {}};
+    if (removedBeforeTheScan) model->remeasure(went);
+    model->scanProjects();
+    if (!removedBeforeTheScan) model->remeasure(went);
+    if (!measureReturnsAfterTheStop) {
+      f.measure->setOpen(true);
+      QTRY_COMPARE(f.measure->returnedCount(), 1);
+      QCoreApplication::processEvents();
+    }
+    model->stopScan();
+    f.gate->release();
+    QTRY_VERIFY(model->phase().isReady());
+    f.measure->setOpen(true);
+    settleScan();
+    settleScan();
+    QCOMPARE(model->scan()->artifacts.front().realBytes, 4'000);
+    QCOMPARE(model->scan()->worktrees.front().realBytes, 200);
+  }
+
   void theDemoScanRunsItsStagesAndIgnoresAStop() {
     Demo::decide(true);
     ProjectsFixture f;
