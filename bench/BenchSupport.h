@@ -155,6 +155,22 @@ struct Timing {
     double cpuSeconds = 0;
 };
 
+// With COLD=1 in the environment (as root), the kernel drops its page, folder-entry and inode
+// caches before every timed run, so each side starts from the disk, as after a reboot.
+inline bool coldRuns() {
+    const char* cold = std::getenv("COLD");
+    return cold && std::string(cold) == "1";
+}
+
+inline void dropCaches() {
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    if (!(drop << "3" << std::flush)) {
+        std::fprintf(stderr, "COLD=1: cannot drop the caches (needs root)\n");
+        std::exit(2);
+    }
+}
+
 // One untimed run of each contender (warm cache), then `rounds` rounds in which every
 // contender runs once, the first of each round rotating: a burst of load lands on all sides
 // alike. Output is discarded.
@@ -165,6 +181,7 @@ inline std::vector<Timing> race(const std::vector<Contender>& contenders, int ro
     for (int round = 0; round < rounds; ++round)
         for (std::size_t k = 0; k < contenders.size(); ++k) {
             const std::size_t i = (k + std::size_t(round)) % contenders.size();
+            if (coldRuns()) dropCaches();
             const auto m = measureTool(contenders[i].argv, "/dev/null");
             times[i].push_back(m.seconds);
             cpu[i].push_back(m.cpuSeconds);
@@ -193,8 +210,8 @@ inline void printRace(const std::vector<Contender>& contenders, const std::vecto
                                timings[i].seconds / timings[0].seconds, timings[i].cpuSeconds / timings[0].cpuSeconds);
         std::printf("\n");
     }
-    std::printf("  (whole processes, medians of %d interleaved rounds; a ratio above 1: %s is faster)\n", rounds,
-                contenders[0].name.c_str());
+    std::printf("  (whole processes, medians of %d interleaved rounds%s; a ratio above 1: %s is faster)\n", rounds,
+                coldRuns() ? ", caches dropped before each run" : "", contenders[0].name.c_str());
 }
 
 // This program's own path, for running a share of its work as a process of its own.

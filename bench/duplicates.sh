@@ -12,7 +12,9 @@
 # CORPORA (default "empty small big middles frames images tree home") and TOOLS (default "jdupes
 # rmlint fdupes") choose what runs (CORPORA may also name icons: 20,000 files of one length,
 # ICON_BYTES; bytes: 10,000 one-byte files; linked: a package store hard-linked into 20
-# projects, files up to LINKED_MAX); BEFORE=<an earlier build of bench/duplicates> races it
+# projects, files up to LINKED_MAX; or a tree of bench/tree_maker.cpp at SCALE, default 1:
+# small-files, node-modules, hardlinks, wide, deep, huge, pnpm, whose small files of one length
+# hold the same bytes); BEFORE=<an earlier build of bench/duplicates> races it
 # too, as "before": build it as this script builds its own (RelWithDebInfo), or the optimiser
 # takes part in the race.
 # Defaults write about 7.6 GB.
@@ -20,9 +22,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j4 --target duplicates race >/dev/null
+cmake --build build/release -j4 --target duplicates tree_maker race >/dev/null
 bin=$PWD/build/release/bench/duplicates
 race=$PWD/build/release/bench/race
+tree_maker=$PWD/build/release/bench/tree_maker
 
 work=${1:-$(mktemp -d /tmp/tidra-dupes-XXXXXX)}
 [ $# -ge 1 ] || trap 'rm -rf "$work"' EXIT
@@ -48,7 +51,12 @@ search_of() {  # search_of <tool> <corpus> <output>: the tool's search, its grou
 
 read -r -a tools <<<"tidra ${BEFORE:+before }${TOOLS:-jdupes rmlint fdupes}"
 for corpus in ${CORPORA:-empty small big middles frames images tree home}; do
-    [ -d "$work/$corpus" ] || "$bin" generate "$corpus" "$work/$corpus" "${sizes[$corpus]}"
+    if [ ! -d "$work/$corpus" ]; then
+        case $corpus in
+        small-files|node-modules|hardlinks|wide|deep|huge|pnpm) "$tree_maker" "$corpus" "$work/$corpus" "${SCALE:-1}" ;;
+        *) "$bin" generate "$corpus" "$work/$corpus" "${sizes[$corpus]}" ;;
+        esac
+    fi
     echo "== $corpus ($(du -sh "$work/$corpus" | cut -f1))"
     contenders=()
     for tool in "${tools[@]}"; do

@@ -4,16 +4,20 @@
 # then has many hits to rank). Each tree: both must list the same files, then both are timed
 # as whole processes over interleaved rounds (median), on every core and on one. Ours asks for
 # at most LIMIT files, as the application does; find lists every hit unranked.
+# KINDS names trees of bench/tree_maker.cpp to search instead (e.g. "wide deep sparse huge pnpm",
+# at SCALE, default 1), with KINDS_MINIMUM (bytes, 1048576): above the small files' size, below
+# what the big files allocate, so their logical and allocated sizes pass alike.
 # usage: bench/large_files.sh [folder]   (default: a fresh folder under /tmp, removed afterwards)
 # sizes: FILES (200000 files), MINIMUM (bytes, 10000000), HITS_MINIMUM (bytes, 16384),
-#        LIMIT (1000), ROUNDS (5)
+#        LIMIT (1000), ROUNDS (5); COLD=1 (as root) drops the caches before every timed run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j4 --target large_files race >/dev/null
+cmake --build build/release -j4 --target large_files tree_maker race >/dev/null
 bin=$PWD/build/release/bench/large_files
 race=$PWD/build/release/bench/race
+tree_maker=$PWD/build/release/bench/tree_maker
 
 work=${1:-$(mktemp -d /tmp/tidra-large-XXXXXX)}
 [ $# -ge 1 ] || trap 'rm -rf "$work"' EXIT
@@ -23,7 +27,8 @@ limit=${LIMIT:-1000}
 
 compare() {  # compare <tree> <minimum>
     local root=$1 min=$2
-    # The tree holds no sparse files, so the logical sizes find tests equal the allocated ones.
+    # Where a tree holds sparse files, the minimum lies below what they allocate, so the logical
+    # sizes find tests pass the same files as the allocated ones.
     local find_args=(find "$root" -xdev "(" -name node_modules -o -name .git -o -name .Trash ")" -prune
                      -o -type f -size "+$((min - 1))c" -print)
     "$bin" find "$root" "$min" "$work/tidra.out" >/dev/null
@@ -40,6 +45,13 @@ compare() {  # compare <tree> <minimum>
                           -- find "${pin[@]}" "${find_args[@]}"
     done
 }
+
+for kind in ${KINDS:-}; do
+    [ -d "$work/$kind" ] || "$tree_maker" "$kind" "$work/$kind" "${SCALE:-1}"
+    echo "== $kind, minimum ${KINDS_MINIMUM:-1048576} bytes"
+    compare "$work/$kind" "${KINDS_MINIMUM:-1048576}"
+done
+[ -z "${KINDS:-}" ] || exit 0
 
 [ -d "$work/few" ] || "$bin" generate "$work/few" "$files"
 echo "== a few large files, minimum ${MINIMUM:-10000000} bytes"

@@ -5,9 +5,11 @@
 # timed as a whole process over REPEAT interleaved rounds (median): ours on one thread against
 # du, ours on every core against gdu.
 #
-#   bench/size_scanner.sh [kind...]      kinds: small-files node-modules hardlinks wide deep (default all)
+#   bench/size_scanner.sh [kind...]      kinds: small-files node-modules hardlinks wide deep sparse
+#                                        huge pnpm (default all; bench/tree_maker.cpp describes them)
 # Environment: SCALE (tree size factor, default 1), REPEAT (default 5), TREES (where trees are
-# kept between runs, default bench/out/trees), JOBS (build jobs, default 4).
+# kept between runs, default bench/out/trees), JOBS (build jobs, default 4), COLD=1 (as root:
+# the caches dropped before every timed run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +17,7 @@ scale=${SCALE:-1}
 repeat=${REPEAT:-5}
 trees=${TREES:-bench/out/trees}
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(small-files node-modules hardlinks wide deep)
+[ ${#kinds[@]} -gt 0 ] || kinds=(small-files node-modules hardlinks wide deep sparse huge pnpm)
 
 if ! command -v gdu >/dev/null; then
     sudo=""

@@ -7,6 +7,10 @@
 //        wide         one folder of 100k entries
 //        deep         40 chains of 500 nested folders, a small file in each, as a
 //                     source tree's package folders and a build's copies nest
+//        sparse       40 disk images of 8 GiB each with 4 MiB written, among 2k small files
+//        huge         8 files of 512 MiB holding nearly every byte, among 2k small files
+//        pnpm         a pnpm store of 20k files hard-linked into 20 projects, each with a
+//                     folder link per package from node_modules into its .pnpm copy
 // `scale` multiplies every count (default 1; 0.1 for a quick run).
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,6 +58,13 @@ void makeFile(const std::string& path, std::size_t bytes) {
 
 void makeLink(const std::string& target, const std::string& path) {
     if (::symlink(target.c_str(), path.c_str()) != 0 && errno != EEXIST) fail("symlink " + path);
+}
+
+// A file whose blocks are allocated without writing them, so a large tree is quick to make.
+void allocateFile(const std::string& path, off_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::posix_fallocate(fd, 0, bytes) != 0) fail("fallocate " + path);
+    ::close(fd);
 }
 
 void makeHardLink(const std::string& existing, const std::string& path) {
@@ -132,11 +143,73 @@ void deep(const std::string& root, double scale) {
     }
 }
 
+// Small files beside the big ones, so the walk has a home's folders to cross too.
+void scatter(const std::string& root, int files) {
+    for (int i = 0; i < files; ++i) {
+        const std::string folder = root + "/docs" + std::to_string(i / 100);
+        if (i % 100 == 0) makeDir(folder);
+        makeFile(folder + "/note" + std::to_string(i) + ".txt", smallSize());
+    }
+}
+
+// Virtual machine disks: a large length, few blocks written, at both ends and in the middle.
+void sparse(const std::string& root, double scale) {
+    const int images = std::max(1, int(40 * scale));
+    const off_t length = off_t(8) << 30;
+    makeDir(root + "/vms");
+    for (int i = 0; i < images; ++i) {
+        const std::string path = root + "/vms/disk" + std::to_string(i) + ".img";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::ftruncate(fd, length) != 0) fail("truncate " + path);
+        static const std::vector<char> block(1 << 20, 'v');
+        for (const off_t at : {off_t(0), off_t(1) << 20, length / 2, length - (off_t(2) << 20)})
+            if (::pwrite(fd, block.data(), block.size(), at) != ssize_t(block.size())) fail("write " + path);
+        ::close(fd);
+    }
+    scatter(root, int(2'000 * std::max(scale, 0.05)));
+}
+
+void huge(const std::string& root, double scale) {
+    const int files = std::max(1, int(8 * scale));
+    makeDir(root + "/media");
+    for (int i = 0; i < files; ++i) allocateFile(root + "/media/video" + std::to_string(i) + ".mkv", off_t(512) << 20);
+    scatter(root, int(2'000 * std::max(scale, 0.05)));
+}
+
+// pnpm's layout: one content-addressed store, every project's .pnpm/<name>@<version> copy
+// hard-linked to it, and node_modules/<name> a folder link into that copy.
+void pnpm(const std::string& root, double scale) {
+    const int packages = std::max(1, int(1'000 * scale)), filesPerPackage = 20, projects = 20;
+    const std::string store = root + "/.local/share/pnpm/store/v3/files";
+    makeDir(root + "/.local"), makeDir(root + "/.local/share"), makeDir(root + "/.local/share/pnpm");
+    makeDir(root + "/.local/share/pnpm/store"), makeDir(root + "/.local/share/pnpm/store/v3"), makeDir(store);
+    const auto stored = [&](int package, int file) {
+        const int hash = package * filesPerPackage + file;
+        return store + "/" + std::to_string(hash % 256) + "/" + std::to_string(hash) + "-index";
+    };
+    for (int bucket = 0; bucket < 256; ++bucket) makeDir(store + "/" + std::to_string(bucket));
+    for (int p = 0; p < packages; ++p)
+        for (int f = 0; f < filesPerPackage; ++f) makeFile(stored(p, f), smallSize());
+    makeDir(root + "/code");
+    for (int project = 0; project < projects; ++project) {
+        const std::string modules = root + "/code/app" + std::to_string(project) + "/node_modules";
+        makeDir(root + "/code/app" + std::to_string(project)), makeDir(modules), makeDir(modules + "/.pnpm");
+        // Each project uses a different half of the packages, as projects share some.
+        for (int p = project % 2; p < packages; p += 2) {
+            const std::string name = "pkg" + std::to_string(p), copy = modules + "/.pnpm/" + name + "@1.0.0";
+            makeDir(copy), makeDir(copy + "/node_modules"), makeDir(copy + "/node_modules/" + name);
+            for (int f = 0; f < filesPerPackage; ++f)
+                makeHardLink(stored(p, f), copy + "/node_modules/" + name + "/f" + std::to_string(f) + ".js");
+            makeLink(".pnpm/" + name + "@1.0.0/node_modules/" + name, modules + "/" + name);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tree_maker small-files|node-modules|hardlinks|wide|deep <root> [scale]\n");
+        std::fprintf(stderr, "usage: tree_maker small-files|node-modules|hardlinks|wide|deep|sparse|huge|pnpm <root> [scale]\n");
         return 2;
     }
     const std::string kind = argv[1], root = argv[2];
@@ -148,6 +221,9 @@ int main(int argc, char** argv) {
     else if (kind == "hardlinks") hardlinks(root, scale);
     else if (kind == "wide") wide(root, scale);
     else if (kind == "deep") deep(root, scale);
+    else if (kind == "sparse") sparse(root, scale);
+    else if (kind == "huge") huge(root, scale);
+    else if (kind == "pnpm") pnpm(root, scale);
     else {
         std::fprintf(stderr, "unknown tree kind: %s\n", kind.c_str());
         return 2;

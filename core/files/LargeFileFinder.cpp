@@ -38,6 +38,12 @@ std::string trashBelow(const std::string& root) {
     return root + trash->substr(realRoot->size());
 }
 
+void offer(LargestFiles& found, std::string path, std::int64_t allocatedBytes, std::int64_t modified,
+           std::uint64_t device, std::uint64_t inode, std::int64_t linkCount) {
+    const bool linked = linkCount >= 2;
+    found.offer({std::move(path), allocatedBytes, Clock::from_time_t(modified), linked}, device, inode, linked);
+}
+
 // All workers' findings; every access holds the lock.
 class Collector {
 public:
@@ -98,9 +104,8 @@ private:
     void consider(const BulkFolder& folder, const BulkEntry& entry) {
         ++examined_;
         if (entry.allocatedBytes < minimumBytes_) return;
-        const bool linked = entry.linkCount >= 2;
-        found_.offer({folder.pathOf(entry), entry.allocatedBytes, Clock::from_time_t(entry.modified), linked},
-                     entry.device, entry.fileID, linked);
+        offer(found_, folder.pathOf(entry), entry.allocatedBytes, entry.modified, entry.device, entry.fileID,
+              entry.linkCount);
     }
 
     bool staysOut(const BulkFolder& folder, const BulkEntry& entry) const {
@@ -126,13 +131,14 @@ private:
 };
 
 void split(const std::string& folder, int levels, std::uint64_t volume, const std::set<std::string>& excluding,
-           Subtrees& out) {
+           std::int64_t minimumBytes, Subtrees& out) {
     sys::DirectoryReader reader;
     if (!reader.open(folder) || reader.list() != sys::DirectoryReader::Result::complete) {
         out.unreadable.push_back(folder);
         return;
     }
-    std::vector<std::string> files, subfolders;
+    std::vector<SplitFile> files;
+    std::vector<std::string> subfolders;
     ToolFolder::Signs signs;
     for (const auto& entry : reader.entries()) {
         int error = 0;
@@ -140,7 +146,9 @@ void split(const std::string& folder, int levels, std::uint64_t volume, const st
         if (!status) continue;
         signs.note(entry.name, status->type == FileStatus::Type::directory);
         std::string path = folder + "/" + entry.name;
-        if (status->type == FileStatus::Type::regular) files.push_back(std::move(path));
+        if (status->type == FileStatus::Type::regular) {
+            if (status->allocatedBytes >= minimumBytes) files.push_back({std::move(path), *status});
+        }
         else if (status->type == FileStatus::Type::directory && status->device == volume &&
                  !isSkippedFolder(folder, entry.name) && !excluding.count(path))
             subfolders.push_back(std::move(path));
@@ -149,17 +157,19 @@ void split(const std::string& folder, int levels, std::uint64_t volume, const st
     if (signs.keptByATool()) return;
     std::move(files.begin(), files.end(), std::back_inserter(out.files));
     for (auto& path : subfolders) {
-        if (levels >= 2) split(path, levels - 1, volume, excluding, out);
+        if (levels >= 2) split(path, levels - 1, volume, excluding, minimumBytes, out);
         else out.folders.push_back(std::move(path));
     }
 }
 
 } // namespace
 
-Subtrees subtrees(const std::string& root, int levels, const std::set<std::string>& excluding) {
+Subtrees subtrees(const std::string& root, int levels, const std::set<std::string>& excluding,
+                  std::int64_t minimumBytes) {
     Subtrees out;
     const auto status = FileStatus::of(root);
-    if (status && status->type == FileStatus::Type::directory) split(root, levels, status->device, excluding, out);
+    if (status && status->type == FileStatus::Type::directory)
+        split(root, levels, status->device, excluding, minimumBytes, out);
     return out;
 }
 
@@ -173,17 +183,13 @@ std::vector<LargeFile> find(const std::string& root, std::int64_t minimumBytes, 
     for (const auto& path : excluding) excludedNames.emplace(sys::PathText::lastComponent(path));
     const auto rootStatus = FileStatus::of(root);
     if (!rootStatus || rootStatus->type != FileStatus::Type::directory) return {};
-    auto work = subtrees(root, 2, excluding);
+    auto work = subtrees(root, 2, excluding, minimumBytes);
     if (unreadable)
         for (const auto& folder : work.unreadable) unreadable(folder);
     LargestFiles loose(limit);
-    for (auto& path : work.files) {
-        const auto status = FileStatus::of(path);
-        if (!status || status->type != FileStatus::Type::regular || status->allocatedBytes < minimumBytes) continue;
-        const bool linked = status->linkCount >= 2;
-        loose.offer({std::move(path), status->allocatedBytes, Clock::from_time_t(status->modified), linked},
-                    status->device, status->inode, linked);
-    }
+    for (auto& [path, status] : work.files)
+        offer(loose, std::move(path), status.allocatedBytes, status.modified, status.device, status.inode,
+              status.linkCount);
     collector.add(loose);
     tbb::parallel_for_each(work.folders.begin(), work.folders.end(), [&](const std::string& folder) {
         Worker(minimumBytes, limit, excluding, excludedNames, progress, isCancelled, unreadable, collector)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/LargeFile.h"
+#include "platform/FileStatus.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,19 +44,28 @@ std::vector<LargeFile> find(const std::string& root, std::int64_t minimumBytes, 
                             const std::set<std::string>& excluding = {}, const Progress& progress = nullptr,
                             const IsCancelled& isCancelled = nullptr, const Unreadable& unreadable = nullptr);
 
+// A regular file met above the split, with the status read as it was met: a folder of many
+// files there would otherwise have each looked up twice, the second time by its full path.
+struct SplitFile {
+    std::string path;
+    sys::FileStatus status;
+};
+
 // The work the search splits off.
 struct Subtrees {
     // Folders `levels` below the root, in walk order: each is walked as a whole.
     std::vector<std::string> folders;
-    // Regular files met above them.
-    std::vector<std::string> files;
+    // Regular files met above them that allocate at least the minimum.
+    std::vector<SplitFile> files;
     // Folders above them that could not be opened or listed.
     std::vector<std::string> unreadable;
 };
 
 // Splits `root` into its folders `levels` below (with 2: the root's grandchildren), leaving
-// out the folders the search never enters and folders on other volumes. A root that cannot
-// be read gives nothing but itself as unreadable.
-Subtrees subtrees(const std::string& root, int levels, const std::set<std::string>& excluding);
+// out the folders the search never enters and folders on other volumes, and keeps the files
+// above them of at least `minimumBytes` allocated. A root that cannot be read gives nothing but
+// itself as unreadable.
+Subtrees subtrees(const std::string& root, int levels, const std::set<std::string>& excluding,
+                  std::int64_t minimumBytes);
 
 } // namespace tidra::LargeFileFinder

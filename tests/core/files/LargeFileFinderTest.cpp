@@ -15,6 +15,7 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace tidra {
 namespace {
@@ -193,17 +194,28 @@ TEST(LargeFileFinder, CancellationEndsABigWalkEarly) {
     EXPECT_EQ(lastTotal.load(), 4200);
 }
 
+// The files above the split that reach the minimum carry the status they were met with; the
+// search ranks them by it.
 TEST(LargeFileFinder, SplitsTwoLevelsDown) {
     TempHome home;
-    home.file("top.bin", 1);
-    home.file("one/mid.bin", 1);
+    home.file("top.bin", 2 * block);
+    home.file("small.bin", 1);
+    home.file("one/mid.bin", 3 * block);
+    home.hardlink("one/mid-link.bin", "one/mid.bin");
     home.file("one/two/low.bin", 1);
     home.dir("one/node_modules/x");
     home.dir("other/leaf");
-    const auto work = LargeFileFinder::subtrees(home.root(), 2, {home.path("other/leaf")});
+    const auto work = LargeFileFinder::subtrees(home.root(), 2, {home.path("other/leaf")}, 2 * block);
     EXPECT_EQ(work.folders, std::vector<std::string>{home.path("one/two")});
-    std::set<std::string> files(work.files.begin(), work.files.end());
-    EXPECT_EQ(files, (std::set<std::string>{home.path("top.bin"), home.path("one/mid.bin")}));
+    using Seen = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
+    const auto seen = [](const sys::FileStatus& s) {
+        return Seen{s.device, s.inode, s.linkCount, s.allocatedBytes, s.modified};
+    };
+    std::map<std::string, Seen> files, expected;
+    for (const auto& file : work.files) files[file.path] = seen(file.status);
+    for (const auto* name : {"top.bin", "one/mid.bin", "one/mid-link.bin"})
+        expected[home.path(name)] = seen(*sys::FileStatus::of(home.path(name)));
+    EXPECT_EQ(files, expected);
 }
 
 TEST(LargeFileFinder, StaysOnTheRootsVolume) {
