@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -201,6 +203,14 @@ JpegWindow::Place storedUnlessMiddle(const std::string& path, JpegWindow::Place 
 
 } // namespace
 
+struct Window::Held {
+    Image grey;
+    std::mutex guard;
+    std::map<int, std::optional<double>> details;
+};
+
+Window::Window(VipsImage* grey) : held_(std::make_shared<Held>()) { held_->grey.reset(grey); }
+
 std::optional<Window> Window::of(const std::string& path, int side, JpegWindow::Place place) {
     ImageLibraries::start();
     return ofStored(path, side, storedUnlessMiddle(path, place));
@@ -211,14 +221,14 @@ std::optional<Window> Window::ofStored(const std::string& path, int side, JpegWi
     if (!seen) seen = window(grey(path), side, place);
     vips_error_clear();
     if (!seen) return std::nullopt;
-    return Window(std::shared_ptr<VipsImage>(seen.release(), Unref{}));
+    return Window(seen.release());
 }
 
-int Window::side() const { return grey_->Xsize; }
+int Window::side() const { return held_->grey->Xsize; }
 
 double Window::contrast() const {
-    const float* values = valuesOf(grey_.get());
-    const std::size_t n = std::size_t(grey_->Xsize) * grey_->Ysize;
+    const float* values = valuesOf(held_->grey.get());
+    const std::size_t n = std::size_t(held_->grey->Xsize) * held_->grey->Ysize;
     double sum = 0, squares = 0;
     for (std::size_t i = 0; i < n; ++i) {
         sum += values[i];
@@ -228,8 +238,18 @@ double Window::contrast() const {
     return std::sqrt(std::max(0.0, squares / double(n) - mean * mean));
 }
 
+// The keeper asks a smaller photo's window at the side of every larger photo it is compared
+// with, and the copies of a shot mostly share their size; the library's resampling of a window
+// cost more than decoding it.
 std::optional<double> Window::detailAt(int side) const {
-    const Image own(VIPS_IMAGE(g_object_ref(grey_.get())));
+    const std::lock_guard lock(held_->guard);
+    const auto [known, added] = held_->details.try_emplace(side);
+    if (added) known->second = measuredAt(side);
+    return known->second;
+}
+
+std::optional<double> Window::measuredAt(int side) const {
+    const Image own(VIPS_IMAGE(g_object_ref(held_->grey.get())));
     if (side == own->Xsize) return detailOf(own);
     const auto detail = detailOf(held(own, [&](VipsImage* in, VipsImage** out) {
         return vips_resize(in, out, double(side) / in->Xsize, "vscale", double(side) / in->Ysize, nullptr);
@@ -307,7 +327,7 @@ std::optional<Window> Windows::at(std::size_t index) {
             grey_.data() + std::size_t(area->top - held_.top + y) * std::size_t(held_.width) + (area->left - held_.left);
         std::copy_n(values, square.side, rowOf(grey, y));
     }
-    return Window(std::shared_ptr<VipsImage>(grey.release(), Unref{}));
+    return Window(grey.release());
 }
 
 } // namespace tidra::PhotoDetail

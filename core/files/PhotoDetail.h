@@ -27,7 +27,8 @@ public:
     int side() const;
     // The detail of the window resampled to `side` pixels square (its own side: as it is):
     // the spread of its Laplacian in its busier tiles, so that neither contrast nor brightness
-    // counts. Nothing when the window is too small to hold a tile.
+    // counts. Nothing when the window is too small to hold a tile. Read once a side, for this
+    // window and its copies: asked again, the same answer without resampling it again.
     //
     // A photo reduced from a larger one holds no more detail than the larger one shows at its
     // scale; an enlargement shows no more detail at its own scale than its source enlarged
@@ -38,10 +39,13 @@ public:
 
 private:
     friend class Windows;
-    explicit Window(std::shared_ptr<VipsImage> grey) : grey_(std::move(grey)) {}
+    // The grey pixels and the details read from them so far, shared by the window's copies.
+    struct Held;
+    explicit Window(VipsImage* grey);
     // As `of`, at a place of the stored picture.
     static std::optional<Window> ofStored(const std::string& path, int side, JpegWindow::Place place);
-    std::shared_ptr<VipsImage> grey_;
+    std::optional<double> measuredAt(int side) const;
+    std::shared_ptr<Held> held_;
 };
 
 // Windows of one photo at several sides and places, each as `Window::of` gives it, but a JPEG

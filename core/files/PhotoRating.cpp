@@ -106,17 +106,53 @@ double variance(std::span<const float> values) {
     return std::max(0.0, squares / double(values.size()) - mean * mean);
 }
 
+// The whole level of each value, which lies between 0 and 256, eight at a time: the compiler
+// left the narrowing to bytes scalar.
+__attribute__((target_clones("avx2", "default"))) void levelsOf(const float* values, std::size_t count,
+                                                                std::uint8_t* levels) {
+    using EightBytes = std::uint8_t __attribute__((vector_size(8)));
+    const auto level = [](float v) { return std::uint8_t(std::min(int(v), 255)); };
+    std::size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        Eight eight;
+        std::memcpy(&eight, values + k, sizeof eight);
+        EightWhole whole = __builtin_convertvector(eight, EightWhole);
+        whole = whole > 255 ? EightWhole{} + 255 : whole;
+        const auto bytes = __builtin_convertvector(whole, EightBytes);
+        std::memcpy(levels + k, &bytes, sizeof bytes);
+    }
+    for (; k < count; ++k) levels[k] = level(values[k]);
+}
+
+// Whether any of the `vectorRun` levels from `at` is `a` or `b`: the values of two levels are
+// picked out of a whole picture, and most runs of it hold neither. Sixteen bytes a register, as
+// every processor has them (the caller is made for the plain processor alone).
+bool holdsEither(const std::uint8_t* at, std::uint8_t a, std::uint8_t b) {
+    using Sixteen = std::uint8_t __attribute__((vector_size(16)));
+    Sixteen found{};
+    for (std::size_t k = 0; k < vectorRun; k += sizeof(Sixteen)) {
+        Sixteen run;
+        std::memcpy(&run, at + k, sizeof run);
+        found |= (run == a) | (run == b);
+    }
+    std::uint64_t words[2];
+    std::memcpy(words, &found, sizeof words);
+    return (words[0] | words[1]) != 0;
+}
+
 // The values `low` and `high` places from the lowest of `values`, which lie between 0 and 256:
 // counted in whole levels first, then each chosen among the values of its level alone.
 std::pair<float, float> ranked(std::span<const float> values, std::size_t low, std::size_t high) {
-    const auto level = [](float v) { return std::min(int(v), 255); };
+    // Each value's level worked out once, for the count and for the picking.
+    std::vector<std::uint8_t> levels(values.size());
+    levelsOf(values.data(), values.size(), levels.data());
     // Counted in four tallies, as neighbouring pixels mostly share a level and each count
     // would otherwise wait for the last.
     std::array<std::array<std::size_t, 256>, 4> tallies{};
     std::size_t i = 0;
-    for (; i + 4 <= values.size(); i += 4)
-        for (std::size_t t = 0; t < 4; ++t) ++tallies[t][std::size_t(level(values[i + t]))];
-    for (; i < values.size(); ++i) ++tallies[0][std::size_t(level(values[i]))];
+    for (; i + 4 <= levels.size(); i += 4)
+        for (std::size_t t = 0; t < 4; ++t) ++tallies[t][levels[i + t]];
+    for (; i < levels.size(); ++i) ++tallies[0][levels[i]];
     std::array<std::size_t, 256> counts{};
     for (std::size_t l = 0; l < counts.size(); ++l)
         counts[l] = tallies[0][l] + tallies[1][l] + tallies[2][l] + tallies[3][l];
@@ -129,10 +165,15 @@ std::pair<float, float> ranked(std::span<const float> values, std::size_t low, s
     const auto [lowLevel, lowPlace] = find(low);
     const auto [highLevel, highPlace] = find(high);
     std::vector<float> lows, highs;
-    for (const float v : values) {
-        const int l = level(v);
-        if (l == lowLevel) lows.push_back(v);
-        if (l == highLevel) highs.push_back(v);
+    const auto lowAt = std::uint8_t(lowLevel), highAt = std::uint8_t(highLevel);
+    const auto pickOut = [&](std::size_t k) {
+        if (levels[k] == lowAt) lows.push_back(values[k]);
+        if (levels[k] == highAt) highs.push_back(values[k]);
+    };
+    for (std::size_t k = 0; k < levels.size(); k += vectorRun) {
+        const std::size_t end = std::min(levels.size(), k + vectorRun);
+        if (end - k < vectorRun || holdsEither(&levels[k], lowAt, highAt))
+            for (std::size_t j = k; j < end; ++j) pickOut(j);
     }
     const auto pick = [](std::vector<float>& among, std::size_t place) {
         const auto chosen = among.begin() + std::ptrdiff_t(place);
@@ -148,10 +189,33 @@ double middleSpread(const Luma& l) {
     return high - low;
 }
 
+// How many of `count` values `test` holds for, a run at a time: counted one by one, the
+// compiler left every comparison scalar. Always inlined, so also into the copies of its callers
+// made for wider registers.
+template <class Test>
+__attribute__((always_inline)) inline std::size_t countWhere(const float* values, std::size_t count, Test test) {
+    std::size_t total = 0, k = 0;
+    for (; k + vectorRun <= count; k += vectorRun) {
+        std::uint32_t run = 0;
+        for (std::size_t j = k; j < k + vectorRun; ++j) run += test(values[j]) ? 1 : 0;
+        total += run;
+    }
+    for (; k < count; ++k) total += test(values[k]) ? 1 : 0;
+    return total;
+}
+
+__attribute__((target_clones("avx2", "default"))) std::size_t clippedCount(const float* values, std::size_t count) {
+    // Both sides tested, not the second only when the first fails: a branch stays scalar.
+    return countWhere(values, count, [](float v) { return (v <= 3.0f) | (v >= 252.0f); });
+}
+
+__attribute__((target_clones("avx2", "default"))) std::size_t crispCount(const float* responses, std::size_t count) {
+    return countWhere(responses, count, [](float v) { return std::abs(v) > 48.0f; });
+}
+
 double clippedShare(const Luma& l) {
     const auto values = l.values.all();
-    const auto clipped = std::ranges::count_if(values, [](float v) { return v <= 3.0f || v >= 252.0f; });
-    return double(clipped) / double(values.size());
+    return double(clippedCount(values.data(), values.size())) / double(values.size());
 }
 
 // The Laplacian variance in each tile of the grid, row by row. Tile t spans t * size / grid
@@ -235,7 +299,7 @@ std::vector<int> colourCounts(const Thumbnail& t) {
 // remaining pixels spread over many colours.
 bool looksLikeUtility(const Thumbnail& t, std::span<const float> edges) {
     if (edges.empty()) return false;
-    const auto crisp = std::ranges::count_if(edges, [](float v) { return std::abs(v) > 48.0f; });
+    const auto crisp = crispCount(edges.data(), edges.size());
     if (double(crisp) / double(edges.size()) < 0.05) return false;
     const auto counts = colourCounts(t);
     const double total = double(t.rgb.size() / 3);

@@ -84,5 +84,29 @@ TEST(PhotoDetailTest, WindowsReadInFewPassesAreTheWindowsReadEachOnItsOwn) {
     }
 }
 
+// A window resamples itself once a side, for itself and its copies: every side asked, first,
+// again or by a copy, must give what a window read afresh and asked that side alone gives.
+TEST(PhotoDetailTest, DetailAskedAgainIsTheDetailOfThatSide) {
+    ImageLibraries::start();
+    test::TempHome home;
+    const auto jpeg = home.path("photo.jpg");
+    test::PhotoFixture::write(jpeg, 1200, 900, 3);
+    constexpr int own = 480;
+    const JpegWindow::Place place{0.4, 0.6};
+    const auto afresh = [&](int side) { return Window::of(jpeg, own, place)->detailAt(side); };
+    auto window = Window::of(jpeg, own, place);
+    ASSERT_TRUE(window);
+    const auto copy = *window;
+    struct Asked {
+        const Window* by;
+        int side;
+    };
+    const Asked asked[] = {
+        {&*window, own}, {&*window, PhotoDetail::windowSide}, {&copy, 720}, {&*window, 720},
+        {&copy, PhotoDetail::windowSide}, {&*window, own}, {&copy, 300},
+    };
+    for (const auto& [by, side] : asked) EXPECT_EQ(by->detailAt(side), afresh(side)) << "at " << side;
+}
+
 } // namespace
 } // namespace tidra
