@@ -73,7 +73,8 @@ public:
   std::optional<TimePoint> lastWeeklyCheck() const;
   // Measures the safe part of the cleanup catalog and reports it, or cleans it when the user
   // allowed that; that clean waits while the cleanup list is scanned or another removal runs,
-  // and when quitting only reports. False, and nothing happens, while a check runs.
+  // the monitor's ticks going on meanwhile, and when quitting only reports. False, and nothing
+  // happens, while a check runs.
   bool weeklyCheck();
 
   // --- Properties

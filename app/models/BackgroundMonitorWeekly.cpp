@@ -92,6 +92,8 @@ Flow BackgroundMonitor::weeklyFlow() {
   std::optional<AppModel::RemovalLease> lease;
   while (preferences.boolValue(Preference::weeklyAutoClean) && !safe.empty() && !model.isWindingDown() &&
          !(lease = claimQuietRemoval(model))) {
+    // Waiting for the person is no work of the check's: the alerts go on meanwhile.
+    weeklyWaiters.releaseAll();
     auto settled = cleanupSettled.wait();
     co_await settled;
   }

@@ -208,6 +208,27 @@ private slots:
     }
   }
 
+  // While the clean waits for the person's own removal, the alerts go on: only the check's own
+  // work holds the next tick back.
+  void anAutomaticCleanThatWaitsForThePersonHoldsNoTickBack() {
+    MonitorRig rig;
+    rig.preferences.setBool(Preference::weeklyAutoClean, true);
+    rig.offer({{item("a"), 6'000'000'000}});
+    rig.setLastWeeklyCheck(rig.scheduler.now() - eightDays);
+    auto interactive = rig.model->claimRemoval();
+    QVERIFY(interactive);
+    rig.monitor->start();
+    QVERIFY(rig.settled(1));
+    QVERIFY(rig.monitor->isCheckingWeekly());
+    for (int tick = 2; tick < 5; ++tick) QVERIFY(rig.tick());
+    QCOMPARE(rig.disk->cleanStarts.load(), 0);
+
+    interactive.reset();
+    QVERIFY(checked(rig));
+    QCOMPARE(rig.disk->cleanStarts.load(), 1);
+    QVERIFY(rig.tick());
+  }
+
   // Quitting while the automatic clean waits for the gate: it does not start, only the report.
   void quittingWhileTheAutomaticCleanWaitsOnlyReports() {
     MonitorRig rig;
