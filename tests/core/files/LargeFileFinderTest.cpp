@@ -123,9 +123,10 @@ TEST(LargeFileFinder, SkipsToolFoldersTrashesAndExcludedFolders) {
               (std::vector<std::string>{".local/share/kept.bin", "Library/Containers.bin"}));
 }
 
-// A bare repository's pack or an environment's library is no file to move to the Trash, at
-// whatever depth it sits: above the split, as a work folder or inside one.
-TEST(LargeFileFinder, SkipsBareRepositoriesAndPythonEnvironments) {
+// A bare repository's pack, a Flatpak's store object or deployed library, a container image's
+// layer or an environment's library is no file to move to the Trash, at whatever depth it
+// sits: above the split, as a work folder or inside one.
+TEST(LargeFileFinder, SkipsFoldersToolsKeep) {
     for (const std::string at : {"", "a/", "a/b/", "a/b/c/"}) {
         SCOPED_TRACE(at.empty() ? "directly in the root" : at);
         TempHome home;
@@ -137,6 +138,16 @@ TEST(LargeFileFinder, SkipsBareRepositoriesAndPythonEnvironments) {
         home.file(at + "env/huge.bin", block);
         home.dir(at + "conda/conda-meta");
         home.file(at + "conda/lib/libtorch_cuda.so", block);
+        home.file(at + "flatpak/repo/config", 1);
+        home.dir(at + "flatpak/repo/refs/remotes");
+        home.file(at + "flatpak/repo/objects/3e/a9c0.file", block);
+        const std::string deployed = at + "flatpak/app/org.mozilla.firefox/x86_64/stable/8b1f/";
+        home.file(deployed + "deploy", 1);
+        home.file(deployed + "metadata", 1);
+        home.hardlink(deployed + "files/lib/firefox/libxul.so", at + "flatpak/repo/objects/3e/a9c0.file");
+        home.file(at + "storage/storage.lock", 0);
+        home.dir(at + "storage/overlay-layers");
+        home.file(at + "storage/overlay/5f70/diff/usr/lib/libLLVM-15.so.1", block);
         home.file(at + "kept.bin", block);
         EXPECT_EQ(found(home, block), std::vector<std::string>{at + "kept.bin"});
     }
