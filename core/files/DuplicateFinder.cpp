@@ -2,11 +2,10 @@
 
 #include "files/FileTable.h"
 #include "files/IdenticalContent.h"
+#include "files/LinkedFolders.h"
 #include "files/SearchMemory.h"
 #include "files/UserFiles.h"
 #include "platform/FileAccess.h"
-#include "platform/PathText.h"
-#include "platform/UserFolders.h"
 
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -248,16 +247,7 @@ private:
 
 } // namespace
 
-std::vector<std::string> defaultRoots(const std::string& home) {
-    const auto folders = sys::UserFolders::all(home);
-    std::vector<std::string> roots;
-    for (const auto& folder : folders) {
-        // Walked as part of the folder holding it as well, each of its files would be its own copy.
-        const auto holds = [&](const std::string& other) { return sys::PathText::isInside(folder, other); };
-        if (std::ranges::none_of(folders, holds)) roots.push_back(home + "/" + folder);
-    }
-    return roots;
-}
+std::vector<std::string> defaultRoots(const std::string& home) { return LinkedFolders::of(home).inside; }
 
 std::vector<DuplicateGroup> find(const std::vector<std::string>& roots, std::int64_t minimumBytes,
                                  const std::string& home, const Progress& progress, const IsCancelled& isCancelled,

@@ -46,8 +46,9 @@ using IsCancelled = std::function<bool()>;
 // Receives the path of each folder the listing could not read, on the calling thread.
 using Unreadable = std::function<void(const std::string& folder)>;
 
-// The person's folders (UserFolders::all) as full paths, in that order, whether or not they
-// exist; a folder that lies inside another of them is left to that one's walk.
+// The person's folders where they lie in the home folder (LinkedFolders::of: a link followed,
+// one that leads out of the home left out), as full paths, in UserFolders::all order, whether
+// or not they exist; a folder that lies inside another of them is left to that one's walk.
 std::vector<std::string> defaultRoots(const std::string& home);
 
 // The sets of identical files among the files UserFiles::list gives for `roots` and

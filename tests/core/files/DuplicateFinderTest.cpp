@@ -1,6 +1,8 @@
 #include "files/DuplicateFinder.h"
 
+#include "files/LinkedFolders.h"
 #include "files/UserFiles.h"
+#include "platform/FileAccess.h"
 
 #include "support/DeepTree.h"
 #include "support/MountNamespace.h"
@@ -497,6 +499,35 @@ TEST(DuplicateFinder, DefaultRootsAreWhereTheDesktopSaysThePersonsFoldersAre) {
     EXPECT_EQ(std::ranges::count(roots, home.path("Dokumente/Musik")), 0);
     EXPECT_EQ(shapes(DuplicateFinder::find(roots, 1, home.root()), home),
               (std::vector<std::vector<std::string>>{{"Bilder/urlaub.jpg", "Dokumente/urlaub.jpg"}}));
+}
+
+// People with a second disk or a synced folder make their folders links. One into the home
+// folder is searched where it leads, once, even when two folders lead to the same place or one
+// into another; one out of the home is not searched (nothing there could go to the Trash) but
+// is named, so the screens can say so.
+TEST(DuplicateFinder, DefaultRootsFollowTheLinksPeopleMakeToTheirFolders) {
+    TempHome home;
+    TempHome disk;
+    home.text("Dropbox/Pictures/IMG_0001.jpg", "a photo");
+    home.text("Dropbox/Pictures/IMG_0001 (1).jpg", "a photo");
+    home.text("Dropbox/Pictures/clips/only.mp4", "one clip");
+    home.symlink("Pictures", "Dropbox/Pictures");
+    home.symlink("Desktop", home.path("Dropbox/Pictures"));
+    home.symlink("Videos", "Dropbox/Pictures/clips");
+    disk.text("Documents/tax.pdf", "a return");
+    disk.text("Documents/tax (1).pdf", "a return");
+    home.symlink("Documents", disk.path("Documents"));
+    home.symlink("Public", "nowhere");
+
+    const auto roots = DuplicateFinder::defaultRoots(home.root());
+    EXPECT_EQ(std::ranges::count(roots, home.path("Dropbox/Pictures")), 1);
+    for (const auto* gone : {"Pictures", "Desktop", "Videos", "Dropbox/Pictures/clips", "Documents"})
+        EXPECT_EQ(std::ranges::count(roots, home.path(gone)), 0) << gone;
+    EXPECT_EQ(std::ranges::count(roots, home.path("Public")), 1);
+    EXPECT_EQ(shapes(DuplicateFinder::find(roots, 1, home.root()), home),
+              (std::vector<std::vector<std::string>>{{"Dropbox/Pictures/IMG_0001 (1).jpg", "Dropbox/Pictures/IMG_0001.jpg"}}));
+    EXPECT_EQ(LinkedFolders::of(home.root()).outside,
+              (std::vector<LinkedFolders::Outside>{{home.path("Documents"), *sys::realPath(disk.path("Documents"))}}));
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The person's folders (UserFolders::all) where they really are. People with a second disk or
+// a synced folder make ~/Documents or ~/Pictures a symbolic link to it; the searches follow no
+// link, so a folder given that way is followed here, once, at the top. Reads the disk; safe
+// from any thread.
+namespace tidra::LinkedFolders {
+
+struct Outside {
+    // The folder as the person knows it: home + "/" + its name.
+    std::string folder;
+    // Where it leads, links resolved.
+    std::string target;
+    bool operator==(const Outside&) const = default;
+};
+
+struct Places {
+    // The folders to search, in UserFolders::all order, whether or not they exist: home + "/" + the
+    // folder's place in the home folder, a link followed to its end (~/Pictures → ~/Dropbox/Pictures
+    // gives home + "/Dropbox/Pictures"). Each once, and none that lies inside another of them:
+    // walked twice, each of its files would be its own copy.
+    std::vector<std::string> inside;
+    // The folders whose link leads out of the home folder, in the same order. Nothing there could
+    // be moved to the Trash (the path guard keeps removals inside the home), so they are not
+    // searched, and the screens say so rather than find nothing.
+    std::vector<Outside> outside;
+};
+
+// A link that leads nowhere, or a home that cannot be resolved, leaves the folder as it is
+// written: it is searched as a missing folder would be (it gives nothing).
+Places of(const std::string& home);
+
+} // namespace tidra::LinkedFolders
