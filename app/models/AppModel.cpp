@@ -230,6 +230,9 @@ void AppModel::setFilesExamined(int count) { assign(filesExamined_, count, &AppM
 void AppModel::setUnreadableFolders(std::vector<std::string> folders) {
   assign(unreadableFolders_, std::move(folders), &AppModel::unreadableFoldersChanged);
 }
+void AppModel::setFoldersOutsideHome(std::vector<std::string> folders) {
+  assign(foldersOutsideHome_, std::move(folders), &AppModel::foldersOutsideHomeChanged);
+}
 void AppModel::setLargeFileThreshold(std::int64_t bytes) {
   assign(largeFileThreshold_, bytes, &AppModel::largeFileThresholdChanged);
 }

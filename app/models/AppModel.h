@@ -276,6 +276,9 @@ public:
   // Folders the last search could not read (locked, or a path too long to open), in path
   // order: what they hold is missing from the list.
   const std::vector<std::string>& unreadableFolders() const { return unreadableFolders_; }
+  // The person's folders the last search passed over because their links lead out of the home
+  // folder (LinkedFolders), as the person knows them.
+  const std::vector<std::string>& foldersOutsideHome() const { return foldersOutsideHome_; }
   std::int64_t largeFileThreshold() const { return largeFileThreshold_; }
   void setLargeFileThreshold(std::int64_t bytes);
   const std::vector<CleanReport::Failure>& trashFailures() const { return trashFailures_; }
@@ -306,6 +309,7 @@ signals:
   void largeFilesChanged();
   void filesExaminedChanged();
   void unreadableFoldersChanged();
+  void foldersOutsideHomeChanged();
   void largeFileThresholdChanged();
   void trashFailuresChanged();
   void isRemovingChanged();
@@ -347,6 +351,7 @@ private:
   void setLargeFiles(std::vector<LargeFile> files);
   void setFilesExamined(int count);
   void setUnreadableFolders(std::vector<std::string> folders);
+  void setFoldersOutsideHome(std::vector<std::string> folders);
 
   void installHooks();
   // Writes every record still unwritten, oldest first; sets historyProblem().
@@ -503,6 +508,7 @@ private:
   std::set<std::string> changedLargeFiles_;
   int filesExamined_ = 0;
   std::vector<std::string> unreadableFolders_;
+  std::vector<std::string> foldersOutsideHome_;
   std::int64_t largeFileThreshold_ = 500'000'000;
   std::vector<CleanReport::Failure> trashFailures_;
 };

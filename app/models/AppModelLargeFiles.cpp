@@ -6,6 +6,7 @@
 
 #include <QUuid>
 
+#include "files/LinkedFolders.h"
 #include "system/PrivacyAccess.h"
 
 #include <algorithm>
@@ -53,6 +54,7 @@ void AppModel::findLargeFiles() {
   setLargeFilePhase(SearchPhase::searching);
   setFilesExamined(0);
   setUnreadableFolders({});
+  setFoldersOutsideHome({});
   changedLargeFiles_.clear();
   setTrashFailures({});
   const auto& home = environment_.home;
@@ -96,13 +98,14 @@ Flow AppModel::search(std::set<std::string> excluding) {
     std::vector<std::string> paths;
     for (const auto& file : files) paths.push_back(file.path);
     auto pins = ListedPins::read(home, paths, listedAt);
-    return std::tuple{std::move(files), std::move(unreadable), std::move(pins)};
+    return std::tuple{std::move(files), std::move(unreadable), std::move(pins), LinkedFolders::of(home).outside};
   };
-  auto [files, unreadable, pins] = co_await runOn(Pool::user, find);
+  auto [files, unreadable, pins, outside] = co_await runOn(Pool::user, find);
   prepareIcons(files);
   largeFilePins_ = std::move(pins);
   setLargeFiles(std::move(files));
   setUnreadableFolders(std::move(unreadable));
+  setFoldersOutsideHome(std::move(outside));
   setLargeFilePhase(SearchPhase::ready);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Demo.h"
 #include "demo/DemoMac.h"
+#include "files/LinkedFolders.h"
 #include "platform/FileAccess.h"
 
 #include <tuple>
@@ -52,6 +53,12 @@ void DuplicatesModel::setHasPhotosLibrary(bool has) {
   emit hasPhotosLibraryChanged();
 }
 
+void DuplicatesModel::setFoldersOutsideHome(std::vector<std::string> folders) {
+  if (folders == foldersOutsideHome_) return;
+  foldersOutsideHome_ = std::move(folders);
+  emit foldersOutsideHomeChanged();
+}
+
 void DuplicatesModel::setUnreadableFolders(std::int64_t count) {
   if (count == unreadableFolders_) return;
   unreadableFolders_ = count;
@@ -60,6 +67,7 @@ void DuplicatesModel::setUnreadableFolders(std::int64_t count) {
 
 Flow DuplicatesModel::search() {
   setUnreadableFolders(0);
+  setFoldersOutsideHome({});
   if (Demo::isOn()) return searchDemo();
   return searchLive();
 }
@@ -85,10 +93,11 @@ Flow DuplicatesModel::searchLive() {
     auto groups = find(DuplicateFinder::defaultRoots(home), searchMinimum, home, progress,
                        [&](const std::string&) { ++unreadable; });
     auto pins = pinned(home, groups, listedAt);
-    return std::tuple{std::move(groups), unreadable, std::move(pins)};
+    return std::tuple{std::move(groups), unreadable, std::move(pins), LinkedFolders::of(home).outside};
   };
-  auto [groups, unreadable, pins] = co_await runOn(Pool::user, finding);
+  auto [groups, unreadable, pins, outside] = co_await runOn(Pool::user, finding);
   setUnreadableFolders(unreadable);
+  setFoldersOutsideHome(std::move(outside));
   publish(std::move(groups), std::move(pins));
 }
 

@@ -44,6 +44,16 @@ std::optional<QString> unreadableFolders(std::int64_t count) {
   return grouped(count) + (count == 1 ? QStringLiteral(" folder could not be read") : QStringLiteral(" folders could not be read"));
 }
 
+std::optional<QString> foldersOutsideHome(const std::vector<std::string>& folders, const std::string& home) {
+  if (folders.empty()) return std::nullopt;
+  QStringList named;
+  for (const auto& folder : folders) named << tildePath(folder, home);
+  const QString last = named.takeLast();
+  const QString list = named.isEmpty() ? last : named.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+  return list + (folders.size() == 1 ? QStringLiteral(" leads out of your home folder and was not searched")
+                                     : QStringLiteral(" lead out of your home folder and were not searched"));
+}
+
 std::optional<QString> otherLinks(bool hasOtherLinks) {
   if (!hasOtherLinks) return std::nullopt;
   return QStringLiteral("other links keep its data");

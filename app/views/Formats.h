@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // How every screen writes sizes, counts, dates and paths, so the same figure reads the same
 // everywhere.
@@ -29,6 +30,10 @@ QString date(Date date);
 // "1 folder could not be read", "2 folders could not be read": what a search had to pass over;
 // nothing when it read every folder.
 std::optional<QString> unreadableFolders(std::int64_t count);
+// "~/Documents leads out of your home folder and was not searched" (with several: "~/Documents
+// and ~/Music lead …"): the person's folders a search passed over because their links lead
+// where nothing may be moved to the Trash; nothing when there are none.
+std::optional<QString> foldersOutsideHome(const std::vector<std::string>& folders, const std::string& home);
 // "other links keep its data" for a file whose data another name keeps, so moving it frees
 // nothing; nothing otherwise.
 std::optional<QString> otherLinks(bool hasOtherLinks);

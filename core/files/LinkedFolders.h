@@ -9,24 +9,17 @@
 // from any thread.
 namespace tidra::LinkedFolders {
 
-struct Outside {
-    // The folder as the person knows it: home + "/" + its name.
-    std::string folder;
-    // Where it leads, links resolved.
-    std::string target;
-    bool operator==(const Outside&) const = default;
-};
-
 struct Places {
     // The folders to search, in UserFolders::all order, whether or not they exist: home + "/" + the
     // folder's place in the home folder, a link followed to its end (~/Pictures → ~/Dropbox/Pictures
     // gives home + "/Dropbox/Pictures"). Each once, and none that lies inside another of them:
     // walked twice, each of its files would be its own copy.
     std::vector<std::string> inside;
-    // The folders whose link leads out of the home folder, in the same order. Nothing there could
-    // be moved to the Trash (the path guard keeps removals inside the home), so they are not
-    // searched, and the screens say so rather than find nothing.
-    std::vector<Outside> outside;
+    // The folders whose link leads out of the home folder, as the person knows them (home + "/" +
+    // the name), in the same order. Nothing there could be moved to the Trash (the path guard
+    // keeps removals inside the home), so they are not searched, and the screens say so rather
+    // than find nothing.
+    std::vector<std::string> outside;
 };
 
 // A link that leads nowhere, or a home that cannot be resolved, leaves the folder as it is

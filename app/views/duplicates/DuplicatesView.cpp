@@ -3,6 +3,7 @@
 #include "models/DuplicatesModel.h"
 #include "models/SimilarPhotosModel.h"
 #include "platform/FileAccess.h"
+#include "views/Formats.h"
 #include "views/HistoryNotice.h"
 #include "views/design/Button.h"
 #include "views/design/ConfirmationDialog.h"
@@ -56,6 +57,9 @@ DuplicatesView::DuplicatesView(DuplicatesModel& duplicates, SimilarPhotosModel& 
   unreadableText = new StyledLabel({}, Theme::TextStyle::callout, Theme::Role::secondaryLabel);
   unreadableText->setObjectName(QStringLiteral("unreadableNote"));
   column->addWidget(unreadableText, 0, Qt::AlignHCenter);
+  outsideText = new StyledLabel({}, Theme::TextStyle::callout, Theme::Role::secondaryLabel);
+  outsideText->setObjectName(QStringLiteral("outsideNote"));
+  column->addWidget(outsideText, 0, Qt::AlignHCenter);
   historyNotice = new HistoryNotice(app, this);
   column->addWidget(historyNotice);
 
@@ -75,7 +79,7 @@ DuplicatesView::DuplicatesView(DuplicatesModel& duplicates, SimilarPhotosModel& 
                         &FileSetsModel::failuresChanged, &FileSetsModel::thumbnailsChanged})
       connect(model, signal, this, &DuplicatesView::scheduleRefresh);
   for (auto signal : {&DuplicatesModel::thresholdChanged, &DuplicatesModel::hasPhotosLibraryChanged,
-                      &DuplicatesModel::unreadableFoldersChanged})
+                      &DuplicatesModel::unreadableFoldersChanged, &DuplicatesModel::foldersOutsideHomeChanged})
     connect(&duplicates, signal, this, &DuplicatesView::scheduleRefresh);
   connect(&photos, &SimilarPhotosModel::decodersFailureChanged, this, &DuplicatesView::scheduleRefresh);
   connect(&duplicates, &DuplicatesModel::modeChanged, this, &DuplicatesView::scheduleRefresh);
@@ -179,6 +183,9 @@ void DuplicatesView::refreshFooters() {
   const auto unreadable = DuplicatesTexts::unreadableNote(duplicates.unreadableFolders());
   unreadableText->setText(unreadable.value_or(QString()));
   unreadableText->setVisible(!similarMode && duplicates.phase() == FileSetsModel::Phase::ready && unreadable);
+  const auto outside = Formats::foldersOutsideHome(duplicates.foldersOutsideHome(), duplicates.home());
+  outsideText->setText(outside.value_or(QString()));
+  outsideText->setVisible(!similarMode && duplicates.phase() == FileSetsModel::Phase::ready && outside);
   const auto& selection = duplicates.selection();
   const auto shown = DuplicatesTexts::shownSets(duplicates.groups(), duplicates.threshold());
   identicalFooter->setVisible(!similarMode && duplicates.phase() == FileSetsModel::Phase::ready && !shown.empty());

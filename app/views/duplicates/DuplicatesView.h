@@ -70,6 +70,7 @@ private:
 
   SegmentedControl* modes;
   StyledLabel* unreadableText;
+  StyledLabel* outsideText;
   HistoryNotice* historyNotice;
   QWidget* minimumSize;
   SegmentedControl* thresholds;

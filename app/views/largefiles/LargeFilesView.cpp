@@ -90,6 +90,9 @@ LargeFilesView::LargeFilesView(AppModel& model, FileRevealer& revealer, std::str
   // Above the pages: the last file moved may leave nothing to list.
   historyNotice = new HistoryNotice(model, this);
   column->addWidget(historyNotice);
+  outsideText = new StyledLabel({}, Theme::TextStyle::callout, Theme::Role::secondaryLabel);
+  outsideText->setObjectName(QStringLiteral("outsideNote"));
+  column->addWidget(outsideText, 0, Qt::AlignHCenter);
   content = new QStackedLayout;
   progress = new ProgressPage;
   progress->label()->setObjectName(QStringLiteral("searchProgress"));
@@ -107,7 +110,8 @@ LargeFilesView::LargeFilesView(AppModel& model, FileRevealer& revealer, std::str
 
   for (auto signal : {&AppModel::largeFilePhaseChanged, &AppModel::largeFilesChanged, &AppModel::filesExaminedChanged,
                       &AppModel::largeFileThresholdChanged, &AppModel::trashFailuresChanged,
-                      &AppModel::hasFullDiskAccessChanged, &AppModel::iconsChanged, &AppModel::unreadableFoldersChanged})
+                      &AppModel::hasFullDiskAccessChanged, &AppModel::iconsChanged, &AppModel::unreadableFoldersChanged,
+                      &AppModel::foldersOutsideHomeChanged})
     connect(&model, signal, this, &LargeFilesView::scheduleRefresh);
   // Refilling the rows loses the table's selection anchor, so only what the rows show does it:
   // a move's failures come with the files it held back as changed.
@@ -246,6 +250,9 @@ void LargeFilesView::refresh() {
 }
 
 void LargeFilesView::refreshContent() {
+  const auto outside = Formats::foldersOutsideHome(model.foldersOutsideHome(), accountHome);
+  outsideText->setText(outside.value_or(QString()));
+  outsideText->setVisible(model.largeFilePhase() == Phase::ready && outside);
   if (model.largeFilePhase() != Phase::ready) {
     progress->setText(LargeFilesTexts::progress(model.filesExamined()));
     content->setCurrentWidget(progress);

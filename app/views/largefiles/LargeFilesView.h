@@ -95,6 +95,7 @@ private:
   StyledLabel* listText;
   StyledLabel* accessNote;
   StyledLabel* unreadableText;
+  StyledLabel* outsideText;
   StyledLabel* selectionText;
   Button* trash;
 };

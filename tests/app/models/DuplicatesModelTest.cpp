@@ -591,6 +591,33 @@ private slots:
     QVERIFY(std::filesystem::exists(home.path("Downloads/b.bin")));
     QVERIFY(!std::filesystem::exists(home.path("Downloads/a.bin")));
   }
+
+  // ~/Pictures as a link into a synced folder and ~/Documents as a link to a second disk, as
+  // people make them: the photos' copies are found where they lie and go to the Trash; the
+  // documents, which could not go, are named as not searched instead of silently missing.
+  void foldersThatAreLinksAreSearchedWhereTheyLeadOrNamed() {
+    test::TempHome home;
+    test::TempHome disk;
+    for (const auto* path : {"Dropbox/Pictures/IMG_0001.jpg", "Dropbox/Pictures/IMG_0001 (1).jpg"})
+      home.text(path, std::string(1'500'000, 'p'));
+    home.symlink("Pictures", "Dropbox/Pictures");
+    for (const auto* path : {"Documents/tax.pdf", "Documents/tax (1).pdf"}) disk.text(path, std::string(1'200'000, 't'));
+    home.symlink("Documents", disk.path("Documents"));
+    TestScheduler scheduler;
+    DuplicatesModel model(FileServices::live(), std::make_shared<test::FakeThumbnailer>(), scheduler, home.root());
+    model.find();
+    QTRY_VERIFY_WITH_TIMEOUT(model.phase() == FileSetsModel::Phase::ready, 30000);
+    QCOMPARE(model.groups().size(), size_t{1});
+    QCOMPARE(model.foldersOutsideHome(), std::vector<std::string>{home.path("Documents")});
+
+    model.selectExtraCopies();
+    QCOMPARE(pathsOf(model.selectedFiles()), std::vector<std::string>{home.path("Dropbox/Pictures/IMG_0001 (1).jpg")});
+    model.moveToTrash();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isMoving(), 30000);
+    QVERIFY(model.failures().empty());
+    QVERIFY(!std::filesystem::exists(home.path("Dropbox/Pictures/IMG_0001 (1).jpg")));
+    QVERIFY(std::filesystem::exists(home.path("Dropbox/Pictures/IMG_0001.jpg")));
+  }
 };
 
 TIDRA_TEST_MAIN(DuplicatesModelTest)

@@ -27,6 +27,25 @@ private slots:
     QCOMPARE(Formats::tildePath(path.toStdString(), home.toStdString()), expected);
   }
 
+  void foldersOutsideHome_data() {
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("one") << QStringList{"/home/a/Documents"}
+                         << "~/Documents leads out of your home folder and was not searched";
+    QTest::newRow("two") << QStringList{"/home/a/Documents", "/home/a/Music"}
+                         << "~/Documents and ~/Music lead out of your home folder and were not searched";
+    QTest::newRow("three") << QStringList{"/home/a/Documents", "/home/a/Music", "/home/a/Videos"}
+                           << "~/Documents, ~/Music and ~/Videos lead out of your home folder and were not searched";
+  }
+  void foldersOutsideHome() {
+    QFETCH(QStringList, folders);
+    QFETCH(QString, expected);
+    std::vector<std::string> paths;
+    for (const auto& folder : folders) paths.push_back(folder.toStdString());
+    QCOMPARE(Formats::foldersOutsideHome(paths, "/home/a").value_or(QString()), expected);
+  }
+
   // A right-to-left override would make "…gpj.exe" read as "….jpg".
   void fileNamesShowReorderingControlsAndUndecodableBytes_data() {
     QTest::addColumn<QByteArray>("bytes");

@@ -2,7 +2,6 @@
 
 #include "files/LinkedFolders.h"
 #include "files/UserFiles.h"
-#include "platform/FileAccess.h"
 
 #include "support/DeepTree.h"
 #include "support/MountNamespace.h"
@@ -526,8 +525,7 @@ TEST(DuplicateFinder, DefaultRootsFollowTheLinksPeopleMakeToTheirFolders) {
     EXPECT_EQ(std::ranges::count(roots, home.path("Public")), 1);
     EXPECT_EQ(shapes(DuplicateFinder::find(roots, 1, home.root()), home),
               (std::vector<std::vector<std::string>>{{"Dropbox/Pictures/IMG_0001 (1).jpg", "Dropbox/Pictures/IMG_0001.jpg"}}));
-    EXPECT_EQ(LinkedFolders::of(home.root()).outside,
-              (std::vector<LinkedFolders::Outside>{{home.path("Documents"), *sys::realPath(disk.path("Documents"))}}));
+    EXPECT_EQ(LinkedFolders::of(home.root()).outside, std::vector<std::string>{home.path("Documents")});
 }
 
 } // namespace
