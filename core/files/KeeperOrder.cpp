@@ -1,5 +1,6 @@
 #include "files/KeeperOrder.h"
 
+#include "files/LinkedFolders.h"
 #include "files/UnicodeText.h"
 #include "platform/PathText.h"
 #include "platform/UserFolders.h"
@@ -46,7 +47,13 @@ bool looksLikeACopy(std::string_view name) {
 }
 
 std::vector<std::string> downloadFolders(const std::string& home) {
-    return sys::UserFolders::paths(sys::UserFolders::Kind::download, home);
+    auto folders = sys::UserFolders::paths(sys::UserFolders::Kind::download, home);
+    const auto written = folders;
+    for (const auto& folder : written) {
+        const auto place = LinkedFolders::inHome(home, folder.substr(home.size() + 1));
+        if (place && *place != folder) folders.push_back(*place);
+    }
+    return folders;
 }
 
 CopyKey copyKey(std::string_view path, bool otherLinks, bool removable, std::chrono::system_clock::time_point created,

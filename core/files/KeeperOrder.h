@@ -21,7 +21,8 @@ namespace tidra::DuplicateFinder {
 bool looksLikeACopy(std::string_view name);
 
 // The person's download folders of `home` (UserFolders: the desktop's and "Downloads"), as
-// full paths, for copyKey.
+// full paths, for copyKey; a folder that is a link into the home folder also where it leads, as
+// the searches walk it (LinkedFolders).
 std::vector<std::string> downloadFolders(const std::string& home);
 
 // What the keeper order weighs of one copy, in the order it weighs it: whether the user may take

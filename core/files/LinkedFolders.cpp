@@ -25,6 +25,12 @@ std::optional<std::string> placeOf(const std::string& home, const std::string& r
 
 } // namespace
 
+std::optional<std::string> inHome(const std::string& home, const std::string& folder) {
+    const auto place = placeOf(home, sys::realPath(home).value_or(std::string()), folder);
+    if (!place) return std::nullopt;
+    return home + "/" + *place;
+}
+
 Places of(const std::string& home) {
     const std::string realHome = sys::realPath(home).value_or(std::string());
     std::vector<std::string> places;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,9 @@ struct Places {
 // A link that leads nowhere, or a home that cannot be resolved, leaves the folder as it is
 // written: it is searched as a missing folder would be (it gives nothing).
 Places of(const std::string& home);
+
+// Where one of the person's folders (`folder`, relative to the home folder) lies in the home
+// folder as `Places::inside` spells it; nothing when its link leads out of the home.
+std::optional<std::string> inHome(const std::string& home, const std::string& folder);
 
 } // namespace tidra::LinkedFolders

@@ -413,16 +413,23 @@ TEST(DuplicateFinder, AReflinkFreesNothingWhileItsOriginalStays) {
 }
 
 // The download, made first, would be kept for its age: it lies in the folder the desktop
-// downloads to, or in the English one, so it goes last.
+// downloads to, or in the English one, or where that folder links to, so it goes last.
 TEST(DuplicateFinder, KeeperFirstWithinGroups) {
-    const std::pair<const char*, const char*> cases[] = {
-        {nullptr, "Downloads"},
-        {"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", "Téléchargements"},
-        {"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", "Downloads"},
+    struct Case {
+        const char* userDirs;
+        const char* downloads;  // where the downloaded copy lies
+        const char* link;       // the download folder that links there, if one does
     };
-    for (const auto& [userDirs, downloads] : cases) {
+    const Case cases[] = {
+        {nullptr, "Downloads", nullptr},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", "Téléchargements", nullptr},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", "Downloads", nullptr},
+        {nullptr, "Dropbox/Downloads", "Downloads"},
+    };
+    for (const auto& [userDirs, downloads, link] : cases) {
         TempHome home;
         if (userDirs) home.text(".config/user-dirs.dirs", userDirs);
+        if (link) home.symlink(link, downloads);
         home.text(std::string(downloads) + "/report.pdf", "same");
         home.text("Documents/report copy.pdf", "same");
         home.text("Documents/report.pdf", "same");
