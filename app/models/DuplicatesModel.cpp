@@ -53,12 +53,6 @@ void DuplicatesModel::setHasPhotosLibrary(bool has) {
   emit hasPhotosLibraryChanged();
 }
 
-void DuplicatesModel::setFoldersOutsideHome(std::vector<std::string> folders) {
-  if (folders == foldersOutsideHome_) return;
-  foldersOutsideHome_ = std::move(folders);
-  emit foldersOutsideHomeChanged();
-}
-
 void DuplicatesModel::setUnreadableFolders(std::int64_t count) {
   if (count == unreadableFolders_) return;
   unreadableFolders_ = count;
@@ -67,7 +61,6 @@ void DuplicatesModel::setUnreadableFolders(std::int64_t count) {
 
 Flow DuplicatesModel::search() {
   setUnreadableFolders(0);
-  setFoldersOutsideHome({});
   if (Demo::isOn()) return searchDemo();
   return searchLive();
 }

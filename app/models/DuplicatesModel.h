@@ -36,9 +36,6 @@ public:
   // Folders the last search could not read (locked, or a path too long to open): their
   // copies are missing from the sets.
   std::int64_t unreadableFolders() const { return unreadableFolders_; }
-  // The person's folders the last search passed over because their links lead out of the home
-  // folder (LinkedFolders), as the person knows them.
-  const std::vector<std::string>& foldersOutsideHome() const { return foldersOutsideHome_; }
 
   std::vector<DuplicateFile> selectedFiles() const { return selectedMembers(); }
   int setsLosingEveryCopy() const { return setsLosingEvery(); }
@@ -53,7 +50,6 @@ signals:
   void thresholdChanged();
   void hasPhotosLibraryChanged();
   void unreadableFoldersChanged();
-  void foldersOutsideHomeChanged();
 
 protected:
   bool isShown(const DuplicateGroup& group) const override { return group.size >= threshold_; }
@@ -63,7 +59,6 @@ protected:
 private:
   void setHasPhotosLibrary(bool has);
   void setUnreadableFolders(std::int64_t count);
-  void setFoldersOutsideHome(std::vector<std::string> folders);
   Flow searchDemo();
   Flow searchLive();
 
@@ -71,7 +66,6 @@ private:
   std::int64_t threshold_ = 1'000'000;
   bool hasPhotosLibrary_ = false;
   std::int64_t unreadableFolders_ = 0;
-  std::vector<std::string> foldersOutsideHome_;
 };
 
 }  // namespace tidra

@@ -46,12 +46,19 @@ void FileSetsModel::setPhase(Phase phase) {
   emit phaseChanged();
 }
 
+void FileSetsModel::setFoldersOutsideHome(std::vector<std::string> folders) {
+  if (folders == foldersOutsideHome_) return;
+  foldersOutsideHome_ = std::move(folders);
+  emit foldersOutsideHomeChanged();
+}
+
 void FileSetsModel::find() {
   if (phase_ == Phase::searching) return;
   ++searchNumber_;
   setPhase(Phase::searching);
   resetStage();
   setFailures({});
+  setFoldersOutsideHome({});
   changed_.clear();
   setSelection({});
   search().start(this);

@@ -64,6 +64,9 @@ public:
   // Row pictures by path; kept for the life of the model, across searches.
   const std::map<std::string, QImage>& thumbnails() const { return thumbnails_; }
   const std::string& home() const { return home_; }
+  // The person's folders the last search passed over because their links lead out of the home
+  // folder (LinkedFolders), as the person knows them.
+  const std::vector<std::string>& foldersOutsideHome() const { return foldersOutsideHome_; }
   const PathGuard& guardian() const { return guardian_; }
 
   // Starts a search unless one runs: empties the selection and the failures at once and keeps
@@ -89,6 +92,7 @@ signals:
   void isConfirmingChanged();
   void failuresChanged();
   void thumbnailsChanged();
+  void foldersOutsideHomeChanged();
 
 protected:
   // What moving `path` gives back once `movedBefore` are gone, over the sets as they were when
@@ -107,6 +111,7 @@ protected:
   virtual std::string source() const = 0;
 
   void setPhase(Phase phase);
+  void setFoldersOutsideHome(std::vector<std::string> folders);
   void setPins(ListedPins::Pins pins) { pins_ = std::move(pins); }
   // Counts searches, so progress posted by an earlier one is told apart and dropped.
   int searchNumber() const { return searchNumber_; }
@@ -153,6 +158,7 @@ private:
   std::set<std::string> changed_;
   bool isConfirming_ = false;
   std::vector<CleanReport::Failure> failures_;
+  std::vector<std::string> foldersOutsideHome_;
   std::map<std::string, QImage> thumbnails_;
   // The listed files as the last search found them: only these, unchanged, go to the Trash.
   ListedPins::Pins pins_;

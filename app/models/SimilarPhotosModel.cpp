@@ -4,6 +4,7 @@
 #include "demo/DemoMac.h"
 #include "demo/DemoPhotoArt.h"
 #include "files/DuplicateFinder.h"
+#include "files/LinkedFolders.h"
 
 namespace tidra {
 
@@ -52,9 +53,10 @@ Flow SimilarPhotosModel::searchLive() {
     const auto listedAt = ListedPins::begin();
     auto groups = find(DuplicateFinder::defaultRoots(home), SimilarPhotoFinder::threshold, home, progress);
     auto pins = pinned(home, groups, listedAt);
-    return std::tuple{std::move(groups), std::move(pins), failure()};
+    return std::tuple{std::move(groups), std::move(pins), failure(), LinkedFolders::of(home).outside};
   };
-  auto [groups, pins, failure] = co_await runOn(Pool::user, finding);
+  auto [groups, pins, failure, outside] = co_await runOn(Pool::user, finding);
+  setFoldersOutsideHome(std::move(outside));
   // Without decoders the search finds nothing, which must not read as "no similar photos".
   setDecodersFailure(std::move(failure));
   publish(std::move(groups), std::move(pins));

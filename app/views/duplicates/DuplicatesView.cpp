@@ -76,10 +76,11 @@ DuplicatesView::DuplicatesView(DuplicatesModel& duplicates, SimilarPhotosModel& 
   for (auto* model : {static_cast<FileSetsModel*>(&duplicates), static_cast<FileSetsModel*>(&photos)})
     for (auto signal : {&FileSetsModel::phaseChanged, &FileSetsModel::groupsChanged, &FileSetsModel::stageChanged,
                         &FileSetsModel::selectionChanged, &FileSetsModel::isConfirmingChanged,
-                        &FileSetsModel::failuresChanged, &FileSetsModel::thumbnailsChanged})
+                        &FileSetsModel::failuresChanged, &FileSetsModel::thumbnailsChanged,
+                        &FileSetsModel::foldersOutsideHomeChanged})
       connect(model, signal, this, &DuplicatesView::scheduleRefresh);
   for (auto signal : {&DuplicatesModel::thresholdChanged, &DuplicatesModel::hasPhotosLibraryChanged,
-                      &DuplicatesModel::unreadableFoldersChanged, &DuplicatesModel::foldersOutsideHomeChanged})
+                      &DuplicatesModel::unreadableFoldersChanged})
     connect(&duplicates, signal, this, &DuplicatesView::scheduleRefresh);
   connect(&photos, &SimilarPhotosModel::decodersFailureChanged, this, &DuplicatesView::scheduleRefresh);
   connect(&duplicates, &DuplicatesModel::modeChanged, this, &DuplicatesView::scheduleRefresh);
@@ -183,9 +184,11 @@ void DuplicatesView::refreshFooters() {
   const auto unreadable = DuplicatesTexts::unreadableNote(duplicates.unreadableFolders());
   unreadableText->setText(unreadable.value_or(QString()));
   unreadableText->setVisible(!similarMode && duplicates.phase() == FileSetsModel::Phase::ready && unreadable);
-  const auto outside = Formats::foldersOutsideHome(duplicates.foldersOutsideHome(), duplicates.home());
+  // Both lists search the same folders; each says which it passed over in its own last search.
+  const FileSetsModel& current = similarMode ? static_cast<const FileSetsModel&>(photos) : duplicates;
+  const auto outside = Formats::foldersOutsideHome(current.foldersOutsideHome(), current.home());
   outsideText->setText(outside.value_or(QString()));
-  outsideText->setVisible(!similarMode && duplicates.phase() == FileSetsModel::Phase::ready && outside);
+  outsideText->setVisible(current.phase() == FileSetsModel::Phase::ready && outside);
   const auto& selection = duplicates.selection();
   const auto shown = DuplicatesTexts::shownSets(duplicates.groups(), duplicates.threshold());
   identicalFooter->setVisible(!similarMode && duplicates.phase() == FileSetsModel::Phase::ready && !shown.empty());

@@ -617,6 +617,11 @@ private slots:
     QVERIFY(model.failures().empty());
     QVERIFY(!std::filesystem::exists(home.path("Dropbox/Pictures/IMG_0001 (1).jpg")));
     QVERIFY(std::filesystem::exists(home.path("Dropbox/Pictures/IMG_0001.jpg")));
+
+    SimilarPhotosModel photos(FileServices::live(), std::make_shared<test::FakeThumbnailer>(), scheduler, home.root());
+    photos.find();
+    QTRY_VERIFY_WITH_TIMEOUT(photos.phase() == FileSetsModel::Phase::ready, 30000);
+    QCOMPARE(photos.foldersOutsideHome(), std::vector<std::string>{home.path("Documents")});
   }
 };
 
