@@ -262,6 +262,27 @@ std::vector<std::pair<int, std::uint64_t>> ProcReader::sockets(pid_t pid) const 
     return found;
 }
 
+std::vector<std::pair<std::uint64_t, std::uint64_t>> ProcReader::openFiles(pid_t pid) const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> found;
+    const int dirfd = ::openat(fd_, (std::to_string(pid) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return found;
+    DIR* dir = ::fdopendir(dirfd);
+    if (!dir) {
+        ::close(dirfd);
+        return found;
+    }
+    const std::string folder = root_ + "/" + std::to_string(pid) + "/fd/";
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isNumericName(entry->d_name)) continue;
+        // The link leads to the open file itself, unlinked or not.
+        struct stat st {};
+        if (::stat((folder + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            found.emplace_back(st.st_dev, st.st_ino);
+    }
+    ::closedir(dir);
+    return found;
+}
+
 // Sockets answer this attribute with their protocol's name; the link is followed to the socket.
 std::optional<std::string> ProcReader::socketProtocol(pid_t pid, int descriptor) const {
     const std::string path = root_ + "/" + std::to_string(pid) + "/fd/" + std::to_string(descriptor);

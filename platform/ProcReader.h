@@ -71,6 +71,9 @@ public:
     std::vector<std::uint64_t> socketInodes(pid_t pid) const;
     // The same with each socket's descriptor number, (descriptor, inode) pairs.
     std::vector<std::pair<int, std::uint64_t>> sockets(pid_t pid) const;
+    // The regular files the process holds open, as (device, inode), in the order listed; a file
+    // unlinked since is among them, as it still is on the disk.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> openFiles(pid_t pid) const;
     // The protocol the socket behind a descriptor speaks, as the kernel names it ("TCP", "TCPv6",
     // "UNIX", ...); absent when the descriptor is gone or is no socket.
     std::optional<std::string> socketProtocol(pid_t pid, int descriptor) const;

@@ -1,6 +1,7 @@
 #include "platform/SafeRemove.h"
 
 #include "platform/NoFollow.h"
+#include "platform/OpenFiles.h"
 #include "platform/SetAside.h"
 
 #include <dirent.h>
@@ -153,8 +154,10 @@ class TreeRemoval {
 public:
     // `expected`, when given, is what the entry removed must be; a folder is checked on the
     // descriptor the walk goes down into. `reading`, when given, is what may go below it.
-    TreeRemoval(int parent, dev_t device, std::optional<Identity> expected, const Reading* reading = nullptr)
-        : parent_(parent), device_(device), expected_(expected), reading_(reading) {}
+    // `open` tells which files unlinked here stay on the disk for a process that holds them.
+    TreeRemoval(int parent, dev_t device, std::optional<Identity> expected, const OpenFiles& open,
+                const Reading* reading = nullptr)
+        : parent_(parent), device_(device), expected_(expected), open_(open), reading_(reading) {}
 
     // What went before a failure still went: the outcome counts it in any case.
     Outcome remove(const std::string& name) {
@@ -196,10 +199,14 @@ private:
         // A folder looked at for what was measured or expected is gone into, never unlinked by
         // name: a file exchanged with it since the look would go in its place.
         if ((reading_ || expected_) && known && S_ISDIR(st.st_mode)) return enter(name);
+        // A file some process holds open keeps its blocks until that one closes it. Asked before
+        // the unlink, while no other file can have its inode number.
+        const bool frees = known && st.st_nlink == 1 && !S_ISDIR(st.st_mode) && st.st_blocks > 0 &&
+                           !open_.holds(st.st_dev, st.st_ino);
         const int error = reading_ ? unlinkAsSeen(name, st) : unlink(name);
         if (error == kPutBack) return keep();
         if (error == 0) {
-            if (known && st.st_nlink == 1 && !S_ISDIR(st.st_mode)) bytes_ += std::int64_t(st.st_blocks) * 512;
+            if (frees) bytes_ += std::int64_t(st.st_blocks) * 512;
             return;
         }
         if (error == ENOENT) return noteVanished();
@@ -401,6 +408,7 @@ private:
     int parent_;
     dev_t device_;
     std::optional<Identity> expected_;
+    const OpenFiles& open_;
     const Reading* reading_;
     UniqueFd folder_{-1};
     std::vector<Level> levels_;
@@ -421,13 +429,13 @@ std::string openFailure(int error) {
 
 // Removes `name` in the open folder `parent`, never crossing into another file system; with
 // `expected`, only while it is that entry, and with `reading`, only what it measured.
-Outcome removeIn(int parent, const std::string& name, std::optional<Identity> expected = std::nullopt,
-                 const Reading* reading = nullptr) {
+Outcome removeIn(int parent, const std::string& name, const OpenFiles& open,
+                 std::optional<Identity> expected = std::nullopt, const Reading* reading = nullptr) {
     struct stat st {};
     if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Outcome::missing() : Outcome::failedWith(errno);
     if (expected && Identity{st.st_dev, st.st_ino} != *expected) return Outcome::failed(kChanged);
-    return TreeRemoval(parent, st.st_dev, expected, reading).remove(name);
+    return TreeRemoval(parent, st.st_dev, expected, open, reading).remove(name);
 }
 
 bool isName(const std::string& name) {
@@ -459,7 +467,7 @@ Outcome remove(const std::string& path) {
     if (parent.fd < 0)
         return Outcome::failed(parent.fd == -ELOOP ? "a folder above it is a symbolic link"
                                                    : Outcome::errorText(-parent.fd));
-    return removeIn(parent.fd, name);
+    return removeIn(parent.fd, name, OpenFiles());
 }
 
 Folder::Folder(const std::string& path) : fd_(NoFollow::openFolder(path, O_RDONLY)) {
@@ -519,20 +527,20 @@ Listing Folder::list() const {
 Outcome Folder::remove(const std::string& name) const {
     if (!isName(name)) return Outcome::failed("not a removable path");
     if (!ok()) return Outcome::failed(error_);
-    return removeIn(fd_.fd, name);
+    return removeIn(fd_.fd, name, open_);
 }
 
 Outcome Folder::remove(const std::string& name, std::uint64_t device, std::uint64_t inode) const {
     if (!isName(name)) return Outcome::failed("not a removable path");
     if (!ok()) return Outcome::failed(error_);
-    return removeIn(fd_.fd, name, Identity{dev_t(device), ino_t(inode)});
+    return removeIn(fd_.fd, name, open_, Identity{dev_t(device), ino_t(inode)});
 }
 
 Outcome Folder::remove(const std::string& name, std::uint64_t device, std::uint64_t inode,
                        const Reading& reading) const {
     if (!isName(name)) return Outcome::failed("not a removable path");
     if (!ok()) return Outcome::failed(error_);
-    return removeIn(fd_.fd, name, Identity{dev_t(device), ino_t(inode)}, &reading);
+    return removeIn(fd_.fd, name, open_, Identity{dev_t(device), ino_t(inode)}, &reading);
 }
 
 Outcome Folder::removeBelow(const std::string& relative) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileStatus.h"
+#include "platform/OpenFiles.h"
 #include "platform/Outcome.h"
 #include "platform/UniqueFd.h"
 
@@ -25,7 +26,8 @@ namespace tidra::sys::SafeRemove {
 // read-only) gets the owner's write permission before its entries go; the folder holding
 // `path` and folders of other users are never changed. The outcome's `bytes` are what this
 // call took off the disk, partial removals included: a file counts only when its unlink here
-// removed its last link, as checked just before; what another process removed first, or what
+// removed its last link, as checked just before, and no process holds it open (OpenFiles): its
+// blocks leave only when that process closes it. What another process removed first, or what
 // stays linked elsewhere, counts nothing.
 Outcome remove(const std::string& path);
 
@@ -103,6 +105,8 @@ private:
     void fail(int error);
 
     UniqueFd fd_;
+    // Asked by every removal through this folder: the processes are read once for them all.
+    OpenFiles open_;
     std::string error_;
     bool missing_ = false;
 };

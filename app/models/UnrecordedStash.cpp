@@ -36,15 +36,22 @@ std::vector<CleanupRecord> read(const Preferences& preferences, const std::strin
 
 void keep(Preferences& preferences, const std::string& historyFile, const std::vector<CleanupRecord>& records) {
   Json all = stored(preferences);
-  Json kept = Json::array();
-  for (const auto& record : records) kept.push_back(CleanupRecordJson::encode(record));
-  const auto found = all.find(historyFile);
-  if (found == all.end() ? records.empty() : *found == kept) return;
   if (records.empty()) all.erase(historyFile);
-  else all[historyFile] = std::move(kept);
+  else {
+    Json kept = Json::array();
+    for (const auto& record : records) kept.push_back(CleanupRecordJson::encode(record));
+    all[historyFile] = std::move(kept);
+  }
+  const auto before = preferences.stringList(Preference::unrecordedRemovals);
+  // Nothing kept for any history file leaves no setting behind, an empty one of an earlier run
+  // included.
+  if (all.empty()) {
+    if (before) preferences.remove(Preference::unrecordedRemovals);
+    return;
+  }
   // Titles that are not UTF-8 are kept with U+FFFD, as the history file keeps them.
-  const auto text = all.dump(-1, ' ', false, Json::error_handler_t::replace);
-  preferences.setStringList(Preference::unrecordedRemovals, {QString::fromStdString(text)});
+  const QStringList text{QString::fromStdString(all.dump(-1, ' ', false, Json::error_handler_t::replace))};
+  if (before != text) preferences.setStringList(Preference::unrecordedRemovals, text);
 }
 
 }  // namespace tidra::UnrecordedStash

@@ -18,8 +18,9 @@ namespace UnrecordedStash {
 // does not decode.
 std::vector<CleanupRecord> read(const Preferences& preferences, const std::string& historyFile);
 
-// Keeps exactly `records` for `historyFile`; an empty list forgets it. What is kept for other
-// history files stays. Writes nothing when nothing changes.
+// Keeps exactly `records` for `historyFile`; an empty list forgets it, and the setting itself
+// goes once nothing is kept for any history file. What is kept for other history files stays.
+// Writes nothing when nothing changes.
 void keep(Preferences& preferences, const std::string& historyFile, const std::vector<CleanupRecord>& records);
 
 }  // namespace UnrecordedStash

@@ -59,4 +59,15 @@ void LivePreferences::store(const QString& key, const QVariant& value) {
   settings->sync();
 }
 
+void LivePreferences::erase(const QString& key) {
+  if (!settings) {
+    unsaved.remove(key);
+    return;
+  }
+  // A key that is not there leaves the file as it is.
+  if (!settings->contains(key)) return;
+  settings->remove(key);
+  settings->sync();
+}
+
 }  // namespace tidra

@@ -24,6 +24,7 @@ public:
 protected:
   std::optional<QVariant> stored(const QString& key) const override;
   void store(const QString& key, const QVariant& value) override;
+  void erase(const QString& key) override;
 
 private:
   // Nothing when the file could not be read.

@@ -55,5 +55,6 @@ void Preferences::setDate(const QString& key, const QDateTime& value) { store(ke
 
 void Preferences::setStringList(const QString& key, const QStringList& value) { store(key, value); }
 
+void Preferences::remove(const QString& key) { erase(key); }
 
 }  // namespace tidra

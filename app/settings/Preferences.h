@@ -35,10 +35,13 @@ public:
   void setDate(const QString& key, const QDateTime& value);
   // An empty list is stored as an empty list, not as "no value".
   void setStringList(const QString& key, const QStringList& value);
+  // Forgets the stored value: the registered default answers again, and the key leaves the file.
+  void remove(const QString& key);
 
 protected:
   virtual std::optional<QVariant> stored(const QString& key) const = 0;
   virtual void store(const QString& key, const QVariant& value) = 0;
+  virtual void erase(const QString& key) = 0;
 
 private:
   QVariantMap defaults;

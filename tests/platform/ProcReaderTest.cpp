@@ -1,11 +1,16 @@
 #include "platform/ProcReader.h"
 
+#include "platform/UniqueFd.h"
 #include "support/FakeProc.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace tidra::sys {
 namespace {
@@ -160,6 +165,27 @@ TEST(ProcReaderTest, ReadsTheRealProcessTable) {
     EXPECT_EQ(reader.executable(::getpid()), std::string(self));
     EXPECT_FALSE(reader.arguments(::getpid()).empty());
     EXPECT_TRUE(reader.bootTime());
+}
+
+// A file unlinked while open is still on the disk, and still among the process's open files.
+TEST(ProcReaderTest, ListsOpenFilesUnlinkedOrNot) {
+    TempHome fs;
+    fs.file("kept", 10);
+    fs.file("unlinked", 10);
+    struct stat kept {}, unlinked {};
+    ASSERT_EQ(::stat(fs.path("kept").c_str(), &kept), 0);
+    ASSERT_EQ(::stat(fs.path("unlinked").c_str(), &unlinked), 0);
+    const UniqueFd first(::open(fs.path("kept").c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd second(::open(fs.path("unlinked").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(first.ok() && second.ok());
+    ASSERT_EQ(::unlink(fs.path("unlinked").c_str()), 0);
+    const auto open = ProcReader().openFiles(::getpid());
+    const auto holds = [&](const struct stat& st) {
+        return std::find(open.begin(), open.end(), std::pair<std::uint64_t, std::uint64_t>(st.st_dev, st.st_ino)) !=
+               open.end();
+    };
+    EXPECT_TRUE(holds(kept));
+    EXPECT_TRUE(holds(unlinked));
 }
 
 } // namespace

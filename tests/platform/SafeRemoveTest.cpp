@@ -699,6 +699,27 @@ TEST(SafeRemoveCountTest, CountsWhatItsOwnUnlinksFreed) {
     EXPECT_EQ(SafeRemove::remove(fs.path("keep/kept")).bytes, kept);
 }
 
+// A file some process holds open keeps its blocks until that process closes it: its removal
+// frees nothing yet, whichever way it goes, and the rest of its tree counts as before.
+TEST(SafeRemoveCountTest, AFileHeldOpenFreesNothingYet) {
+    test::TempHome fs;
+    fs.file("single", 50'000);
+    fs.file("t/held", 50'000);
+    fs.file("t/free", 20'000);
+    fs.file("opened/held", 50'000);
+    const std::int64_t free = allocated(fs.path("t/free"));
+    ASSERT_GT(free, 0);
+    const UniqueFd single(::open(fs.path("single").c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd inTree(::open(fs.path("t/held").c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd inFolder(::open(fs.path("opened/held").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(single.ok() && inTree.ok() && inFolder.ok());
+
+    EXPECT_EQ(SafeRemove::remove(fs.path("single")).bytes, 0);
+    EXPECT_EQ(SafeRemove::remove(fs.path("t")).bytes, free);
+    EXPECT_EQ(SafeRemove::Folder(fs.path("opened")).remove("held").bytes, 0);
+    for (const char* gone : {"single", "t", "opened/held"}) EXPECT_FALSE(exists(fs.path(gone))) << gone;
+}
+
 // Two removals of one tree, one after the other or racing on two threads, count its bytes once
 // between them; whatever a racing pair leaves, a last removal takes and counts.
 TEST(SafeRemoveCountTest, TwoRemovalsOfOneTreeCountItOnce) {

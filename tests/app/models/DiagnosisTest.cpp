@@ -32,6 +32,8 @@ using PhaseKind = Diagnosis::Phase::Kind;
 
 // How long a loaded machine may take to sample every process, or to start or end one.
 constexpr int kLiveLimit = 60'000;
+// The busy script's processor time between the two samples of a check: a third of a second.
+constexpr std::uint64_t kWindowTicks = 33;
 
 SlownessFinding findingWith(const std::string& id, std::optional<Fix> fix) {
   SlownessFinding finding;
@@ -107,6 +109,24 @@ void awaitTicks(pid_t busy, std::uint64_t ticks) {
     std::this_thread::sleep_for(tick * (ticks - used));
 }
 
+// Waits until the programs `started` use no processor time while `busy` uses what a check's window
+// holds, 60 s at most: a program that only started reads as busy as the script while it starts,
+// however little it will do afterwards, and a loaded machine stretches its start into the check.
+bool quietBeside(pid_t busy, const std::set<pid_t>& started) {
+  const auto used = [&] {
+    std::uint64_t sum = 0;
+    for (const pid_t pid : started) sum += cpuTicks(pid);
+    return sum;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLiveLimit);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto before = used();
+    awaitTicks(busy, cpuTicks(busy) + kWindowTicks);
+    if (used() == before) return true;
+  }
+  return false;
+}
+
 // This test's own machine: the live sampler over this process and the programs it started, so
 // the compilers of other work on the machine do not take the busy findings. Its clock runs with
 // the busy script's processor time, so the script reads fully busy however loaded the machine
@@ -122,7 +142,7 @@ PerformanceServices::Sample ownMachine(std::set<pid_t> started, pid_t busy) {
   sampler->sample();
   auto previous = std::make_shared<std::optional<std::uint64_t>>();
   return [=] {
-    if (*previous) awaitTicks(busy, **previous + 33);
+    if (*previous) awaitTicks(busy, **previous + kWindowTicks);
     auto processes = sampler->sample().processes;
     // Counted from the end of this sample: a sample slow to read the machine must not eat the
     // third of a second, or the next reading spans a few ticks and the script reads half idle.
@@ -290,6 +310,7 @@ private slots:
     });
 
     const std::set<pid_t> ours = {busy, server, shell, third};
+    QVERIFY(quietBeside(busy, {server, shell, third}));
     std::vector<std::vector<pid_t>> groups;
     for (const auto& group : ProcessSampler().sample().groups) {
       std::vector<pid_t> members;

@@ -34,7 +34,15 @@ private slots:
     QVERIFY(UnrecordedStash::read(preferences, "/home/a/h.json").empty());
     QCOMPARE(UnrecordedStash::read(preferences, "/home/b/h.json").size(), size_t{1});
     UnrecordedStash::keep(preferences, "/home/b/h.json", {});
-    QCOMPARE(preferences.stringList(Preference::unrecordedRemovals), QStringList{QStringLiteral("{}")});
+    QVERIFY(!preferences.storedValues().contains(Preference::unrecordedRemovals));
+  }
+
+  // What an earlier run left once everything was written.
+  void anEmptyStashOfAnEarlierRunGoesAtTheNextKeep() {
+    InMemoryPreferences preferences;
+    preferences.setStringList(Preference::unrecordedRemovals, {QStringLiteral("{}")});
+    UnrecordedStash::keep(preferences, "/h.json", {});
+    QVERIFY(!preferences.storedValues().contains(Preference::unrecordedRemovals));
   }
 
   // A settings file edited by hand or cut short: nothing to write, and the next keep starts over.

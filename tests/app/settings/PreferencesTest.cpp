@@ -127,6 +127,31 @@ private slots:
     QCOMPARE(*read, list);
   }
 
+  // Gone from the file too, and the default answers again; a key never set is no error.
+  void aRemovedValueLeavesTheDefault_data() { addSubjects(); }
+  void aRemovedValueLeavesTheDefault() {
+    QFETCH(bool, live);
+    Subject subject(live);
+    Preference::registerDefaults(*subject.preferences);
+    subject.preferences->setBool(Preference::showInMenuBar, false);
+    subject.preferences->setStringList(Preference::projectRoots, {QStringLiteral("/home/dev/Projects")});
+    subject.preferences->remove(Preference::projectRoots);
+    subject.preferences->remove(Preference::showInMenuBar);
+    subject.preferences->remove(Preference::lastWeeklyCheck);
+    QVERIFY(!subject.preferences->stringList(Preference::projectRoots));
+    Preferences& fresh = subject.reread();
+    QCOMPARE(fresh.boolValue(Preference::showInMenuBar), true);
+    QVERIFY(!fresh.stringList(Preference::projectRoots));
+    if (live) {
+      QFile file(subject.file);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QByteArray text = file.readAll();
+      QVERIFY2(!text.contains("projectRoots") && !text.contains("showInMenuBar"), text.constData());
+    } else {
+      QVERIFY(static_cast<InMemoryPreferences&>(*subject.preferences).storedValues().isEmpty());
+    }
+  }
+
   void otherKindsAreNotDatesOrLists_data() { addSubjects(); }
   void otherKindsAreNotDatesOrLists() {
     QFETCH(bool, live);

@@ -10,4 +10,6 @@ std::optional<QVariant> InMemoryPreferences::stored(const QString& key) const {
 
 void InMemoryPreferences::store(const QString& key, const QVariant& value) { values.insert(key, value); }
 
+void InMemoryPreferences::erase(const QString& key) { values.remove(key); }
+
 }  // namespace tidra
