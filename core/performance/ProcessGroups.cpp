@@ -191,6 +191,11 @@ std::string summaryOf(const ProcessSnapshot& p) {
     return DeveloperTools::summary(commandWords(p.arguments), folder);
 }
 
+std::string groupName(const Placement& placement, const std::string& home, ProcessDescriptions* descriptions) {
+    if (!placement.root) return placement.name;
+    return descriptions ? descriptions->programName(*placement.root, home) : programName(*placement.root, home);
+}
+
 void add(Accumulator& record, const ProcessSnapshot& p, const Owner& owner, const Placement& placement,
          ProcessGroup::Process row) {
     const auto& bundle = placement.bundle;
@@ -231,13 +236,10 @@ std::vector<ProcessGroup> groups(const std::vector<ProcessSnapshot>& processes, 
     std::map<std::string, Accumulator> records;
     for (const ProcessSnapshot& p : processes) {
         const Owner owner = ownerOf(p);
-        Placement placement = place(p, owner, tree);
+        const Placement placement = place(p, owner, tree);
         auto [it, isNew] = records.try_emplace(placement.id);
         // Named once: an interpreter's command line costs more than grouping its many children.
-        if (isNew && placement.root)
-            it->second.name = descriptions ? descriptions->programName(*placement.root, home) : programName(*placement.root, home);
-        else if (isNew)
-            it->second.name = std::move(placement.name);
+        if (isNew) it->second.name = groupName(placement, home, descriptions);
         add(it->second, p, owner, placement, descriptions ? descriptions->of(p, home) : describe(p, home));
     }
     if (descriptions) descriptions->endReading();
