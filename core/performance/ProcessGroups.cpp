@@ -20,35 +20,38 @@ namespace {
 constexpr int kMaxClimb = 64;
 
 // The processes of one sample by pid, with what the climbs to a program's root ask of each one,
-// decided once a sample: a chain is climbed from every process below it.
+// decided once a sample when first asked: a chain is climbed from every process below it.
 class Tree {
 public:
-    explicit Tree(const std::vector<ProcessSnapshot>& processes) : processes_(processes) {
+    explicit Tree(const std::vector<ProcessSnapshot>& processes)
+        : processes_(processes), launcher_(processes.size()), interpreter_(processes.size()) {
         index_.reserve(processes.size());
-        traits_.reserve(processes.size());
-        for (const ProcessSnapshot& p : processes) {
-            index_.emplace(p.pid, &p);
-            traits_.push_back({ProcessGroups::isLauncher(p), ProcessGroups::isInterpreter(p.name)});
-        }
+        for (const ProcessSnapshot& p : processes) index_.emplace(p.pid, &p);
     }
 
     const ProcessSnapshot* parentOf(const ProcessSnapshot& p) const {
         const auto found = index_.find(p.parentPID);
         return found == index_.end() || found->second->pid == p.pid ? nullptr : found->second;
     }
-    bool isLauncher(const ProcessSnapshot& p) const { return traitsOf(p).launcher; }
-    bool isInterpreter(const ProcessSnapshot& p) const { return traitsOf(p).interpreter; }
+    bool isLauncher(const ProcessSnapshot& p) const {
+        return decided(launcher_, p, [&p] { return ProcessGroups::isLauncher(p); });
+    }
+    bool isInterpreter(const ProcessSnapshot& p) const {
+        return decided(interpreter_, p, [&p] { return ProcessGroups::isInterpreter(p.name); });
+    }
 
 private:
-    struct Traits {
-        bool launcher = false;
-        bool interpreter = false;
-    };
-    const Traits& traitsOf(const ProcessSnapshot& p) const { return traits_[std::size_t(&p - processes_.data())]; }
+    template <typename Decide>
+    bool decided(std::vector<std::optional<bool>>& answers, const ProcessSnapshot& p, Decide decide) const {
+        auto& answer = answers[std::size_t(&p - processes_.data())];
+        if (!answer) answer = decide();
+        return *answer;
+    }
 
     const std::vector<ProcessSnapshot>& processes_;
     std::unordered_map<pid_t, const ProcessSnapshot*> index_;
-    std::vector<Traits> traits_;
+    mutable std::vector<std::optional<bool>> launcher_;
+    mutable std::vector<std::optional<bool>> interpreter_;
 };
 
 struct Accumulator {
