@@ -17,6 +17,7 @@ namespace {
 
 constexpr unsigned kKernelThreadFlag = 0x00200000; // PF_KTHREAD
 constexpr std::string_view kDeletedMark = " (deleted)";
+constexpr std::size_t kLongestName = 64;
 
 template <typename Number>
 bool parseNumber(std::string_view text, Number& out) {
@@ -25,18 +26,26 @@ bool parseNumber(std::string_view text, Number& out) {
     return ec == std::errc() && ptr == end;
 }
 
-// The first `count` fields split on single spaces, as the kernel writes stat; fewer when the
-// text ends before.
-template <std::size_t count>
-std::size_t fields(std::string_view text, std::array<std::string_view, count>& out) {
-    std::size_t found = 0;
-    while (!text.empty() && found < count) {
-        const auto space = text.find(' ');
-        out[found++] = text.substr(0, space);
-        if (space == std::string_view::npos) break;
-        text.remove_prefix(space + 1);
-    }
-    return found;
+// Reads the decimal number at the start of `text` and steps past it and the one space after;
+// false when no number ends at a space or the end.
+template <typename Number>
+bool takeNumber(std::string_view& text, Number& out) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    if (ec != std::errc() || (ptr != end && *ptr != ' ')) return false;
+    text.remove_prefix(std::size_t(ptr - text.data()) + (ptr != end ? 1 : 0));
+    return true;
+}
+
+// Steps past `count` fields the kernel separates with single spaces; false when the text ends
+// before. The fields are short: a look at each byte beats a search call for each.
+bool skipFields(std::string_view& text, int count) {
+    std::size_t at = 0;
+    for (; count > 0 && at < text.size(); ++at)
+        if (text[at] == ' ') --count;
+    if (count > 0) return false;
+    text.remove_prefix(at);
+    return true;
 }
 
 // The first number of a status value such as "\t  1234 kB" or "\t1000\t1000\t1000\t1000".
@@ -77,24 +86,27 @@ std::optional<std::string> readLinkAt(int dirfd, const std::string& relative) {
 bool ProcStat::isKernelThread() const { return (flags & kKernelThreadFlag) != 0; }
 
 std::optional<ProcStat> parseStat(std::string_view text) {
-    // The name sits in parentheses and may itself hold ") (", so only the last ")" ends it.
+    // The name sits in parentheses and may itself hold ") (", so only the last ")" ends it; the
+    // fields after it are numbers and a state letter, so the search starts where the longest
+    // name the kernel writes (64 bytes) would end rather than at the end of the line.
     const auto open = text.find('(');
-    const auto close = text.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    if (open == std::string_view::npos) return std::nullopt;
+    const auto close = text.rfind(')', open + 1 + kLongestName);
+    if (close == std::string_view::npos || close < open) return std::nullopt;
     std::string_view rest = text.substr(close + 1);
     if (rest.empty() || rest.front() != ' ') return std::nullopt;
     rest.remove_prefix(1);
     while (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
-    // Field n of proc(5) is token n - 3 here: the pid and the name come before.
-    std::array<std::string_view, 22> tokens;
-    if (fields(rest, tokens) < tokens.size()) return std::nullopt;
+    // Field n of proc(5) comes after n - 3 others here: the pid and the name come before. Read
+    // in one pass, as it is read for every process at every sample.
     ProcStat stat;
-    stat.comm = std::string(text.substr(open + 1, close - open - 1));
     std::uint64_t user = 0, system = 0;
-    if (!parseNumber(tokens[1], stat.parent) || !parseNumber(tokens[6], stat.flags) ||
-        !parseNumber(tokens[11], user) || !parseNumber(tokens[12], system) ||
-        !parseNumber(tokens[19], stat.startTicks) || !parseNumber(tokens[21], stat.residentPages))
+    if (!skipFields(rest, 1) || !takeNumber(rest, stat.parent) || !skipFields(rest, 4) ||
+        !takeNumber(rest, stat.flags) || !skipFields(rest, 4) || !takeNumber(rest, user) ||
+        !takeNumber(rest, system) || !skipFields(rest, 6) || !takeNumber(rest, stat.startTicks) ||
+        !skipFields(rest, 1) || !takeNumber(rest, stat.residentPages))
         return std::nullopt;
+    stat.comm = std::string(text.substr(open + 1, close - open - 1));
     stat.cpuTicks = user + system;
     return stat;
 }
@@ -151,23 +163,22 @@ int ProcReader::open(const std::string& relative) const {
     return ::openat(fd_, relative.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
+// Most proc files fit one read: read onto the stack, so the text is allocated once at its size.
 std::optional<std::string> ProcReader::file(const std::string& relative) const {
     const int fd = open(relative);
     if (fd < 0) return std::nullopt;
     std::string data;
-    std::size_t used = 0;
+    std::array<char, 4096> chunk;
     for (;;) {
-        data.resize(used + 4096);
-        const ssize_t n = ::read(fd, data.data() + used, 4096);
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
         if (n < 0) {
             ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
-        used += std::size_t(n);
+        data.append(chunk.data(), std::size_t(n));
     }
     ::close(fd);
-    data.resize(used);
     return data;
 }
 

@@ -12,16 +12,27 @@ bool ProcessDescriptions::Entry::isOf(const ProcessSnapshot& p) const {
 
 ProcessGroup::Process ProcessDescriptions::of(const ProcessSnapshot& p, const std::string& home) {
     if (!p.started) return ProcessGroups::describe(p, home);
-    if (home != home_) {
-        kept_.clear();
-        asked_.clear();
-        home_ = home;
-    }
+    use(home);
     return described(p, home).row;
 }
 
+std::string ProcessDescriptions::programName(const ProcessSnapshot& root, const std::string& home) {
+    if (!root.started) return ProcessGroups::programName(root, home);
+    use(home);
+    Entry& entry = described(root, home);
+    if (!entry.programName) entry.programName = ProcessGroups::programName(root, home);
+    return *entry.programName;
+}
+
+void ProcessDescriptions::use(const std::string& home) {
+    if (home == home_) return;
+    kept_.clear();
+    asked_.clear();
+    home_ = home;
+}
+
 // A row kept from the previous reading moves on without a copy.
-const ProcessDescriptions::Entry& ProcessDescriptions::described(const ProcessSnapshot& p, const std::string& home) {
+ProcessDescriptions::Entry& ProcessDescriptions::described(const ProcessSnapshot& p, const std::string& home) {
     const Key key{p.pid, *p.started};
     if (const auto asked = asked_.find(key); asked != asked_.end()) {
         if (asked->second.isOf(p)) return asked->second;
@@ -29,7 +40,7 @@ const ProcessDescriptions::Entry& ProcessDescriptions::described(const ProcessSn
     }
     if (const auto kept = kept_.find(key); kept != kept_.end() && kept->second.isOf(p))
         return asked_.insert(kept_.extract(kept)).position->second;
-    Entry entry{p.path, p.name, p.arguments, p.folder, ProcessGroups::describe(p, home)};
+    Entry entry{p.path, p.name, p.arguments, p.folder, ProcessGroups::describe(p, home), std::nullopt};
     return asked_.emplace(key, std::move(entry)).first->second;
 }
 

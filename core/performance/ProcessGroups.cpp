@@ -19,7 +19,40 @@ namespace {
 // A parent chain longer than this is cut: a loop in a damaged sample must not hang us.
 constexpr int kMaxClimb = 64;
 
-using Index = std::unordered_map<pid_t, const ProcessSnapshot*>;
+// The processes of one sample by pid, with what the climbs to a program's root ask of each one,
+// decided once a sample when first asked: a chain is climbed from every process below it.
+class Tree {
+public:
+    explicit Tree(const std::vector<ProcessSnapshot>& processes)
+        : processes_(processes), launcher_(processes.size()), interpreter_(processes.size()) {
+        index_.reserve(processes.size());
+        for (const ProcessSnapshot& p : processes) index_.emplace(p.pid, &p);
+    }
+
+    const ProcessSnapshot* parentOf(const ProcessSnapshot& p) const {
+        const auto found = index_.find(p.parentPID);
+        return found == index_.end() || found->second->pid == p.pid ? nullptr : found->second;
+    }
+    bool isLauncher(const ProcessSnapshot& p) const {
+        return decided(launcher_, p, [&p] { return ProcessGroups::isLauncher(p); });
+    }
+    bool isInterpreter(const ProcessSnapshot& p) const {
+        return decided(interpreter_, p, [&p] { return ProcessGroups::isInterpreter(p.name); });
+    }
+
+private:
+    template <typename Decide>
+    bool decided(std::vector<std::optional<bool>>& answers, const ProcessSnapshot& p, Decide decide) const {
+        auto& answer = answers[std::size_t(&p - processes_.data())];
+        if (!answer) answer = decide();
+        return *answer;
+    }
+
+    const std::vector<ProcessSnapshot>& processes_;
+    std::unordered_map<pid_t, const ProcessSnapshot*> index_;
+    mutable std::vector<std::optional<bool>> launcher_;
+    mutable std::vector<std::optional<bool>> interpreter_;
+};
 
 struct Accumulator {
     std::string name;
@@ -71,23 +104,18 @@ std::string_view withoutVersion(std::string_view name) {
     return name;
 }
 
-const ProcessSnapshot* parentOf(const ProcessSnapshot& p, const Index& index) {
-    const auto found = index.find(p.parentPID);
-    return found == index.end() || found->second->pid == p.pid ? nullptr : found->second;
-}
-
-bool startsProgram(const ProcessSnapshot& child, const ProcessSnapshot& parent) {
-    if (isLauncher(parent) || bundleOf(parent.path)) return true;
+bool startsProgram(const ProcessSnapshot& child, const ProcessSnapshot& parent, const Tree& tree) {
+    if (tree.isLauncher(parent) || bundleOf(parent.path)) return true;
     if (!child.cgroup.empty() && !parent.cgroup.empty() && child.cgroup != parent.cgroup) return true;
-    return isInterpreter(child.name) && !isInterpreter(parent.name);
+    return tree.isInterpreter(child) && !tree.isInterpreter(parent);
 }
 
 // The topmost process of `p`'s program.
-const ProcessSnapshot& programRoot(const ProcessSnapshot& p, const Index& index) {
+const ProcessSnapshot& programRoot(const ProcessSnapshot& p, const Tree& tree) {
     const ProcessSnapshot* current = &p;
     for (int moves = 0; moves < kMaxClimb; ++moves) {
-        const ProcessSnapshot* parent = parentOf(*current, index);
-        if (!parent || startsProgram(*current, *parent)) break;
+        const ProcessSnapshot* parent = tree.parentOf(*current);
+        if (!parent || startsProgram(*current, *parent, tree)) break;
         current = parent;
     }
     return *current;
@@ -115,18 +143,6 @@ std::vector<std::string> commandWords(const std::vector<std::string>& arguments)
     return words;
 }
 
-// "node server.js — in ~/code/webshop" for a program an interpreter runs; the executable's
-// name for any other.
-std::string programName(const ProcessSnapshot& root, const std::string& home) {
-    if (!isInterpreter(root.name) || root.arguments.empty()) return root.name;
-    auto arguments = commandWords(root.arguments);
-    // A login shell's "-bash" names no file.
-    if (arguments.front().starts_with('-')) arguments.front() = root.name;
-    std::string name = DeveloperTools::summary(arguments, root.folder.value_or(""));
-    if (root.folder) name += " — in " + DeveloperTools::shownFolder(*root.folder, home);
-    return Utf8::repaired(name);
-}
-
 // "org.gnome.Evince" reads Evince; "firefox" stays.
 std::string unitName(const std::string& id) {
     std::string_view name = id;
@@ -145,18 +161,18 @@ struct Placement {
 };
 
 // The group of a process outside bundles: its app's unit, else its program.
-Placement placeOutsideBundles(const ProcessSnapshot& p, const Index& index) {
-    const ProcessSnapshot& root = programRoot(p, index);
+Placement placeOutsideBundles(const ProcessSnapshot& p, const Tree& tree) {
+    const ProcessSnapshot& root = programRoot(p, tree);
     if (const auto unit = appUnit(p.cgroup)) {
-        const ProcessSnapshot* starter = parentOf(root, index);
-        const bool startedInside = starter && starter->cgroup == p.cgroup && isLauncher(*starter);
+        const ProcessSnapshot* starter = tree.parentOf(root);
+        const bool startedInside = starter && starter->cgroup == p.cgroup && tree.isLauncher(*starter);
         if (!startedInside)
             return {"unit:" + std::string(sys::PathText::lastComponent(p.cgroup)), unitName(*unit), {}, nullptr};
     }
     return {"program:" + std::to_string(root.pid), {}, {}, &root};
 }
 
-Placement place(const ProcessSnapshot& p, const Owner& owner, const Index& index) {
+Placement place(const ProcessSnapshot& p, const Owner& owner, const Tree& tree) {
     if (auto bundle = bundleOf(owner.path)) {
         std::string name = bundleName(*bundle);
         return {"app:" + name, name, std::move(bundle), nullptr};
@@ -166,7 +182,7 @@ Placement place(const ProcessSnapshot& p, const Owner& owner, const Index& index
         std::string name(sys::PathText::lastComponent(owner.path));
         return {name, name, {}, nullptr};
     }
-    return placeOutsideBundles(p, index);
+    return placeOutsideBundles(p, tree);
 }
 
 // Every process is described at every sample: its arguments are copied only for a "-c" to split.
@@ -176,6 +192,11 @@ std::string summaryOf(const ProcessSnapshot& p) {
     if (std::find(p.arguments.begin(), p.arguments.end(), "-c") == p.arguments.end())
         return DeveloperTools::summary(p.arguments, folder);
     return DeveloperTools::summary(commandWords(p.arguments), folder);
+}
+
+std::string groupName(const Placement& placement, const std::string& home, ProcessDescriptions* descriptions) {
+    if (!placement.root) return placement.name;
+    return descriptions ? descriptions->programName(*placement.root, home) : programName(*placement.root, home);
 }
 
 void add(Accumulator& record, const ProcessSnapshot& p, const Owner& owner, const Placement& placement,
@@ -214,15 +235,14 @@ ProcessGroup finish(const std::string& id, Accumulator record) {
 
 std::vector<ProcessGroup> groups(const std::vector<ProcessSnapshot>& processes, const std::string& home,
                                  ProcessDescriptions* descriptions) {
-    Index index;
-    for (const ProcessSnapshot& p : processes) index.emplace(p.pid, &p);
+    const Tree tree(processes);
     std::map<std::string, Accumulator> records;
     for (const ProcessSnapshot& p : processes) {
         const Owner owner = ownerOf(p);
-        Placement placement = place(p, owner, index);
+        const Placement placement = place(p, owner, tree);
         auto [it, isNew] = records.try_emplace(placement.id);
         // Named once: an interpreter's command line costs more than grouping its many children.
-        if (isNew) it->second.name = placement.root ? programName(*placement.root, home) : std::move(placement.name);
+        if (isNew) it->second.name = groupName(placement, home, descriptions);
         add(it->second, p, owner, placement, descriptions ? descriptions->of(p, home) : describe(p, home));
     }
     if (descriptions) descriptions->endReading();
@@ -239,6 +259,18 @@ ProcessGroup::Process describe(const ProcessSnapshot& p, const std::string& home
     std::optional<std::string> folder;
     if (p.folder) folder = DeveloperTools::shownFolder(*p.folder, home);
     return {p.pid, summaryOf(p), std::move(folder)};
+}
+
+// "node server.js — in ~/code/webshop" for a program an interpreter runs; the executable's
+// name for any other.
+std::string programName(const ProcessSnapshot& root, const std::string& home) {
+    if (!isInterpreter(root.name) || root.arguments.empty()) return root.name;
+    auto arguments = commandWords(root.arguments);
+    // A login shell's "-bash" names no file.
+    if (arguments.front().starts_with('-')) arguments.front() = root.name;
+    std::string name = DeveloperTools::summary(arguments, root.folder.value_or(""));
+    if (root.folder) name += " — in " + DeveloperTools::shownFolder(*root.folder, home);
+    return Utf8::repaired(name);
 }
 
 bool isSystemService(std::string_view path) {

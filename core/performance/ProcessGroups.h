@@ -40,6 +40,11 @@ std::vector<ProcessGroup> groups(const std::vector<ProcessSnapshot>& processes, 
 // split into words) and its folder, below `home` written from "~".
 ProcessGroup::Process describe(const ProcessSnapshot& process, const std::string& home);
 
+// The name of the group of a program whose topmost process is `root`: for a program a runtime,
+// an interpreter or a shell runs, its command line and folder ("node server.js — in
+// ~/code/webshop"), else the executable's name.
+std::string programName(const ProcessSnapshot& root, const std::string& home);
+
 // True for an empty path and for executables in the system's own folders ("/System/Library/"
 // anywhere; "/usr/libexec/", "/usr/sbin/", "/sbin/", "/Library/Apple/" and, on Linux, the
 // systemd folders "/usr/lib/systemd/" and "/lib/systemd/" at the start).

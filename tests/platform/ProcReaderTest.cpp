@@ -26,7 +26,9 @@ std::string statLine(const std::string& comm, const std::string& tail = "S 7 1 1
 TEST(ProcReaderTest, ParsesStatWhateverTheName) {
     const struct {
         const char* comm;
-    } cases[] = {{"bash"}, {"Web Content"}, {"evil) (name"}, {"a) S 1 2 3"}, {")"}, {"(("}, {""}};
+    } cases[] = {{"bash"}, {"Web Content"}, {"evil) (name"}, {"a) S 1 2 3"}, {")"}, {"(("}, {""},
+                 // The longest name the kernel writes, a kernel worker's, with a ")" at its very end.
+                 {"kworker/u16:2-events_unbound_and_a_rather_long_workqueue_name_x)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comm);
         const auto stat = parseStat(statLine(c.comm));

@@ -39,7 +39,7 @@ ProcessGroup::Process rowIn(const ProcessSnapshot& p, const std::string& home, P
     return groups.at(0).processes.at(0);
 }
 
-TEST(ProcessDescriptionsTest, ARowIsKeptOnlyForTheSameProcessRunningTheSameCommand) {
+TEST(ProcessDescriptionsTest, ARowAndItsProgramNameAreKeptOnlyForTheSameProcessRunningTheSameCommand) {
     const struct {
         const char* what;
         ProcessSnapshot later;
@@ -69,7 +69,10 @@ TEST(ProcessDescriptionsTest, ARowIsKeptOnlyForTheSameProcessRunningTheSameComma
         SCOPED_TRACE(c.what);
         ProcessDescriptions kept;
         ASSERT_EQ(rowIn(kShopServer, kOwnerHome, kept), (ProcessGroup::Process{60, "node server.js", "~/code/shop"}));
-        EXPECT_EQ(rowIn(c.later, c.home, kept), c.row);
+        // The whole group, its name too, is the one made without rows kept.
+        const auto later = ProcessGroups::groups({c.later}, c.home, &kept);
+        EXPECT_EQ(later, ProcessGroups::groups({c.later}, c.home));
+        EXPECT_EQ(later.at(0).processes.at(0), c.row);
         EXPECT_EQ(rowIn(c.later, c.home, kept), ProcessGroups::describe(c.later, c.home));
     }
 }
