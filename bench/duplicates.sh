@@ -47,7 +47,8 @@ search_of() {  # search_of <tool> <corpus> <output>: the tool's search, its grou
     case $tool in
     tidra)  echo "$bin" find "$min" "$out" "$root" ;;
     before) echo "$BEFORE" find "$min" "$out" "$root" ;;
-    jdupes) echo "$bin" tool "$out" -- jdupes -r -q -A -X "size+=:$min" "$root" ;;
+    # node_modules left out as the finder leaves it out (hidden files go with -A).
+    jdupes) echo "$bin" tool "$out" -- jdupes -r -q -A -X "size+=:$min" -X nostr:/node_modules/ "$root" ;;
     fdupes) echo "$bin" tool "$out" -- fdupes -r -q -A -n -G "$min" "$root" ;;
     rmlint) echo "$bin" tool "$out.log" -- rmlint -T df -L --size "$min" -o "fdupes:$out" "$root" ;;
     esac
