@@ -8,7 +8,8 @@
 //        space_accounting du     --home DIR [--rounds R]   parity with du -s, then both timed as
 //                                [--owners-below DIR]      whole processes, rounds interleaved; the
 //                                                          owners are the folders in DIR when given
-//                                                          (a tree of bench/tree_maker), else the
+//                                                          (a tree of bench/tree_maker; DIR itself
+//                                                          when it holds files alone), else the
 //                                                          project scan's artifacts
 //        space_accounting account --home DIR --owners FILE one measure of the owners listed in
 //                                                          FILE (one path a line), for the timing
@@ -160,11 +161,13 @@ struct Measured {
     SpaceAccount account;
 };
 
+// The folders in `parent`, or `parent` itself when it holds files alone (one wide folder).
 std::vector<std::string> foldersIn(const std::string& parent) {
     std::vector<std::string> folders;
     for (const auto& entry : std::filesystem::directory_iterator(parent))
         if (entry.is_directory() && !entry.is_symlink()) folders.push_back(entry.path());
     std::sort(folders.begin(), folders.end());
+    if (folders.empty()) folders.push_back(parent);
     return folders;
 }
 
