@@ -6,11 +6,13 @@
 // usage: space_accounting make   --home DIR [--clone] [--projects N] [--packages P] [--package-files F]
 //                                [--target-files T]
 //        space_accounting du     --home DIR [--rounds R]   parity with du -s, then both timed as
-//                                [--owners-below DIR]      whole processes, rounds interleaved; the
-//                                                          owners are the folders in DIR when given
-//                                                          (a tree of bench/tree_maker; DIR itself
-//                                                          when it holds files alone), else the
-//                                                          project scan's artifacts
+//                                [--owners-below DIR]      whole processes, rounds interleaved
+//                                [--before PATH]           (with an earlier build of this program
+//                                                          when given); the owners are the folders
+//                                                          in DIR when given (a tree of
+//                                                          bench/tree_maker; DIR itself when it
+//                                                          holds files alone), else the project
+//                                                          scan's artifacts
 //        space_accounting account --home DIR --owners FILE one measure of the owners listed in
 //                                                          FILE (one path a line), for the timing
 //        space_accounting btrfs  --home DIR                parity with btrfs filesystem du -s
@@ -50,6 +52,8 @@ struct Settings {
     std::string home;
     std::string owners;
     std::string ownersBelow;
+    // An earlier build of this program, raced beside ours.
+    std::string before;
     bool clone = false;
     int projects = 50;
     int packages = 300;
@@ -73,6 +77,7 @@ Settings parse(int argc, char** argv) {
         if (flag == "--home") s.home = value;
         else if (flag == "--owners") s.owners = value;
         else if (flag == "--owners-below") s.ownersBelow = value;
+        else if (flag == "--before") s.before = value;
         else if (flag == "--projects") s.projects = number;
         else if (flag == "--packages") s.packages = number;
         else if (flag == "--package-files") s.packageFiles = number;
@@ -275,8 +280,9 @@ int compareWithDu(const Settings& s) {
     }
     std::vector<std::string> duCommand{"/usr/bin/du", "-s", "-B1"};
     duCommand.insert(duCommand.end(), withStore.begin(), withStore.end());
-    const std::vector<bench::Contender> contenders{
+    std::vector<bench::Contender> contenders{
         {"tidra", {bench::selfPath(), "account", "--home", s.home, "--owners", ownersFile}}, {"du", duCommand}};
+    if (!s.before.empty()) contenders.push_back({"before", {s.before, "account", "--home", s.home, "--owners", ownersFile}});
     bench::printRace(contenders, bench::race(contenders, s.rounds), s.rounds);
     ::unlink(ownersFile.c_str());
     return 0;

@@ -14,7 +14,8 @@
 # Environment: ROUNDS (default 5), JOBS (build jobs, default 4).
 #   TREES=DIR KINDS="deep pnpm ..." bench/space_accounting.sh: step 1 alone on trees of
 #   bench/tree_maker.cpp instead, each made under DIR/<kind> when missing and kept, the folders in
-#   it (in its code folder, for pnpm's projects) the owners.
+#   it (in its code folder, for pnpm's projects) the owners; BEFORE=<an earlier build of
+#   bench/space_accounting> races it too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -28,7 +29,7 @@ if [ -n "${KINDS:-}" ]; then
         owners=$tree
         [ -d "$tree/code" ] && owners=$tree/code
         echo "== $kind: the folders in $owners"
-        "$bin" du --home "$tree" --owners-below "$owners" --rounds "${ROUNDS:-5}"
+        "$bin" du --home "$tree" --owners-below "$owners" --rounds "${ROUNDS:-5}" ${BEFORE:+--before "$BEFORE"}
     done
     exit 0
 fi
