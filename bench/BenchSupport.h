@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -50,31 +51,69 @@ private:
     std::map<std::string, std::string> values_;
 };
 
-// How many children a process benchmark starts and how many timed rounds it runs:
-// "--processes N --rounds N".
+// This program's own path, for running a share of its work as a process of its own.
+inline std::string selfPath() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
+}
+
+// How many children a process benchmark starts and how many timed rounds it runs, and the
+// shape of each idle child: its threads, and the bytes of its command line (as a Java or
+// Electron program's run to kilobytes): "--processes N --rounds N --threads N --command-bytes N".
 struct CrowdSettings {
     int processes;
     int rounds;
+    int threads = 1;
+    int commandBytes = 0;
 };
 
 inline CrowdSettings crowdSettings(int argc, char** argv, int defaultProcesses, int defaultRounds = 30) {
     const Flags flags(argc, argv);
-    return {flags.count("--processes", defaultProcesses), flags.count("--rounds", defaultRounds)};
+    return {flags.count("--processes", defaultProcesses), flags.count("--rounds", defaultRounds),
+            flags.count("--threads", 1), std::max(0, std::atoi(flags.text("--command-bytes", "0").c_str()))};
+}
+
+// Sleeps until killed, with `threads` threads in all.
+[[noreturn]] inline void idleForever(int threads) {
+    for (int i = 1; i < threads; ++i) {
+        pthread_t thread;
+        ::pthread_create(&thread, nullptr, [](void*) -> void* { for (;;) ::pause(); }, nullptr);
+    }
+    for (;;) ::pause();
 }
 
 // A child that spins (`busy`) or sleeps until killed, and dies with us, so an interrupted run
-// leaves nothing behind. `name`, when given, becomes its command name.
-inline pid_t startChild(bool busy, const char* name = nullptr) {
+// leaves nothing behind. `name`, when given, becomes its command name; an idle child takes the
+// shape `crowd` gives, and for a long command line this program is started again as it
+// (`crowdChild` at the top of its main).
+inline pid_t startChild(bool busy, const char* name = nullptr, const CrowdSettings& crowd = {}) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) ::_exit(0);
     if (name) ::prctl(PR_SET_NAME, name);
-    volatile unsigned long spin = 0;
-    for (;;) {
-        if (busy) spin = spin + 1;
-        else ::pause();
+    if (!busy && crowd.commandBytes > 0) {
+        const std::string self = selfPath(), threads = std::to_string(crowd.threads);
+        std::vector<std::string> words{self, "--crowd-child", name ? name : "", threads};
+        for (int bytes = 0; bytes < crowd.commandBytes; bytes += 64) words.push_back("--option=" + std::string(54, 'x'));
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::execv(self.c_str(), argv.data());
+        ::_exit(127);
     }
+    volatile unsigned long spin = 0;
+    if (!busy) idleForever(crowd.threads);
+    for (;;) spin = spin + 1;
+}
+
+// The idle child `startChild` starts again for a long command line; returns when this process
+// is no such child.
+inline void crowdChild(int argc, char** argv) {
+    if (argc < 4 || std::string(argv[1]) != "--crowd-child") return;
+    if (*argv[2]) ::prctl(PR_SET_NAME, argv[2]);
+    idleForever(std::max(1, std::atoi(argv[3])));
 }
 
 inline void stopChildren(const std::vector<pid_t>& children) {
@@ -212,13 +251,6 @@ inline void printRace(const std::vector<Contender>& contenders, const std::vecto
     }
     std::printf("  (whole processes, medians of %d interleaved rounds%s; a ratio above 1: %s is faster)\n", rounds,
                 coldRuns() ? ", caches dropped before each run" : "", contenders[0].name.c_str());
-}
-
-// This program's own path, for running a share of its work as a process of its own.
-inline std::string selfPath() {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
 }
 
 // Reproducible bytes: the same seed gives the same content.

@@ -1,7 +1,10 @@
 // Duplicate finding against jdupes, rmlint and fdupes. Subcommands, driven by duplicates.sh:
-//   duplicates generate <kind> <folder> <size>   write a corpus (empty, small, big, middles,
-//                                                frames, images, tree, home, icons, bytes,
-//                                                linked)
+//   duplicates generate <kind> <folder> <size> [files] [every]
+//                                                write a corpus (empty, small, big, middles,
+//                                                ends, frames, images, tree, home, icons, bytes,
+//                                                linked); icons takes how many files and one
+//                                                in how many is a copy, linked how many stored
+//                                                files and how many names each has
 //   duplicates find <minimum> <output> <root>     our search; groups to <output>, figures to stdout
 //   duplicates tool <output> -- <argv...>         an outside tool; its stdout to <output>
 //   duplicates canonical <groups>                 groups as sorted inode sets, for comparing
@@ -13,8 +16,10 @@
 
 #include "files/DuplicateFinder.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +34,23 @@ namespace {
 
 using bench::writeFile;
 
-void writeCorpus(const std::string& kind, const std::string& folder, std::int64_t size) {
+void markLastByte(const std::string& path, std::int64_t size) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    unsigned char last = 0;
+    if (fd < 0 || ::pread(fd, &last, 1, size - 1) != 1) std::exit(2);
+    last ^= 1;
+    if (::pwrite(fd, &last, 1, size - 1) != 1) std::exit(2);
+    ::close(fd);
+}
+
+// How a corpus of many files is shaped, where its kind takes it: `files` of them, and one in
+// `every` a copy (icons), or `every` names for each (linked).
+struct Shape {
+    int files;
+    int every;
+};
+
+void writeCorpus(const std::string& kind, const std::string& folder, std::int64_t size, Shape shape) {
     // "empty" is the folder alone: a search of it costs what starting the search costs.
     bench::makeFolders(folder);
     if (kind == "small") {
@@ -46,6 +67,14 @@ void writeCorpus(const std::string& kind, const std::string& folder, std::int64_
         for (int pair = 0; pair < 5; ++pair)
             for (int copy = 0; copy < 2; ++copy)
                 writeFile(folder + "/big" + std::to_string(pair) + "-" + std::to_string(copy), size, 500 + pair);
+    } else if (kind == "ends") {
+        // Pairs alike but for their last byte: only a search that reads to the end tells them apart.
+        for (int pair = 0; pair < 5; ++pair)
+            for (int copy = 0; copy < 2; ++copy) {
+                const auto path = folder + "/end" + std::to_string(pair) + "-" + std::to_string(copy);
+                writeFile(path, size, 1'100 + pair);
+                if (copy == 1) markLastByte(path, size);
+            }
     } else if (kind == "middles") {
         for (int pair = 0; pair < 100; ++pair)
             for (int copy = 0; copy < 2; ++copy)
@@ -72,12 +101,13 @@ void writeCorpus(const std::string& kind, const std::string& folder, std::int64_
             writeFile(dir + "/doc" + std::to_string(i), lengths.back(), 300'000 + std::uint64_t(source));
         }
     } else if (kind == "icons") {
-        // 20,000 files of one small length, as a theme's icons or a cache's entries are: one in
-        // ten holds one of 100 contents, each found in all 20 folders.
-        for (int i = 0; i < 20'000; ++i) {
+        // Files of one small length in folders of 1,000, as a theme's icons or a cache's entries
+        // are: one in `every` holds one of 1,000 / `every` contents, each found in every folder.
+        for (int i = 0; i < shape.files; ++i) {
             const auto dir = folder + "/i" + std::to_string(i / 1'000);
             if (i % 1'000 == 0) bench::makeFolders(dir);
-            writeFile(dir + "/icon" + std::to_string(i), size, 400'000 + std::uint64_t(i % 10 == 9 ? i % 1'000 : i));
+            const bool copy = i % shape.every == shape.every - 1;
+            writeFile(dir + "/icon" + std::to_string(i), size, 400'000 + std::uint64_t(copy ? i % 1'000 : i));
         }
     } else if (kind == "bytes") {
         // 10,000 files of one byte, as lock and marker files are: few contents, many copies.
@@ -87,14 +117,14 @@ void writeCorpus(const std::string& kind, const std::string& folder, std::int64_
             writeFile(dir + "/mark" + std::to_string(i), 1, 600'000 + std::uint64_t(i % 37));
         }
     } else if (kind == "linked") {
-        // A package store linked into 20 projects, as pnpm lays it out: 5,000 files with 20
-        // names each, and one project of real copies beside them.
-        for (int i = 0; i < 5'000; ++i) {
+        // A package store linked into projects, as pnpm lays it out: each stored file has a name
+        // in each of `every` projects, and one project of real copies of every tenth lies beside.
+        for (int i = 0; i < shape.files; ++i) {
             const auto store = folder + "/store/p" + std::to_string(i / 250);
             if (i % 250 == 0) bench::makeFolders(store);
             const auto first = store + "/f" + std::to_string(i);
             writeFile(first, 1 + std::int64_t(i) * 7919 % size, 700'000 + std::uint64_t(i));
-            for (int project = 0; project < 20; ++project) {
+            for (int project = 0; project < shape.every; ++project) {
                 const auto dir = folder + "/proj" + std::to_string(project) + "/p" + std::to_string(i / 250);
                 if (i % 250 == 0) bench::makeFolders(dir);
                 if (::link(first.c_str(), (dir + "/f" + std::to_string(i)).c_str()) != 0) std::exit(2);
@@ -176,8 +206,9 @@ void print(const bench::Measure& m) { std::printf("%.3f %lld\n", m.seconds, (lon
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 4 && args[0] == "generate") {
-        writeCorpus(args[1], args[2], std::stoll(args[3]));
+    if (args.size() >= 4 && args.size() <= 6 && args[0] == "generate") {
+        const Shape shape{args.size() > 4 ? std::stoi(args[4]) : 0, args.size() > 5 ? std::stoi(args[5]) : 0};
+        writeCorpus(args[1], args[2], std::stoll(args[3]), shape);
     } else if (args.size() == 4 && args[0] == "find") {
         std::vector<tidra::DuplicateGroup> groups;
         const auto m = bench::measureHere([&] { groups = tidra::DuplicateFinder::find({args[3]}, std::stoll(args[1]), "/nonexistent"); });

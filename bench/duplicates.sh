@@ -10,11 +10,13 @@
 # sizes: SMALL_MAX (bytes, 65536), BIG_MB (128), MIDDLE_MB (8), FRAME_KB (1024), IMAGE_MB (64),
 #        TREE_MAX (bytes, 262144), HOME_MAX (bytes, 16384), ROUNDS (5)
 # CORPORA (default "empty small big middles frames images tree home") and TOOLS (default "jdupes
-# rmlint fdupes") choose what runs (CORPORA may also name icons: 20,000 files of one length,
-# ICON_BYTES; bytes: 10,000 one-byte files; linked: a package store hard-linked into 20
-# projects, files up to LINKED_MAX; or a tree of bench/tree_maker.cpp at SCALE, default 1:
-# small-files, node-modules, hardlinks, wide, deep, huge, pnpm, whose small files of one length
-# hold the same bytes); BEFORE=<an earlier build of bench/duplicates> races it
+# rmlint fdupes") choose what runs (CORPORA may also name icons: ICON_FILES files (20,000) of
+# one length, ICON_BYTES, one in ICON_EVERY (10) a copy; bytes: 10,000 one-byte files; linked:
+# a package store of LINKED_FILES files (5,000) up to LINKED_MAX, hard-linked into LINKED_NAMES
+# projects (20); ends: five pairs of ENDS_MB (256) alike but for the last byte; or a tree of
+# bench/tree_maker.cpp at SCALE, default 1: small-files, node-modules, hardlinks, wide, deep,
+# huge, pnpm, sparse, whose files of one length hold the same bytes: sparse's disk images are
+# 8 GiB each, read whole by every side, so give it a SCALE such as 0.1); BEFORE=<an earlier build of bench/duplicates> races it
 # too, as "before": build it as this script builds its own (RelWithDebInfo), or the optimiser
 # takes part in the race.
 # Defaults write about 7.6 GB.
@@ -36,14 +38,17 @@ min=1  # every non-empty file; our minimum counts allocated bytes, the tools' lo
 declare -A sizes=([empty]=0 [small]=${SMALL_MAX:-65536} [big]=$(( ${BIG_MB:-128} << 20 ))
                   [middles]=$(( ${MIDDLE_MB:-8} << 20 )) [frames]=$(( ${FRAME_KB:-1024} << 10 ))
                   [images]=$(( ${IMAGE_MB:-64} << 20 )) [tree]=${TREE_MAX:-262144} [home]=${HOME_MAX:-16384}
-                  [icons]=${ICON_BYTES:-4096} [bytes]=1 [linked]=${LINKED_MAX:-65536})
+                  [icons]=${ICON_BYTES:-4096} [bytes]=1 [linked]=${LINKED_MAX:-65536}
+                  [ends]=$(( ${ENDS_MB:-256} << 20 )))
+declare -A shapes=([icons]="${ICON_FILES:-20000} ${ICON_EVERY:-10}" [linked]="${LINKED_FILES:-5000} ${LINKED_NAMES:-20}")
 
 search_of() {  # search_of <tool> <corpus> <output>: the tool's search, its groups to <output>
     local tool=$1 root=$work/$2 out=$3
     case $tool in
     tidra)  echo "$bin" find "$min" "$out" "$root" ;;
     before) echo "$BEFORE" find "$min" "$out" "$root" ;;
-    jdupes) echo "$bin" tool "$out" -- jdupes -r -q -A -X "size+=:$min" "$root" ;;
+    # node_modules left out as the finder leaves it out (hidden files go with -A).
+    jdupes) echo "$bin" tool "$out" -- jdupes -r -q -A -X "size+=:$min" -X nostr:/node_modules/ "$root" ;;
     fdupes) echo "$bin" tool "$out" -- fdupes -r -q -A -n -G "$min" "$root" ;;
     rmlint) echo "$bin" tool "$out.log" -- rmlint -T df -L --size "$min" -o "fdupes:$out" "$root" ;;
     esac
@@ -53,8 +58,8 @@ read -r -a tools <<<"tidra ${BEFORE:+before }${TOOLS:-jdupes rmlint fdupes}"
 for corpus in ${CORPORA:-empty small big middles frames images tree home}; do
     if [ ! -d "$work/$corpus" ]; then
         case $corpus in
-        small-files|node-modules|hardlinks|wide|deep|huge|pnpm) "$tree_maker" "$corpus" "$work/$corpus" "${SCALE:-1}" ;;
-        *) "$bin" generate "$corpus" "$work/$corpus" "${sizes[$corpus]}" ;;
+        small-files|node-modules|hardlinks|wide|deep|huge|pnpm|sparse) "$tree_maker" "$corpus" "$work/$corpus" "${SCALE:-1}" ;;
+        *) "$bin" generate "$corpus" "$work/$corpus" "${sizes[$corpus]}" ${shapes[$corpus]:-} ;;
         esac
     fi
     echo "== $corpus ($(du -sh "$work/$corpus" | cut -f1))"

@@ -3,7 +3,8 @@
 // each as a whole process over interleaved rounds; and the CPU time of the later samples a live
 // screen takes every 3 s, per sample and per process.
 //
-// usage: process_sampler [--processes N] [--rounds R]
+// usage: process_sampler [--processes N] [--rounds R] [--threads T] [--command-bytes B]
+//        (T threads in each idle child, a command line of about B bytes)
 //        process_sampler --once        one full sample, for the timing
 #include "performance/ProcessSampler.h"
 
@@ -120,6 +121,7 @@ void timeLaterSamples(int rounds) {
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::crowdChild(argc, argv);
     if (argc == 2 && std::string(argv[1]) == "--once") {
         tidra::ProcessSampler().sample();
         return 0;
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
     const bench::CrowdSettings settings = bench::crowdSettings(argc, argv, 500);
     if (!std::getenv("TERM")) ::setenv("TERM", "dumb", 1);
     std::vector<pid_t> children;
-    for (int i = 0; i < settings.processes; ++i) children.push_back(bench::startChild(false));
+    for (int i = 0; i < settings.processes; ++i) children.push_back(bench::startChild(false, nullptr, settings));
     const pid_t busy = bench::startChild(true);
     children.push_back(busy);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -7,6 +7,8 @@
 // the finder with the size of each node_modules folder against npkill.
 //
 // usage: project_finder --root DIR [--npkill PATH] [--projects N] [--module-files F] [--rounds R]
+//        project_finder --root DIR --made yes [--rounds R]   a tree made before (bench/tree_maker):
+//                                                             the listing raced, nothing generated
 //        project_finder --once find|sizes ROOT         one search (with sizes), for the timing
 //        project_finder --once npkill ROOT PATH         one npkill search, for the timing
 #include "fs/SizeScanner.h"
@@ -47,6 +49,8 @@ struct Settings {
     int projects = 200;
     int moduleFiles = 1000;
     int rounds = 5;
+    // The tree under `root` was made before: only the listing is compared.
+    bool made = false;
 };
 
 Settings parse(int argc, char** argv) {
@@ -57,6 +61,7 @@ Settings parse(int argc, char** argv) {
     s.projects = flags.count("--projects", s.projects);
     s.moduleFiles = flags.count("--module-files", s.moduleFiles);
     s.rounds = flags.count("--rounds", s.rounds);
+    s.made = flags.text("--made") == "yes";
     return s;
 }
 
@@ -215,6 +220,19 @@ bool parity(const tidra::ProjectFinder::Result& ours, const Expected& expected, 
     return same;
 }
 
+// Generates the tree; whether the finder, find and npkill then agree on it.
+bool generatedParity(const Settings& s) {
+    std::printf("tree: %d projects, %d files per node_modules, under %s\n", s.projects, s.moduleFiles,
+                s.root.c_str());
+    const auto started = Clock::now();
+    const Expected expected = generate(s);
+    std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - started).count());
+    const auto ours = tidra::ProjectFinder::find({s.root});
+    const auto npkilled = s.npkill.empty() ? std::nullopt : npkill(s.npkill, s.root);
+    if (!s.npkill.empty() && !npkilled) std::printf("npkill did not finish its search\n");
+    return parity(ours, expected, findFloor(s.root), npkilled);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -225,24 +243,23 @@ int main(int argc, char** argv) {
                              "[--module-files F] [--rounds R]\n");
         return 2;
     }
-    std::printf("tree: %d projects, %d files per node_modules, under %s\n", s.projects, s.moduleFiles,
-                s.root.c_str());
-    const auto started = Clock::now();
-    const Expected expected = generate(s);
-    std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - started).count());
-
-    const auto ours = tidra::ProjectFinder::find({s.root});
-    const auto npkilled = s.npkill.empty() ? std::nullopt : npkill(s.npkill, s.root);
-    if (!s.npkill.empty() && !npkilled) std::printf("npkill did not finish its search\n");
-    if (!parity(ours, expected, findFloor(s.root), npkilled)) return 1;
-
+    if (s.made) {
+        // A tree of another maker has no expected artifacts: the counts show the walks agree.
+        Paths modules;
+        for (const auto& artifact : tidra::ProjectFinder::find({s.root}).artifacts)
+            if (artifact.kind.folder == "node_modules") modules.insert(artifact.path);
+        std::printf("tree made before: %s; finder %zu node_modules, find %zu\n", s.root.c_str(), modules.size(),
+                    findFloor(s.root).size());
+    } else if (!generatedParity(s)) {
+        return 1;
+    }
     const auto self = bench::selfPath();
     std::vector<std::string> floor{"/usr/bin/find"};
     for (auto& word : findFloorArguments(s.root)) floor.push_back(std::move(word));
     std::printf("listing the folders (the finder against find with the same prunes):\n");
     const std::vector<bench::Contender> listing{{"tidra", {self, "--once", "find", s.root}}, {"find", floor}};
     bench::printRace(listing, bench::race(listing, s.rounds), s.rounds);
-    if (!s.npkill.empty()) {
+    if (!s.npkill.empty() && !s.made) {
         // npkill runs on a terminal of this program's making: its time includes that start.
         std::printf("listing and sizing the node_modules folders (the finder and sizes against npkill):\n");
         const int rounds = std::min(s.rounds, 3);

@@ -5,6 +5,8 @@
 # is installed with npm into another temporary folder for this run only.
 # usage: bench/project_finder.sh [projects] [files per node_modules] [rounds]
 #        (defaults: 200 projects, 1000 files, 5 rounds; the tree takes about a minute to make)
+#        TREES=DIR KINDS="wide deep ..." bench/project_finder.sh [rounds]: the listing alone on trees
+#        of bench/tree_maker.cpp instead, each made under DIR/<kind> when missing and kept
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,7 +16,15 @@ if ! command -v npm >/dev/null; then
   $sudo apt-get install -y -qq --no-install-recommends npm >/dev/null
 fi
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j4 --target project_finder >/dev/null
+cmake --build build/release -j4 --target project_finder tree_maker >/dev/null
+if [ -n "${KINDS:-}" ]; then
+  for kind in $KINDS; do
+    [ -d "$TREES/$kind" ] || build/release/bench/tree_maker "$kind" "$TREES/$kind"
+    echo "== $kind"
+    build/release/bench/project_finder --root "$TREES/$kind" --made yes --rounds "${1:-5}"
+  done
+  exit 0
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tidra-bench-projects-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -6,7 +6,13 @@
 // usage: space_accounting make   --home DIR [--clone] [--projects N] [--packages P] [--package-files F]
 //                                [--target-files T]
 //        space_accounting du     --home DIR [--rounds R]   parity with du -s, then both timed as
-//                                                          whole processes, rounds interleaved
+//                                [--owners-below DIR]      whole processes, rounds interleaved
+//                                [--before PATH]           (with an earlier build of this program
+//                                                          when given); the owners are the folders
+//                                                          in DIR when given (a tree of
+//                                                          bench/tree_maker; DIR itself when it
+//                                                          holds files alone), else the project
+//                                                          scan's artifacts
 //        space_accounting account --home DIR --owners FILE one measure of the owners listed in
 //                                                          FILE (one path a line), for the timing
 //        space_accounting btrfs  --home DIR                parity with btrfs filesystem du -s
@@ -45,6 +51,9 @@ struct Settings {
     std::string mode;
     std::string home;
     std::string owners;
+    std::string ownersBelow;
+    // An earlier build of this program, raced beside ours.
+    std::string before;
     bool clone = false;
     int projects = 50;
     int packages = 300;
@@ -67,6 +76,8 @@ Settings parse(int argc, char** argv) {
         const int number = std::max(1, std::atoi(value.c_str()));
         if (flag == "--home") s.home = value;
         else if (flag == "--owners") s.owners = value;
+        else if (flag == "--owners-below") s.ownersBelow = value;
+        else if (flag == "--before") s.before = value;
         else if (flag == "--projects") s.projects = number;
         else if (flag == "--packages") s.packages = number;
         else if (flag == "--package-files") s.packageFiles = number;
@@ -155,7 +166,18 @@ struct Measured {
     SpaceAccount account;
 };
 
+// The folders in `parent`, or `parent` itself when it holds files alone (one wide folder).
+std::vector<std::string> foldersIn(const std::string& parent) {
+    std::vector<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(parent))
+        if (entry.is_directory() && !entry.is_symlink()) folders.push_back(entry.path());
+    std::sort(folders.begin(), folders.end());
+    if (folders.empty()) folders.push_back(parent);
+    return folders;
+}
+
 std::vector<std::string> artifactFolders(const Settings& s) {
+    if (!s.ownersBelow.empty()) return foldersIn(s.ownersBelow);
     const auto scan = ProjectScanner::scan({s.home + "/code"}, s.home, [](const std::string&) { return true; }, {});
     std::vector<std::string> folders;
     for (const auto& row : scan.artifacts) folders.push_back(row.path);
@@ -258,8 +280,9 @@ int compareWithDu(const Settings& s) {
     }
     std::vector<std::string> duCommand{"/usr/bin/du", "-s", "-B1"};
     duCommand.insert(duCommand.end(), withStore.begin(), withStore.end());
-    const std::vector<bench::Contender> contenders{
+    std::vector<bench::Contender> contenders{
         {"tidra", {bench::selfPath(), "account", "--home", s.home, "--owners", ownersFile}}, {"du", duCommand}};
+    if (!s.before.empty()) contenders.push_back({"before", {s.before, "account", "--home", s.home, "--owners", ownersFile}});
     bench::printRace(contenders, bench::race(contenders, s.rounds), s.rounds);
     ::unlink(ownersFile.c_str());
     return 0;

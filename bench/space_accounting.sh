@@ -12,12 +12,27 @@
 #
 #   bench/space_accounting.sh [projects] [btrfs projects]    (defaults 50 and 12)
 # Environment: ROUNDS (default 5), JOBS (build jobs, default 4).
+#   TREES=DIR KINDS="deep pnpm ..." bench/space_accounting.sh: step 1 alone on trees of
+#   bench/tree_maker.cpp instead, each made under DIR/<kind> when missing and kept, the folders in
+#   it (in its code folder, for pnpm's projects) the owners; BEFORE=<an earlier build of
+#   bench/space_accounting> races it too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "${JOBS:-4}" --target space_accounting >/dev/null
+cmake --build build/release -j "${JOBS:-4}" --target space_accounting tree_maker >/dev/null
 bin=$(pwd)/build/release/bench/space_accounting
+if [ -n "${KINDS:-}" ]; then
+    for kind in $KINDS; do
+        tree=$TREES/$kind
+        [ -d "$tree" ] || build/release/bench/tree_maker "$kind" "$tree"
+        owners=$tree
+        [ -d "$tree/code" ] && owners=$tree/code
+        echo "== $kind: the folders in $owners"
+        "$bin" du --home "$tree" --owners-below "$owners" --rounds "${ROUNDS:-5}" ${BEFORE:+--before "$BEFORE"}
+    done
+    exit 0
+fi
 projects=${1:-50}
 btrfsProjects=${2:-12}
 

@@ -4,7 +4,8 @@
 // reading pass (two full readings without the wait) against ps, each as a whole process over
 // interleaved rounds.
 //
-// usage: system_cpu [--processes N] [--rounds R]
+// usage: system_cpu [--processes N] [--rounds R] [--threads T] [--command-bytes B]
+//        (T threads in each idle child, a command line of about B bytes)
 //        system_cpu --once             one reading pass, for the timing
 #include "performance/SlownessCheck.h"
 #include "performance/SystemCPU.h"
@@ -21,7 +22,9 @@
 namespace {
 
 // Children named for the parity check: both readings must list them under these names.
-pid_t startChild(bool busy) { return bench::startChild(busy, busy ? "tidra-busy" : "tidra-idle"); }
+pid_t startChild(bool busy, const bench::CrowdSettings& crowd) {
+    return bench::startChild(busy, busy ? "tidra-busy" : "tidra-idle", crowd);
+}
 
 double valueOf(const std::map<std::string, double>& cpu, const char* name) {
     const auto found = cpu.find(name);
@@ -31,6 +34,7 @@ double valueOf(const std::map<std::string, double>& cpu, const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::crowdChild(argc, argv);
     if (argc == 2 && std::string(argv[1]) == "--once") {
         tidra::SystemCPU::Options noWait;
         noWait.wait = [](std::chrono::milliseconds) {};
@@ -39,8 +43,8 @@ int main(int argc, char** argv) {
     }
     const bench::CrowdSettings settings = bench::crowdSettings(argc, argv, 300);
     std::vector<pid_t> children;
-    for (int i = 0; i < settings.processes; ++i) children.push_back(startChild(false));
-    const pid_t busy = startChild(true);
+    for (int i = 0; i < settings.processes; ++i) children.push_back(startChild(false, settings));
+    const pid_t busy = startChild(true, settings);
     children.push_back(busy);
     // ps averages over the child's life: let the start-up settle into it.
     std::this_thread::sleep_for(std::chrono::seconds(2));

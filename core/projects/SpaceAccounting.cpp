@@ -253,6 +253,10 @@ std::vector<Unit> split(const SpaceOwner& owner, std::int32_t number) {
     const auto volume = sys::FileStatus::deviceOf(reader.descriptor());
     std::vector<Unit> units{{owner.path, number, owner.excluding, true}};
     for (const auto& listed : reader.entries()) {
+        // The listing's own word on a file or a link spares a status read for each of them: a
+        // wide folder's files would otherwise be read twice, here and by the walk.
+        using Type = sys::DirectoryReader::Type;
+        if (listed.type != Type::directory && listed.type != Type::unknown) continue;
         int error = 0;
         const auto status = sys::FileStatus::at(reader.descriptor(), listed.name, error);
         // A folder mounted from another volume is not part of this one's space.
