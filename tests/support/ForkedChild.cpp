@@ -26,21 +26,34 @@ std::string readAll(int fd) {
 
 } // namespace
 
-std::string runInChild(const std::function<std::string()>& fn) {
+std::string runInChild(const std::function<std::string()>& fn) { return StartedChild(fn).answer(); }
+
+StartedChild::StartedChild(const std::function<std::string()>& fn) {
     int fds[2];
-    if (::pipe(fds) != 0) return "<child failed: pipe>";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
         ::close(fds[0]);
         writeAll(fds[1], fn());
         ::close(fds[1]);
         ::_exit(0);
     }
     ::close(fds[1]);
-    const std::string answer = pid > 0 ? readAll(fds[0]) : std::string();
-    ::close(fds[0]);
+    if (pid_ > 0) answers_ = fds[0];
+    else ::close(fds[0]);
+}
+
+StartedChild::~StartedChild() {
+    if (answers_ >= 0) answer();
+}
+
+std::string StartedChild::answer() {
+    if (answers_ < 0) return "<child failed: fork>";
+    const std::string answer = readAll(answers_);
+    ::close(answers_);
+    answers_ = -1;
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return "<child failed: fork>";
+    if (::waitpid(pid_, &status, 0) != pid_) return "<child failed: fork>";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "<child failed: status " + std::to_string(status) + ">";
     return answer;

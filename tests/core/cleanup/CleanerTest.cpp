@@ -24,7 +24,6 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <thread>
 
@@ -369,13 +368,9 @@ TEST_F(CountedCleanTest, TwoCleansOfOneCacheAtOnceCountItOnce) {
     for (int round = 0; round < 5; ++round) {
         const std::string relative = "Library/Caches/forked" + std::to_string(round);
         const std::int64_t total = makeCache(relative);
-        const auto clean = [&] {
-            return std::async(std::launch::async, [&] {
-                return test::runInChild([&] { return std::to_string(cleaner().perform(removal(relative, 0)).freedBytes); });
-            });
-        };
-        auto first = clean(), second = clean();
-        const std::int64_t counted = std::stoll(first.get()) + std::stoll(second.get());
+        const auto clean = [&] { return std::to_string(cleaner().perform(removal(relative, 0)).freedBytes); };
+        test::StartedChild first(clean), second(clean);
+        const std::int64_t counted = std::stoll(first.answer()) + std::stoll(second.answer());
         ASSERT_EQ(counted + cleaner().perform(removal(relative, 0)).freedBytes, total) << "round " << round;
     }
 }
