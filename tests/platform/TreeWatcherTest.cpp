@@ -223,9 +223,13 @@ TEST(TreeWatcherTest, ReportsWhatChangedWhileTheTreesWereWalked) {
     Batches batches;
     TreeWatcher watcher({root}, {}, 0ms, batches.receiver());
     for (int i = 0; i < wide; ++i) home.text("big/t" + std::to_string(i) + "/d7/new.txt", "x");
+    // What the walk filed goes out before any event read after it.
+    watcher.waitUntilReady();
+    home.text("big/last.txt", "x");
+    ASSERT_TRUE(batches.waitFor(root + "/last.txt"));
     for (int i = 0; i < wide; ++i) {
         const std::string path = root + "/t" + std::to_string(i) + "/d7/new.txt";
-        EXPECT_TRUE(batches.waitFor(path)) << path;
+        EXPECT_TRUE(batches.seen(path)) << path;
     }
 }
 
