@@ -3,6 +3,7 @@
 #include "platform/PathText.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 namespace tidra::sys {
@@ -29,6 +31,20 @@ bool isFolderEntry(const std::string& parent, const dirent& entry) {
     return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool changedSince(const struct stat& status, const timespec& since) {
+    const timespec& changed = status.st_ctim;
+    return changed.tv_sec != since.tv_sec ? changed.tv_sec > since.tv_sec : changed.tv_nsec >= since.tv_nsec;
+}
+
+// File times come from a coarse clock that may lag the real one by a tick or so; a second
+// early also takes in a change made just before the walk began, which is harmless.
+timespec walkStart() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec -= 1;
+    return now;
+}
+
 } // namespace
 
 TreeWatcher::TreeWatcher(const std::vector<std::string>& roots, std::set<std::string> skippedNames,
@@ -36,17 +52,22 @@ TreeWatcher::TreeWatcher(const std::vector<std::string>& roots, std::set<std::st
     : skippedNames_(std::move(skippedNames)), latency_(latency), receive_(std::move(receive)) {
     inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (inotify_ < 0 || wake_ < 0) return;
-    for (const auto& root : roots) watchTree(root);
-    try {
-        reader_ = std::thread([this] { readLoop(); });
-    } catch (const std::system_error&) {
-        // No thread, no watcher: running() tells the owner.
+    if (inotify_ >= 0 && wake_ >= 0) {
+        try {
+            reader_ = std::thread([this, roots, since = walkStart()] { run(roots, since); });
+        } catch (const std::system_error&) {
+            // No thread, no watcher: running() tells the owner.
+        }
+    }
+    if (!reader_.joinable()) {
+        ready_ = true;
+        ready_.notify_all();
     }
 }
 
 TreeWatcher::~TreeWatcher() {
     if (reader_.joinable()) {
+        stopping_ = true;
         const std::uint64_t one = 1;
         // An eventfd write of 1 cannot fail short of a counter overflow we never approach.
         [[maybe_unused]] auto written = write(wake_, &one, sizeof one);
@@ -56,9 +77,17 @@ TreeWatcher::~TreeWatcher() {
     if (wake_ >= 0) close(wake_);
 }
 
-void TreeWatcher::watchTree(const std::string& root, Pending* found) {
+void TreeWatcher::run(const std::vector<std::string>& roots, const timespec& since) {
+    Pending pending;
+    for (const auto& root : roots) watchTree(root, {&pending, &since});
+    ready_ = true;
+    ready_.notify_all();
+    readLoop(std::move(pending));
+}
+
+void TreeWatcher::watchTree(const std::string& root, Filing filing) {
     std::vector<std::string> stack{root};
-    while (!stack.empty() && !full_) {
+    while (!stack.empty() && !full_ && !stopping_) {
         const std::string folder = std::move(stack.back());
         stack.pop_back();
         if (!watchFolder(folder)) continue;
@@ -67,11 +96,20 @@ void TreeWatcher::watchTree(const std::string& root, Pending* found) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name == "." || name == ".." || skippedNames_.count(name)) continue;
-            if (found) found->paths.insert(folder + "/" + name);
+            file(folder, dirfd(dir), entry->d_name, filing);
             if (isFolderEntry(folder, *entry)) stack.push_back(folder + "/" + name);
         }
         closedir(dir);
     }
+}
+
+void TreeWatcher::file(const std::string& folder, int folderFd, const char* name, Filing filing) {
+    if (!filing.pending) return;
+    struct stat status {};
+    if (filing.since &&
+        (fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !changedSince(status, *filing.since)))
+        return;
+    filing.pending->paths.insert(folder + "/" + name);
 }
 
 bool TreeWatcher::watchFolder(const std::string& path) {
@@ -96,10 +134,9 @@ void TreeWatcher::forgetTree(const std::string& root) {
     }
 }
 
-void TreeWatcher::readLoop() {
+void TreeWatcher::readLoop(Pending pending) {
     using Clock = std::chrono::steady_clock;
-    Pending pending;
-    Clock::time_point deadline{};
+    Clock::time_point deadline = Clock::now() + latency_;
     for (;;) {
         int timeout = -1;
         if (!pending.empty()) {
@@ -154,7 +191,7 @@ void TreeWatcher::takeEvent(int watch, std::uint32_t mask, const std::string& na
         // A folder renamed away keeps its watch under the old path; drop it so events inside
         // are not filed under a name that no longer exists.
         if (mask & IN_MOVED_FROM) forgetTree(path);
-        if (mask & (IN_CREATE | IN_MOVED_TO)) watchTree(path, &pending);
+        if (mask & (IN_CREATE | IN_MOVED_TO)) watchTree(path, {&pending});
     }
     pending.paths.insert(path);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <ctime>
 #include <set>
 #include <string>
 #include <thread>
@@ -28,29 +30,44 @@ public:
     // Watches every folder below each of `roots` (absolute, already resolved paths) except
     // folders whose name is in `skippedNames` (their contents are never looked at), and
     // symbolic links, which are not followed. Folders made later are watched as they appear.
+    // Returns at once: the trees are walked and watched on the reader thread before it reads
+    // any event, since a big tree takes seconds. What changed while that walk ran (or just
+    // before it) in a folder watched late is handed over as changed in the first batch.
     // The first event of a batch opens it; after `latency` the batch goes to `receive`, called
     // on the reader thread, one batch at a time, never after destruction has returned.
     // When the system's watch limit is reached, the folders already watched stay watched and
     // the rest are silently left out. `running()` is false when inotify or the thread could
-    // not be set up at all.
+    // not be set up at all; it is true while the walk still runs.
     TreeWatcher(const std::vector<std::string>& roots, std::set<std::string> skippedNames,
                 std::chrono::milliseconds latency, Receiver receive);
-    // Stops the reader and waits for a batch being handed over to return. Pending events
-    // that were not handed over yet are dropped.
+    // Stops the reader, also in the middle of the walk (it stops between two folders), and
+    // waits for a batch being handed over to return. Pending events that were not handed
+    // over yet are dropped.
     ~TreeWatcher();
     TreeWatcher(const TreeWatcher&) = delete;
     TreeWatcher& operator=(const TreeWatcher&) = delete;
 
     bool running() const { return reader_.joinable(); }
-    // Folders currently watched (for tests; reads the reader's state, so only call it while
-    // no events are arriving).
+    // Whether the walk of the trees is over (true when not running); for tests, which may
+    // also wait for it.
+    bool ready() const { return ready_; }
+    void waitUntilReady() const { ready_.wait(false); }
+    // Folders currently watched (for tests; reads the reader's state, so only call it after
+    // `waitUntilReady()` and while no events are arriving).
     std::size_t watchedFolderCount() const { return folders_.size(); }
 
 private:
-    // Watches `root` and every folder below it. With `found`, every entry met is also filed as
-    // changed: a folder that just appeared may have filled before its watch was in place.
     struct Pending;
-    void watchTree(const std::string& root, Pending* found = nullptr);
+    // What a walk files as changed among the entries it meets: nothing, all of them (a folder
+    // that just appeared may have filled before its watch was in place), or, with `since`,
+    // those changed since then (the first walk, whose late folders were not watched yet).
+    struct Filing {
+        Pending* pending = nullptr;
+        const timespec* since = nullptr;
+    };
+    // Watches `root` and every folder below it, until stopped or out of watches.
+    void watchTree(const std::string& root, Filing filing);
+    void file(const std::string& folder, int folderFd, const char* name, Filing filing);
     bool watchFolder(const std::string& path);
     void forgetTree(const std::string& root);
     // Events gathered for the batch that is open.
@@ -59,7 +76,9 @@ private:
         bool overflowed = false;
         bool empty() const { return paths.empty() && !overflowed; }
     };
-    void readLoop();
+    // The first walk, filing what changed since `since`, then reading until stopped.
+    void run(const std::vector<std::string>& roots, const timespec& since);
+    void readLoop(Pending pending);
     void readEvents(Pending& pending);
     void takeEvent(int watch, std::uint32_t mask, const std::string& name, Pending& pending);
 
@@ -69,7 +88,9 @@ private:
     int inotify_ = -1;
     int wake_ = -1;
     bool full_ = false;
-    // Watch descriptor -> folder path; touched by the constructor, then only by the reader.
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> ready_{false};
+    // Watch descriptor -> folder path; touched only by the reader.
     std::unordered_map<int, std::string> folders_;
     std::thread reader_;
 };

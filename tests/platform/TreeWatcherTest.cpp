@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,7 @@ TEST(TreeWatcherTest, ReportsChangesBelowTheTreeButNotInSkippedFolders) {
     Batches batches;
     TreeWatcher watcher({root}, {"node_modules"}, 20ms, batches.receiver());
     ASSERT_TRUE(watcher.running());
+    watcher.waitUntilReady();
     // project, src, deep: neither the skipped folder nor the link's target.
     EXPECT_EQ(watcher.watchedFolderCount(), 3u);
 
@@ -88,6 +90,7 @@ TEST(TreeWatcherTest, WatchesFoldersMadeLaterAndFollowsRenames) {
     const std::string root = real(home.path("project"));
     Batches batches;
     TreeWatcher watcher({root}, {"dist"}, 0ms, batches.receiver());
+    watcher.waitUntilReady();
 
     home.dir("project/fresh/inner");
     ASSERT_TRUE(batches.waitFor(root + "/fresh"));
@@ -118,6 +121,7 @@ TEST(TreeWatcherTest, ReportsWhatAFolderHeldWhenItArrived) {
     const std::string root = real(home.path("project"));
     Batches batches;
     TreeWatcher watcher({root}, {}, 0ms, batches.receiver());
+    watcher.waitUntilReady();
 
     ASSERT_EQ(std::rename(home.path("outside/full").c_str(), (root + "/full").c_str()), 0);
     ASSERT_TRUE(batches.waitFor(root + "/full/inner/a.txt"));
@@ -131,6 +135,7 @@ TEST(TreeWatcherTest, GathersOneBatchPerLatencyWithEachPathOnce) {
     Batches batches;
     // A window far longer than six small writes take, even on a loaded machine.
     TreeWatcher watcher({root}, {}, 3s, batches.receiver());
+    watcher.waitUntilReady();
     for (int i = 0; i < 5; ++i) home.text("project/a.txt", std::string(i + 1, 'x'));
     home.text("project/b.txt", "x");
     ASSERT_TRUE(batches.waitFor(root + "/b.txt"));
@@ -163,6 +168,7 @@ TEST(TreeWatcherTest, KeepsWhatItWatchesWhenWatchesRunOut) {
             _exit(77);
         Batches batches;
         TreeWatcher watcher({root}, {}, 0ms, batches.receiver());
+        watcher.waitUntilReady();
         if (!watcher.running() || watcher.watchedFolderCount() != 3) _exit(1);
         std::FILE* file = std::fopen((root + "/new.txt").c_str(), "w");
         if (file) std::fclose(file);
@@ -178,7 +184,66 @@ TEST(TreeWatcherTest, KeepsWhatItWatchesWhenWatchesRunOut) {
 TEST(TreeWatcherTest, MissingRootWatchesNothingAndStopsCleanly) {
     Batches batches;
     TreeWatcher watcher({"/nonexistent/tidra-folder"}, {}, 0ms, batches.receiver());
+    watcher.waitUntilReady();
     EXPECT_EQ(watcher.watchedFolderCount(), 0u);
+}
+
+// `wide` folders of `deep` folders each below `name`, made with plain mkdir so thousands are
+// quick to make; answers the count of folders, root included.
+std::size_t bigTree(test::TempHome& home, const std::string& name, int wide, int deep) {
+    home.dir(name);
+    for (int i = 0; i < wide; ++i) {
+        const std::string top = home.path(name + "/t" + std::to_string(i));
+        mkdir(top.c_str(), 0755);
+        for (int j = 0; j < deep; ++j) mkdir((top + "/d" + std::to_string(j)).c_str(), 0755);
+    }
+    return 1 + static_cast<std::size_t>(wide) * (1 + deep);
+}
+
+// The walk of a big tree is the reader's first step: the constructor comes back well before
+// thousands of folders are watched, and they all are once the watcher says it is ready.
+TEST(TreeWatcherTest, WalksTheTreesOnItsOwnThread) {
+    test::TempHome home;
+    const std::size_t total = bigTree(home, "big", 25, 80);
+    Batches batches;
+    TreeWatcher watcher({real(home.path("big"))}, {}, 0ms, batches.receiver());
+    ASSERT_TRUE(watcher.running());
+    EXPECT_FALSE(watcher.ready());
+    watcher.waitUntilReady();
+    EXPECT_EQ(watcher.watchedFolderCount(), total);
+}
+
+// Files written while the walk has not reached their folder yet have no watch to report them;
+// the walk files them itself, so no folder looks untouched when it was not.
+TEST(TreeWatcherTest, ReportsWhatChangedWhileTheTreesWereWalked) {
+    test::TempHome home;
+    const int wide = 25;
+    bigTree(home, "big", wide, 80);
+    const std::string root = real(home.path("big"));
+    Batches batches;
+    TreeWatcher watcher({root}, {}, 0ms, batches.receiver());
+    for (int i = 0; i < wide; ++i) home.text("big/t" + std::to_string(i) + "/d7/new.txt", "x");
+    // What the walk filed goes out before any event read after it.
+    watcher.waitUntilReady();
+    home.text("big/last.txt", "x");
+    ASSERT_TRUE(batches.waitFor(root + "/last.txt"));
+    for (int i = 0; i < wide; ++i) {
+        const std::string path = root + "/t" + std::to_string(i) + "/d7/new.txt";
+        EXPECT_TRUE(batches.seen(path)) << path;
+    }
+}
+
+// Destroying the watcher while it still walks stops the walk (run under the sanitizers to
+// prove the stop and the walk never race).
+TEST(TreeWatcherTest, StopsInTheMiddleOfTheWalk) {
+    test::TempHome home;
+    bigTree(home, "big", 25, 80);
+    const std::string root = real(home.path("big"));
+    for (int round = 0; round < 5; ++round) {
+        Batches batches;
+        TreeWatcher watcher({root}, {}, 0ms, batches.receiver());
+        EXPECT_TRUE(watcher.running());
+    }
 }
 
 } // namespace
