@@ -24,12 +24,7 @@ constexpr qreal kStepWithoutMotion = 3;
 // How far the fill moves between the frames of a move: each frame draws the window again, and
 // the rows of a live list move together at every reading.
 constexpr qreal kFrameStep = 1;
-// Frames of a move fall on one grid of this period for every meter: the rows of a list that
-// move together share their frames, and the window is drawn at most thirty times a second
-// rather than at every tick of the animation clock.
-constexpr auto kFramePeriod = std::chrono::milliseconds(33);
-
-std::int64_t frameSlot() { return std::chrono::steady_clock::now().time_since_epoch() / kFramePeriod; }
+std::int64_t frameSlot() { return std::chrono::steady_clock::now().time_since_epoch() / MeterBar::kFramePeriod; }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -17,10 +18,15 @@ class Spring;
 // Fill changes move on a spring of response 0.5 s; one of less than 3 points is drawn at once,
 // and one of less than half a point is taken without a redraw. A move draws only its frames
 // that shift the fill by half a point or more, and ends once less than that remains; its
-// frames fall at most 30 a second, on one grid for every meter. Callers label it.
+// frames fall at most 20 a second, on one grid for every meter. Callers label it.
 class MeterBar : public CachedPaintWidget {
 public:
   static constexpr int kHeight = 5;
+  // The grid of every meter's frames: the rows of a list that move together share their frames.
+  // Each frame draws the window again and waits for the display server to take the picture,
+  // and the rows of a live list move at most readings; twenty frames a second still show the
+  // fill sliding, at two thirds of the cost of thirty.
+  static constexpr std::chrono::milliseconds kFramePeriod{50};
 
   // The fill's width in a bar `width` wide.
   static qreal fillWidth(double fraction, qreal width);

@@ -453,16 +453,18 @@ private slots:
   }
 
   // Rows that move together share their frames, whenever each move began: the window is drawn
-  // at most thirty times a second, not at every tick of the animation clock.
-  void movingMetersShareFramesAtMostThirtyASecond() {
+  // at most once a frame of the meters' grid, twenty times a second, not at every tick of the
+  // animation clock.
+  void movingMetersShareFramesOnTheirGrid() {
     const QByteArray reduced = MovingMeter::motionOn();
     const auto restore = qScopeGuard([&] { qputenv("TIDRA_REDUCE_MOTION", reduced); });
     QWidget window;
-    window.resize(100, 40);
+    // Wide, as a list's meters are: a long move, so that more frames would show.
+    window.resize(400, 40);
     std::vector<MeterBar*> meters;
     for (int i = 0; i < 3; ++i) {
       meters.push_back(new MeterBar(0, {Theme::Role::green}, &window));
-      meters.back()->setGeometry(0, 10 * i, 100, MeterBar::kHeight);
+      meters.back()->setGeometry(0, 10 * i, 400, MeterBar::kHeight);
     }
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -481,7 +483,7 @@ private slots:
     };
     QVERIFY(QTest::qWaitFor([&] { return !moving(); }, 10'000));
     PaintRecorder::settle();
-    const qint64 grid = clock.elapsed() / 33 + 1;
+    const qint64 grid = clock.elapsed() / MeterBar::kFramePeriod.count() + 1;
     window.removeEventFilter(&passes);
     // Each move's last frame comes when it ends, off the grid.
     const qint64 ends = qint64(meters.size());
