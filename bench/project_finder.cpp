@@ -10,9 +10,13 @@
 //        project_finder --root DIR --made yes [--rounds R]   a tree made before (bench/tree_maker):
 //                                                             the listing raced, nothing generated
 //        project_finder --once find|sizes ROOT         one search (with sizes), for the timing
+//        project_finder --once scan ROOT               one whole project scan (ROOT as the home)
+//        --before PATH (with --npkill): an earlier build of this program, whose whole scan races
+//        this one's beside npkill
 //        project_finder --once npkill ROOT PATH         one npkill search, for the timing
 #include "fs/SizeScanner.h"
 #include "projects/ProjectFinder.h"
+#include "projects/ProjectScanner.h"
 #include "system/Shell.h"
 
 #include "BenchSupport.h"
@@ -46,6 +50,7 @@ using Paths = std::set<std::string>;
 struct Settings {
     std::string root;
     std::string npkill;
+    std::string before;
     int projects = 200;
     int moduleFiles = 1000;
     int rounds = 5;
@@ -58,6 +63,7 @@ Settings parse(int argc, char** argv) {
     Settings s;
     s.root = flags.text("--root");
     s.npkill = flags.text("--npkill");
+    s.before = flags.text("--before");
     s.projects = flags.count("--projects", s.projects);
     s.moduleFiles = flags.count("--module-files", s.moduleFiles);
     s.rounds = flags.count("--rounds", s.rounds);
@@ -191,8 +197,14 @@ void findOnce(const std::string& root, bool sizes) {
         if (artifact.kind.folder == "node_modules") tidra::SizeScanner::measure({artifact.path}, [] { return false; });
 }
 
+// What the Projects screen waits for: finding, the worktrees and the space accounting.
+void scanOnce(const std::string& root) {
+    tidra::ProjectScanner::scan({root}, root, [](const std::string&) { return true; }, {});
+}
+
 int once(const std::vector<std::string>& args) {
     if (args.size() == 2 && (args[0] == "find" || args[0] == "sizes")) findOnce(args[1], args[0] == "sizes");
+    else if (args.size() == 2 && args[0] == "scan") scanOnce(args[1]);
     else if (args.size() == 3 && args[0] == "npkill") return npkill(args[2], args[1]) ? 0 : 1;
     else return 2;
     return 0;
@@ -266,6 +278,13 @@ int main(int argc, char** argv) {
         const std::vector<bench::Contender> sizing{{"tidra", {self, "--once", "sizes", s.root}},
                                                    {"npkill", {self, "--once", "npkill", s.root, s.npkill}}};
         bench::printRace(sizing, bench::race(sizing, rounds), rounds);
+        if (!s.before.empty()) {
+            std::printf("the whole project scan, this build against the earlier one, and npkill:\n");
+            const std::vector<bench::Contender> scans{{"tidra", {self, "--once", "scan", s.root}},
+                                                      {"before", {s.before, "--once", "scan", s.root}},
+                                                      {"npkill", {self, "--once", "npkill", s.root, s.npkill}}};
+            bench::printRace(scans, bench::race(scans, rounds), rounds);
+        }
     }
     return 0;
 }

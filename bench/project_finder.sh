@@ -7,6 +7,7 @@
 #        (defaults: 200 projects, 1000 files, 5 rounds; the tree takes about a minute to make)
 #        TREES=DIR KINDS="wide deep ..." bench/project_finder.sh [rounds]: the listing alone on trees
 #        of bench/tree_maker.cpp instead, each made under DIR/<kind> when missing and kept
+#        BEFORE=<an earlier build of bench/project_finder> races its whole project scan too
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -30,4 +31,4 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tidra-bench-projects-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 npm install --prefix "$work/npkill" --silent --no-audit --no-fund --no-update-notifier npkill@0.12.2 >/dev/null
 build/release/bench/project_finder --root "$work/tree" --npkill "$work/npkill/node_modules/.bin/npkill" \
-  --projects "${1:-200}" --module-files "${2:-1000}" --rounds "${3:-5}"
+  --projects "${1:-200}" --module-files "${2:-1000}" --rounds "${3:-5}" ${BEFORE:+--before "$BEFORE"}

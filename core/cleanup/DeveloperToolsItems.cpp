@@ -1,8 +1,37 @@
 #include "cleanup/CatalogBuilders.h"
 #include "cleanup/IdeCaches.h"
 #include "platform/HomeFolder.h"
+#include "projects/WorktreeInspection.h"
+
+#include <algorithm>
 
 namespace tidra::CleanupCatalog {
+namespace {
+
+bool holdsRepository(const std::string& folder) { return Worktrees::holdsRepository(folder, {}); }
+
+// pip and Poetry check dependencies from git out into an environment's "src" folder, where
+// people fix them in place: an environment holding a repository is someone's work and stays,
+// as it does on the Projects screen. The folders of environments are removed whole while none
+// holds one, else the other environments are; the folders are claimed either way, so the app
+// caches never offer what stays.
+void addEnvironments(Builder& b, const Builder::Entry& entry, const std::vector<std::string>& candidates) {
+    const auto folders = Builder::existing(candidates);
+    std::vector<std::string> environments;
+    for (const auto& folder : folders) {
+        auto inside = Builder::children(folder);
+        environments.insert(environments.end(), inside.begin(), inside.end());
+    }
+    if (std::none_of(environments.begin(), environments.end(), holdsRepository)) {
+        b.add(entry, Builder::PathAction::remove, candidates);
+        return;
+    }
+    std::erase_if(environments, holdsRepository);
+    b.add(entry, Builder::PathAction::remove, environments);
+    b.claimed.insert(b.claimed.end(), folders.begin(), folders.end());
+}
+
+} // namespace
 
 void developerTools(Builder& b) {
     using PathAction = Builder::PathAction;
@@ -19,6 +48,8 @@ void developerTools(Builder& b) {
         const char* consequence;
         // Its folders hold an IDE's version folders, whose Local History stays.
         bool ideVersions = false;
+        // Its folders hold Python environments, each removed on its own terms.
+        bool environments = false;
     };
     // Linux places: Homebrew's HOMEBREW_CACHE default (brew(1), ENVIRONMENT), the JetBrains
     // "Directories used by the IDE" page, pip's caching topic (/usr/share/doc/python3-pip),
@@ -63,7 +94,7 @@ void developerTools(Builder& b) {
         // cache-dir to ~/.cache/pypoetry. The rest of that folder is a plain cache.
         {"poetry.virtualenvs", "Poetry project environments", {".cache/pypoetry/virtualenvs"},
          CleanupCategory::developerTools, PathAction::remove, Safety::review,
-         "Each project needs \"poetry install\" again before it runs."},
+         "Each project needs \"poetry install\" again before it runs.", false, true},
         {"kraftkit.packages", "KraftKit unikernel images", {".local/share/kraftkit/runtime/oci"},
          CleanupCategory::developerTools, PathAction::removeContents, Safety::review,
          "kraft downloads the images it needs again on the next build."},
@@ -75,6 +106,7 @@ void developerTools(Builder& b) {
         for (const char* path : row.paths) candidates.push_back(sys::inHome(b.env.home, path));
         const Builder::Entry entry{row.id, row.title, row.category, row.consequence, row.safety};
         if (row.ideVersions) addIdeCaches(b, entry, row.action, candidates);
+        else if (row.environments) addEnvironments(b, entry, candidates);
         else b.add(entry, row.action, candidates);
     }
 }

@@ -3,6 +3,7 @@
 #include "cleanup/PinnedAction.h"
 #include "projects/ProjectFinder.h"
 #include "projects/ProjectRoot.h"
+#include "projects/WorktreeInspection.h"
 #include "platform/FileAccess.h"
 #include "platform/FileStatus.h"
 #include "platform/HomeFolder.h"
@@ -60,6 +61,22 @@ Found findProjects(const std::vector<std::string>& roots, const IsCancelled& isC
     }
     if (!outside.empty()) append(found, ProjectFinder::find(outside, isCancelled));
     return found;
+}
+
+// An artifact folder holding a repository is someone's work, not build output: pip and Poetry
+// check dependencies from git out into the environment's "src" folder, where people fix them in
+// place. Such a folder gets no row, and a worktree around it counts it as its own, so the
+// worktree's check of what removing it would take sees the repository. A folder not looked
+// through (cancelled, or unreadable somewhere) is kept out as well.
+void dropHoldersOfRepositories(std::vector<FoundArtifact>& artifacts, const IsCancelled& isCancelled) {
+    std::vector<char> holds(artifacts.size(), 1);
+    tbb::parallel_for(std::size_t{0}, artifacts.size(), [&](std::size_t index) {
+        if (!cancelled(isCancelled)) holds[index] = Worktrees::holdsRepository(artifacts[index].path, {});
+    });
+    std::vector<FoundArtifact> kept;
+    for (std::size_t index = 0; index < artifacts.size(); ++index)
+        if (!holds[index]) kept.push_back(std::move(artifacts[index]));
+    artifacts = std::move(kept);
 }
 
 std::vector<Worktree> listWorktrees(const std::vector<std::string>& repositories, const std::vector<std::string>& artifacts,
@@ -219,7 +236,8 @@ ProjectScan scan(const std::vector<std::string>& roots, const std::string& home,
                  const std::vector<std::string>& workingDirectories, const StageReport& stage,
                  const IsCancelled& isCancelled, const Services& services) {
     report(stage, Stage::FindingProjects{});
-    const auto found = findProjects(ProjectRoot::walked(roots, home), isCancelled, services.tools);
+    auto found = findProjects(ProjectRoot::walked(roots, home), isCancelled, services.tools);
+    dropHoldersOfRepositories(found.artifacts, isCancelled);
     report(stage, Stage::CheckingWorktrees{std::int64_t(found.repositories.size())});
 
     std::vector<std::string> artifactPaths;

@@ -75,6 +75,22 @@ TEST(DeveloperToolsItemsTest, LinuxPlacesOfTheNamedTools) {
     EXPECT_EQ(all.back().action.paths(), Paths{p(".cache/pypoetry/cache")});
 }
 
+// pip and Poetry check dependencies from git out into the environment's "src" folder, where
+// people fix them in place: such an environment stays, and no app cache offers it instead.
+TEST(DeveloperToolsItemsTest, APoetryEnvironmentHoldingARepositoryStays) {
+    test::TempHome home;
+    home.dir(".cache/pypoetry/virtualenvs/app-py3.11/lib");
+    home.file(".cache/pypoetry/virtualenvs/lib-py3.11/src/dep/.git/HEAD", 10);
+    home.dir(".cache/pypoetry/cache/repositories");
+    const auto p = [&](const std::string& relative) { return home.path(relative); };
+    const auto all = CleanupCatalog::build(test::quietEnvironment(home.root()),
+                                           {CleanupCatalog::developerTools, CleanupCatalog::appCaches});
+    EXPECT_EQ(test::idsOf(all), (Paths{"poetry.virtualenvs", "cache.pypoetry"}));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].action, CleanupAction(CleanupAction::Delete{{p(".cache/pypoetry/virtualenvs/app-py3.11")}}));
+    EXPECT_EQ(all[1].action.paths(), Paths{p(".cache/pypoetry/cache")});
+}
+
 TEST(DeveloperToolsItemsTest, DockerScoutSortsAheadOfTools) {
     test::TempHome home;
     home.dir("Library/Caches/pip");

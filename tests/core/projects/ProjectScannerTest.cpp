@@ -136,6 +136,29 @@ TEST(ProjectScannerTest, GuardRefusalsDropRowsAndFreeTheArtifactsInside) {
     EXPECT_EQ(paths, (std::vector<std::string>{p.git.repo() + "/node_modules", p.done + "/node_modules"}));
 }
 
+// pip and Poetry check a dependency installed from git out into the environment's "src" folder,
+// where people fix it in place: its commits may exist nowhere else. A repository inside an
+// artifact makes it no artifact, neither a row of its own nor a generated part of a worktree.
+TEST(ProjectScannerTest, AnArtifactHoldingARepositoryIsNotOffered) {
+    Projects p;
+    p.git.ignore(".venv");
+    p.git.write(p.git.repo(), "pyproject.toml", "[project]");
+    p.git.home.file("repo/.venv/pyvenv.cfg", 10);
+    p.git.home.file("repo/.venv/src/mylib/.git/HEAD", 10);
+    p.git.home.file("wt/done/node_modules/dep/.git/HEAD", 10);
+    const auto result = p.scan(allowAll);
+
+    std::vector<std::string> paths;
+    for (const auto& row : result.artifacts) paths.push_back(row.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{p.git.repo() + "/node_modules", p.dirty + "/node_modules"}));
+    const auto done = std::find_if(result.worktrees.begin(), result.worktrees.end(),
+                                   [&](const auto& row) { return row.id() == p.done; });
+    ASSERT_NE(done, result.worktrees.end());
+    EXPECT_FALSE(done->worktree.canRemove());
+    EXPECT_EQ(done->worktree.nestedRepositories, (std::vector<std::string>{p.done + "/node_modules"}));
+    EXPECT_TRUE(done->generated.empty());
+}
+
 TEST(ProjectScannerTest, CancelledScanAsksGitNothingAndKeepsItsForm) {
     Projects p;
     std::atomic<int> gitCalls = 0;
