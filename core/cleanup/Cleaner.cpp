@@ -55,6 +55,7 @@ std::string Cleaner::toolFailure(const Shell::Output& output, const std::string&
 
 bool Cleaner::counted(const std::string& path, const sys::Outcome& outcome, CleanReport& report) {
     report.freedBytes += outcome.bytes;
+    report.heldBytes += outcome.held;
     if (outcome.status == sys::Outcome::Status::failed) report.failures.push_back({path, outcome.reason});
     return outcome.status == sys::Outcome::Status::done;
 }

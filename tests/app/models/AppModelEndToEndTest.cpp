@@ -27,6 +27,7 @@
 #include <memory>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -412,6 +413,39 @@ private slots:
     // The video's record came with its move and left with it: the emptying recounts both.
     QCOMPARE(stored.front().recountedBytes, videoBytes + videoRecord);
     QCOMPARE(CleanupHistory::totalOf(stored), videoBytes + oldBytes + records - videoRecord + ownBytes);
+  }
+
+  // A file Tidra moved to the Trash that a program still holds open leaves the Trash when Tidra
+  // empties it, but not the disk: the overview's freed figure leaves it out, and counts what
+  // the emptying erased of the person's own entries as it did.
+  void aMoveHeldOpenAsTidraEmptiesTheTrashIsNotFreed() {
+    Demo::decide(false);
+    test::TempHome home;
+    const auto capture = home.file("Videos/capture.pcap", 1'200'000);
+    const auto old = home.file(".local/share/Trash/files/old.bin", 741'000);
+    const auto oldRecord = home.text(".local/share/Trash/info/old.bin.trashinfo", "[Trash Info]\nPath=/x/old.bin\n");
+    const std::int64_t captureBytes = test::allocated(capture);
+    const std::int64_t oldBytes = test::allocated(old) + test::allocated(oldRecord);
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    const PathGuard guardian(home.root(), "/Applications");
+    const auto listed = ListedPins::read(home.root(), {capture}, ListedPins::begin());
+    const auto outcome = trashEach(guardian, {capture}, {ListedPins::of(listed, capture)});
+    QCOMPARE(outcome.movedFiles.size(), size_t{1});
+    CleanupRecord moved{scheduler.now(), "Large Files", captureBytes, {"capture.pcap"}, 0};
+    moved.trashedBytes = moved.freedBytes;
+    moved.trashedFiles = outcome.movedFiles;
+    model.record(moved, true);
+    const int held = ::open(home.path(".local/share/Trash/files/capture.pcap").c_str(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    const std::shared_ptr<void> closeHeld(nullptr, [held](void*) { ::close(held); });
+
+    scanUntilReady(model);
+    model.setSelection({"trash"});
+    cleanUntilReady(model);
+    QVERIFY(!std::filesystem::exists(home.path(".local/share/Trash/files/capture.pcap")));
+    QTRY_VERIFY(model.trashBytes() == std::optional<std::int64_t>(0));
+    QCOMPARE(OverviewTexts::freed(model.records(), model.trashBytes()).freed, oldBytes);
   }
 
   // As a user goes: a large file and a copy move to the Trash through their screens' models,
