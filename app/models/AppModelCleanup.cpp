@@ -4,6 +4,7 @@
 
 #include "Demo.h"
 #include "cleanup/AdminCleanup.h"
+#include "cleanup/HeldOpen.h"
 #include "cleanup/PinnedFolder.h"
 #include "cleanup/TrashedFiles.h"
 #include "demo/DemoMac.h"
@@ -445,19 +446,24 @@ Flow AppModel::passwordFlow(CleanupItem item, RemovalLease lease) {
   const auto prompt =
       "Tidra needs your password to delete " + QString::fromStdString(item.title).toLower().toStdString() + ".";
   // Measured afresh before removing, so a folder gone since the scan is not counted as freed.
+  // What rm unlinks while a program of the person's holds it stays on the disk.
   const auto removeAsAdmin = [cleanup, item, prompt, scannedBytes = measuredBytes(item.id)] {
     const auto before = std::min(scannedBytes, cleanup.measure(item).bytes);
-    return std::pair{before, cleanup.removeAsAdmin(item.action.paths(), prompt)};
+    HeldOpen held(item.action.paths());
+    return std::tuple{before, std::move(held), cleanup.removeAsAdmin(item.action.paths(), prompt)};
   };
-  const auto measureAgain = [cleanup, item] { return cleanup.measure(item); };
-  const auto [before, message] = co_await runOn(Pool::user, removeAsAdmin);
-  const auto after = co_await runOn(Pool::user, measureAgain);
+  const auto [before, held, message] = co_await runOn(Pool::user, removeAsAdmin);
+  const auto measureAgain = [cleanup, item, held, before] {
+    const auto after = cleanup.measure(item);
+    return std::pair{after, held.gainBetween(before, after.bytes)};
+  };
+  const auto [after, gain] = co_await runOn(Pool::user, measureAgain);
   setSize(item.id, after);
   setCleaningTitle(std::nullopt);
   lease.release();
   setCleanupPhase(CleanupPhase::ready);
   if (!message) {
-    const CleanSummary summary{std::max<std::int64_t>(0, before - after.bytes), 0, 0, {}};
+    const CleanSummary summary{gain, 0, 0, {}};
     setCleanSummary(summary);
     record(cleanupRecord(scheduler_.now(), summary, {item.title}), true);
   } else if (*message != "cancelled") {

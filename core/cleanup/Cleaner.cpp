@@ -1,5 +1,6 @@
 #include "cleanup/Cleaner.h"
 
+#include "cleanup/HeldOpen.h"
 #include "fs/SizeScanner.h"
 #include "platform/FileAccess.h"
 #include "platform/NoFollow.h"
@@ -242,12 +243,13 @@ CleanReport Cleaner::runTool(const CleanupAction::Run& action) const {
     // A tool's removal cannot be counted entry by entry: its paths are measured around it.
     const auto measure = [&action] { return SizeScanner::measure(action.affects, [] { return false; }).bytes; };
     const auto before = action.affects.empty() ? 0 : measure();
+    const HeldOpen held(action.affects);
     const auto output = run_(action.tool, action.arguments, {}, toolLimit);
     if (!output) report.failures.push_back({action.tool, "could not be started"});
     else if (!output->succeeded())
         report.failures.push_back({action.tool, toolFailure(*output, "exit code " + std::to_string(output->status))});
     else report.removed = 1;
-    if (output && !action.affects.empty()) report.freedBytes = CleanReport::gainBetween(before, measure());
+    if (output && !action.affects.empty()) report.freedBytes = held.gainBetween(before, measure());
     return report;
 }
 
