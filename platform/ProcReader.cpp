@@ -273,7 +273,7 @@ std::vector<std::pair<int, std::uint64_t>> ProcReader::sockets(pid_t pid) const 
     return found;
 }
 
-std::vector<OpenFile> ProcReader::openFiles(pid_t pid) const {
+std::vector<OpenFile> ProcReader::openFiles(pid_t pid, bool named) const {
     std::vector<OpenFile> found;
     const int dirfd = ::openat(fd_, (std::to_string(pid) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) return found;
@@ -289,7 +289,7 @@ std::vector<OpenFile> ProcReader::openFiles(pid_t pid) const {
         struct stat st {};
         if (::stat((folder + entry->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         found.push_back({st.st_dev, st.st_ino, st.st_nlink, std::int64_t(st.st_blocks) * 512,
-                         readLinkAt(dirfd, entry->d_name).value_or("")});
+                         named ? readLinkAt(dirfd, entry->d_name).value_or("") : std::string()});
     }
     ::closedir(dir);
     return found;

@@ -48,7 +48,7 @@ struct OpenFile {
     // Allocated bytes (blocks x 512).
     std::int64_t bytes = 0;
     // Where the descriptor's link leads, as the kernel writes it (" (deleted)" after an unlinked
-    // file's last name).
+    // file's last name); read only when asked for.
     std::string path;
 };
 
@@ -85,8 +85,9 @@ public:
     // The same with each socket's descriptor number, (descriptor, inode) pairs.
     std::vector<std::pair<int, std::uint64_t>> sockets(pid_t pid) const;
     // The regular files the process holds open, in the order listed; a file unlinked since is
-    // among them, as it still is on the disk.
-    std::vector<OpenFile> openFiles(pid_t pid) const;
+    // among them, as it still is on the disk. With `named`, each with its path: one more call a
+    // descriptor, which a reading of every process's files can do without.
+    std::vector<OpenFile> openFiles(pid_t pid, bool named = false) const;
     // The protocol the socket behind a descriptor speaks, as the kernel names it ("TCP", "TCPv6",
     // "UNIX", ...); absent when the descriptor is gone or is no socket.
     std::optional<std::string> socketProtocol(pid_t pid, int descriptor) const;

@@ -17,7 +17,7 @@ HeldOpen::HeldOpen(const std::vector<std::string>& paths, std::string procRoot) 
     if (folders.empty()) return;
     const sys::ProcReader reader(procRoot_);
     for (const pid_t pid : reader.pids())
-        for (const auto& file : reader.openFiles(pid)) {
+        for (const auto& file : reader.openFiles(pid, true)) {
             const bool below = std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
                 return sys::PathText::isAtOrInside(file.path, folder);
             });

@@ -183,7 +183,7 @@ TEST(ProcReaderTest, ListsOpenFilesUnlinkedOrNot) {
     const UniqueFd second(::open(fs.path("unlinked").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(first.ok() && second.ok());
     ASSERT_EQ(::unlink(fs.path("unlinked").c_str()), 0);
-    const auto open = ProcReader().openFiles(::getpid());
+    const auto open = ProcReader().openFiles(::getpid(), true);
     const auto held = [&](const struct stat& st) {
         const auto found = std::find_if(open.begin(), open.end(), [&](const OpenFile& file) {
             return file.device == st.st_dev && file.inode == st.st_ino;
