@@ -48,6 +48,20 @@ void cleanUntilReady(AppModel& model) {
   QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
 }
 
+// Moves `path` to the Trash the way Large Files moves it, and records it so: the record says
+// which entry it put in the Trash. False when it did not move.
+bool moveAsLargeFilesDoes(AppModel& model, const std::string& home, const std::string& path) {
+  const auto bytes = test::allocated(path);
+  const auto listed = ListedPins::read(home, {path}, ListedPins::begin());
+  const auto outcome = trashEach(PathGuard(home, "/Applications"), {path}, {ListedPins::of(listed, path)});
+  if (outcome.movedFiles.size() != 1) return false;
+  CleanupRecord moved{model.scheduler().now(), "Large Files", bytes, {std::filesystem::path(path).filename()}, 0};
+  moved.trashedBytes = moved.freedBytes;
+  moved.trashedFiles = outcome.movedFiles;
+  model.record(moved, true);
+  return true;
+}
+
 } // namespace
 
 class AppModelEndToEndTest : public QObject {
@@ -385,15 +399,7 @@ private slots:
     TestScheduler scheduler;
     AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
 
-    // Moved the way Large Files moves: the record says which entries it put in the Trash.
-    const PathGuard guardian(home.root(), "/Applications");
-    const auto listed = ListedPins::read(home.root(), {video}, ListedPins::begin());
-    const auto outcome = trashEach(guardian, {video}, {ListedPins::of(listed, video)});
-    QCOMPARE(outcome.movedFiles.size(), size_t{1});
-    CleanupRecord moved{scheduler.now(), "Large Files", videoBytes, {"clip.mkv"}, 0};
-    moved.trashedBytes = moved.freedBytes;
-    moved.trashedFiles = outcome.movedFiles;
-    model.record(moved, true);
+    QVERIFY(moveAsLargeFilesDoes(model, home.root(), video));
 
     scanUntilReady(model);
     std::int64_t records = 0;
@@ -424,18 +430,10 @@ private slots:
     const auto capture = home.file("Videos/capture.pcap", 1'200'000);
     const auto old = home.file(".local/share/Trash/files/old.bin", 741'000);
     const auto oldRecord = home.text(".local/share/Trash/info/old.bin.trashinfo", "[Trash Info]\nPath=/x/old.bin\n");
-    const std::int64_t captureBytes = test::allocated(capture);
     const std::int64_t oldBytes = test::allocated(old) + test::allocated(oldRecord);
     TestScheduler scheduler;
     AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
-    const PathGuard guardian(home.root(), "/Applications");
-    const auto listed = ListedPins::read(home.root(), {capture}, ListedPins::begin());
-    const auto outcome = trashEach(guardian, {capture}, {ListedPins::of(listed, capture)});
-    QCOMPARE(outcome.movedFiles.size(), size_t{1});
-    CleanupRecord moved{scheduler.now(), "Large Files", captureBytes, {"capture.pcap"}, 0};
-    moved.trashedBytes = moved.freedBytes;
-    moved.trashedFiles = outcome.movedFiles;
-    model.record(moved, true);
+    QVERIFY(moveAsLargeFilesDoes(model, home.root(), capture));
     const int held = ::open(home.path(".local/share/Trash/files/capture.pcap").c_str(), O_RDONLY | O_CLOEXEC);
     QVERIFY(held >= 0);
     const std::shared_ptr<void> closeHeld(nullptr, [held](void*) { ::close(held); });
