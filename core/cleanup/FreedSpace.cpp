@@ -35,8 +35,8 @@ Split split(const Tally& tally, std::optional<std::int64_t> trashBytes) {
     // What Tidra emptied of its moves while a program held it never left the disk: neither
     // freed nor in the Trash.
     const auto notEmptied = subtract(subtract(tally.moved, tally.erasedOwnMoves), tally.heldOwnMoves);
-    const auto inTrash = trashBytes ? std::clamp<std::int64_t>(*trashBytes, 0, std::max<std::int64_t>(notEmptied, 0))
-                                    : std::max<std::int64_t>(notEmptied, 0);
+    const auto mayLieThere = std::max<std::int64_t>(notEmptied, 0);
+    const auto inTrash = trashBytes ? std::clamp<std::int64_t>(*trashBytes, 0, mayLieThere) : mayLieThere;
     // Erasing an own move also takes the Trash's record of it, which the move itself made:
     // erasedOwnMoves may exceed what was moved by those records' size, and they were never
     // freed space. So what left is erased plus the moves' net, less what still lies there.
