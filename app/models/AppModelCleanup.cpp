@@ -102,7 +102,8 @@ ItemOutcome cleanOne(const CleanupServices& cleanup, const PathGuard& guardian, 
 
 // An item that grew while it was cleaned frees nothing rather than a negative amount. True
 // when the item removed something: one refused, or that found nothing to remove, is not named
-// in the record.
+// in the record. Tidra's own moves erased while held open are named though nothing was freed:
+// the record is what keeps them from counting as freed.
 bool fold(CleanSummary& summary, RecordExtras& extras, const CleanupItem& item, const ItemOutcome& outcome) {
   extras.recounted += outcome.recounted;
   extras.held += outcome.held;
@@ -113,7 +114,7 @@ bool fold(CleanSummary& summary, RecordExtras& extras, const CleanupItem& item, 
   summary.failures.insert(summary.failures.end(), outcome.report.failures.begin(), outcome.report.failures.end());
   // Said once per item, at the first of its paths where something stayed.
   if (auto note = CleanReport::together(outcome.report.stayed)) summary.stayed.push_back(std::move(*note));
-  return gain > 0;
+  return gain > 0 || outcome.held > 0;
 }
 
 CleanupRecord cleanupRecord(Scheduler::Clock::time_point now, const CleanSummary& summary,

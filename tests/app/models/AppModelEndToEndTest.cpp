@@ -13,6 +13,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScopedVariable.h"
 #include "support/TempHome.h"
+#include "platform/UniqueFd.h"
 #include "views/Formats.h"
 #include "views/FreedTexts.h"
 #include "views/cleanup/CleanupTexts.h"
@@ -423,27 +424,39 @@ private slots:
 
   // A file Tidra moved to the Trash that a program still holds open leaves the Trash when Tidra
   // empties it, but not the disk: the overview's freed figure leaves it out, and counts what
-  // the emptying erased of the person's own entries as it did.
+  // the emptying erased of the person's own entries as it did. So it does when the emptying
+  // freed nothing at all (the move's record gone, here; a record kept inside its folder's own
+  // blocks, on some file systems).
+  void aMoveHeldOpenAsTidraEmptiesTheTrashIsNotFreed_data() {
+    QTest::addColumn<bool>("othersInTrash");
+    QTest::newRow("beside the person's own entries") << true;
+    QTest::newRow("alone, its record gone") << false;
+  }
+
   void aMoveHeldOpenAsTidraEmptiesTheTrashIsNotFreed() {
+    QFETCH(bool, othersInTrash);
     Demo::decide(false);
     test::TempHome home;
     const auto capture = home.file("Videos/capture.pcap", 1'200'000);
-    const auto old = home.file(".local/share/Trash/files/old.bin", 741'000);
-    const auto oldRecord = home.text(".local/share/Trash/info/old.bin.trashinfo", "[Trash Info]\nPath=/x/old.bin\n");
-    const std::int64_t oldBytes = test::allocated(old) + test::allocated(oldRecord);
+    home.dir(".local/share/Trash/info");
+    std::int64_t othersBytes = 0;
+    if (othersInTrash) {
+      othersBytes = test::allocated(home.file(".local/share/Trash/files/old.bin", 741'000)) +
+                    test::allocated(home.text(".local/share/Trash/info/old.bin.trashinfo", "[Trash Info]\nPath=/x/old.bin\n"));
+    }
     TestScheduler scheduler;
     AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
     QVERIFY(moveAsLargeFilesDoes(model, home.root(), capture));
-    const int held = ::open(home.path(".local/share/Trash/files/capture.pcap").c_str(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(held >= 0);
-    const std::shared_ptr<void> closeHeld(nullptr, [held](void*) { ::close(held); });
+    if (!othersInTrash) QVERIFY(std::filesystem::remove(home.path(".local/share/Trash/info/capture.pcap.trashinfo")));
+    const sys::UniqueFd held(::open(home.path(".local/share/Trash/files/capture.pcap").c_str(), O_RDONLY | O_CLOEXEC));
+    QVERIFY(held.ok());
 
     scanUntilReady(model);
     model.setSelection({"trash"});
     cleanUntilReady(model);
     QVERIFY(!std::filesystem::exists(home.path(".local/share/Trash/files/capture.pcap")));
     QTRY_VERIFY(model.trashBytes() == std::optional<std::int64_t>(0));
-    QCOMPARE(OverviewTexts::freed(model.records(), model.trashBytes()).freed, oldBytes);
+    QCOMPARE(OverviewTexts::freed(model.records(), model.trashBytes()).freed, othersBytes);
   }
 
   // As a user goes: a large file and a copy move to the Trash through their screens' models,
