@@ -12,7 +12,7 @@ bool OpenFiles::holds(std::uint64_t device, std::uint64_t inode) const {
         const ProcReader reader(procRoot_);
         held_.emplace();
         for (const pid_t pid : reader.pids())
-            for (const auto& file : reader.openFiles(pid)) held_->insert(file);
+            for (const auto& file : reader.openFiles(pid)) held_->insert({file.device, file.inode});
     }
     return held_->contains({device, inode});
 }

@@ -23,6 +23,10 @@ struct Outcome {
     // unlinked whose last link went with them; folders' own blocks are not counted. An entry
     // another process removed first counts nothing here. 0 for anything else.
     std::int64_t bytes = 0;
+    // For a removal: the allocated bytes of the files this very call unlinked, last link and
+    // all, that a process still held open. They stay on the disk until it closes them, so they
+    // are not in `bytes`.
+    std::int64_t held = 0;
     // For a removal as measured: files left because they came or changed after the
     // measuring (a folder that came counts by the files it holds, as one when it holds none);
     // they are not a failure.

@@ -273,8 +273,8 @@ std::vector<std::pair<int, std::uint64_t>> ProcReader::sockets(pid_t pid) const 
     return found;
 }
 
-std::vector<std::pair<std::uint64_t, std::uint64_t>> ProcReader::openFiles(pid_t pid) const {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> found;
+std::vector<OpenFile> ProcReader::openFiles(pid_t pid, bool named) const {
+    std::vector<OpenFile> found;
     const int dirfd = ::openat(fd_, (std::to_string(pid) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) return found;
     DIR* dir = ::fdopendir(dirfd);
@@ -287,8 +287,9 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> ProcReader::openFiles(pid_t
         if (!isNumericName(entry->d_name)) continue;
         // The link leads to the open file itself, unlinked or not.
         struct stat st {};
-        if (::stat((folder + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            found.emplace_back(st.st_dev, st.st_ino);
+        if (::stat((folder + entry->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        found.push_back({st.st_dev, st.st_ino, st.st_nlink, std::int64_t(st.st_blocks) * 512,
+                         named ? readLinkAt(dirfd, entry->d_name).value_or("") : std::string()});
     }
     ::closedir(dir);
     return found;

@@ -39,6 +39,19 @@ struct ProcStatus {
 std::optional<ProcStat> parseStat(std::string_view text);
 std::optional<ProcStatus> parseStatus(std::string_view text);
 
+// A regular file a process holds open, as its descriptor shows it.
+struct OpenFile {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    // Names left on the disk: 0 once it was unlinked, while its blocks stay for the holder.
+    std::uint64_t links = 0;
+    // Allocated bytes (blocks x 512).
+    std::int64_t bytes = 0;
+    // Where the descriptor's link leads, as the kernel writes it (" (deleted)" after an unlinked
+    // file's last name); read only when asked for.
+    std::string path;
+};
+
 // Reads process details below one proc root ("/proc", or a fixture folder laid out the same
 // way: <root>/<pid>/{stat,status,cmdline,exe,cwd,fd/}, <root>/stat, <root>/net/tcp{,6}).
 // A process may end or refuse us at any moment, so every per-process read answers nothing (or
@@ -71,9 +84,10 @@ public:
     std::vector<std::uint64_t> socketInodes(pid_t pid) const;
     // The same with each socket's descriptor number, (descriptor, inode) pairs.
     std::vector<std::pair<int, std::uint64_t>> sockets(pid_t pid) const;
-    // The regular files the process holds open, as (device, inode), in the order listed; a file
-    // unlinked since is among them, as it still is on the disk.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> openFiles(pid_t pid) const;
+    // The regular files the process holds open, in the order listed; a file unlinked since is
+    // among them, as it still is on the disk. With `named`, each with its path: one more call a
+    // descriptor, which a reading of every process's files can do without.
+    std::vector<OpenFile> openFiles(pid_t pid, bool named = false) const;
     // The protocol the socket behind a descriptor speaks, as the kernel names it ("TCP", "TCPv6",
     // "UNIX", ...); absent when the descriptor is gone or is no socket.
     std::optional<std::string> socketProtocol(pid_t pid, int descriptor) const;

@@ -163,6 +163,7 @@ public:
     Outcome remove(const std::string& name) {
         Outcome outcome = walk(name);
         outcome.bytes = bytes_;
+        outcome.held = held_;
         outcome.kept = kept_;
         return outcome;
     }
@@ -201,12 +202,12 @@ private:
         if ((reading_ || expected_) && known && S_ISDIR(st.st_mode)) return enter(name);
         // A file some process holds open keeps its blocks until that one closes it. Asked before
         // the unlink, while no other file can have its inode number.
-        const bool frees = known && st.st_nlink == 1 && !S_ISDIR(st.st_mode) && st.st_blocks > 0 &&
-                           !open_.holds(st.st_dev, st.st_ino);
+        const bool lastLink = known && st.st_nlink == 1 && !S_ISDIR(st.st_mode) && st.st_blocks > 0;
+        const bool held = lastLink && open_.holds(st.st_dev, st.st_ino);
         const int error = reading_ ? unlinkAsSeen(name, st) : unlink(name);
         if (error == kPutBack) return keep();
         if (error == 0) {
-            if (frees) bytes_ += std::int64_t(st.st_blocks) * 512;
+            if (lastLink) (held ? held_ : bytes_) += std::int64_t(st.st_blocks) * 512;
             return;
         }
         if (error == ENOENT) return noteVanished();
@@ -415,6 +416,7 @@ private:
     Outcome result_;
     bool vanished_ = false;
     std::int64_t bytes_ = 0;
+    std::int64_t held_ = 0;
     std::int64_t kept_ = 0;
     // The name entries are set aside under, one after the other: each leaves it free again.
     std::string aside_;

@@ -27,8 +27,8 @@ namespace tidra::sys::SafeRemove {
 // `path` and folders of other users are never changed. The outcome's `bytes` are what this
 // call took off the disk, partial removals included: a file counts only when its unlink here
 // removed its last link, as checked just before, and no process holds it open (OpenFiles): its
-// blocks leave only when that process closes it. What another process removed first, or what
-// stays linked elsewhere, counts nothing.
+// blocks leave only when that process closes it, so it counts in `held` instead. What another
+// process removed first, or what stays linked elsewhere, counts nothing.
 Outcome remove(const std::string& path);
 
 // The entry names of a folder, one level, hidden ones included, in the order read.

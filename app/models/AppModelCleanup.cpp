@@ -4,6 +4,7 @@
 
 #include "Demo.h"
 #include "cleanup/AdminCleanup.h"
+#include "cleanup/HeldOpen.h"
 #include "cleanup/PinnedFolder.h"
 #include "cleanup/TrashedFiles.h"
 #include "demo/DemoMac.h"
@@ -32,6 +33,8 @@ struct ItemOutcome {
   SizeResult after;
   // Of the gain, what erased Tidra's own earlier moves to the Trash: counted when they were moved.
   std::int64_t recounted = 0;
+  // What it erased of Tidra's own earlier moves that a program still held open.
+  std::int64_t held = 0;
   // How the entries this removal moved into the Trash lie there.
   std::vector<TrashedFile> movedFiles{};
   // The action pinned to what the measuring after the removal read: what the next clean takes.
@@ -41,6 +44,7 @@ struct ItemOutcome {
 // What an item in hand adds to its clean's record beyond the summary.
 struct RecordExtras {
   std::int64_t recounted = 0;
+  std::int64_t held = 0;
   std::vector<TrashedFile> movedFiles;
 };
 
@@ -53,53 +57,56 @@ std::set<std::string> defaultSelection(const std::vector<CleanupItem>& items) {
 
 bool movesToTrash(const CleanupAction& action) { return std::holds_alternative<CleanupAction::Trash>(action.value); }
 
+// Empties the Trash with Tidra's own earlier moves (`moved`) erased apart from the rest, so
+// their share of what went, freed or held open, is known exactly. Any other action goes whole.
+CleanReport perform(const CleanupServices& cleanup, const PathGuard& guardian, const CleanupAction& action,
+                    const std::set<TrashedFile>& moved, ItemOutcome& outcome) {
+  const auto apart = TrashPin::ownMovesApart(action, moved);
+  if (!apart) return cleanup.perform(guardian, action);
+  auto report = cleanup.perform(guardian, apart->first);
+  outcome.recounted = report.freedBytes;
+  outcome.held = report.heldBytes;
+  if (apart->second.paths().empty()) return report;
+  auto others = cleanup.perform(guardian, apart->second);
+  report.removed += others.removed;
+  report.freedBytes += others.freedBytes;
+  report.heldBytes += others.heldBytes;
+  // A folder changed since the scan refuses both parts alike: it is said once.
+  for (auto& failure : others.failures)
+    if (std::find(report.failures.begin(), report.failures.end(), failure) == report.failures.end())
+      report.failures.push_back(std::move(failure));
+  report.stayed.insert(report.stayed.end(), others.stayed.begin(), others.stayed.end());
+  return report;
+}
+
 // Removes one item and measures what is left. The gain is what the removal itself reports:
 // a path gone since the scan, or taken meanwhile by another process, frees nothing here. A
 // known size (a tool's figure) cannot be measured again: it is gone whole when the tool
 // reports no failure.
 ItemOutcome cleanOne(const CleanupServices& cleanup, const PathGuard& guardian, const CleanupItem& item,
-                     std::int64_t scannedBytes, const std::optional<CleanupItem>& earlierMoves,
+                     std::int64_t scannedBytes, const std::set<TrashedFile>& moved,
                      const std::function<SizeResult()>& measureAfter) {
-  const std::int64_t earlierBefore = earlierMoves ? cleanup.measure(*earlierMoves).bytes : 0;
   std::vector<std::pair<std::string, TrashedFile>> trashing;
   if (movesToTrash(item.action))
     for (const auto& path : item.action.paths())
       if (const auto identity = TrashedFiles::of(path)) trashing.emplace_back(path, *identity);
-  auto report = cleanup.perform(guardian, item.action);
-  const SizeResult after = item.knownBytes ? SizeResult(report.failures.empty() ? 0 : scannedBytes) : measureAfter();
-  const auto gain = item.knownBytes ? CleanReport::gainBetween(scannedBytes, after.bytes)
-                                    : report.freedBytes + report.trashedBytes;
-  ItemOutcome outcome{std::move(report), gain, after};
-  if (earlierMoves)
-    outcome.recounted = std::clamp<std::int64_t>(earlierBefore - cleanup.measure(*earlierMoves).bytes, 0, gain);
+  ItemOutcome outcome;
+  outcome.report = perform(cleanup, guardian, item.action, moved, outcome);
+  outcome.after = item.knownBytes ? SizeResult(outcome.report.failures.empty() ? 0 : scannedBytes) : measureAfter();
+  outcome.gain = item.knownBytes ? CleanReport::gainBetween(scannedBytes, outcome.after.bytes)
+                                 : outcome.report.freedBytes + outcome.report.trashedBytes;
   for (const auto& [path, identity] : trashing)
     if (!TrashedFiles::of(path)) outcome.movedFiles.push_back(identity);
   return outcome;
 }
 
-// The Trash entries of `item` that Tidra itself moved there, with their ".trashinfo" records;
-// nothing for any other item. Their records came with the move and leave with the entries,
-// so erasing them takes nothing off the disk that was there before Tidra moved them.
-std::optional<CleanupItem> earlierMovesIn(const CleanupItem& item, const std::vector<std::string>& entries,
-                                          const std::set<TrashedFile>& moved) {
-  const auto folder = TrashPin::entriesFolder(item);
-  if (!folder) return std::nullopt;
-  const auto records = TrashPin::recordsFolder(*folder);
-  std::vector<std::string> paths;
-  for (const auto& name : TrashedFiles::ownNames(*folder, entries, moved)) {
-    paths.push_back(*folder + "/" + name);
-    paths.push_back(records + "/" + name + ".trashinfo");
-  }
-  auto own = item;
-  own.action = CleanupAction::Delete{std::move(paths)};
-  return own;
-}
-
 // An item that grew while it was cleaned frees nothing rather than a negative amount. True
 // when the item removed something: one refused, or that found nothing to remove, is not named
-// in the record.
+// in the record. Tidra's own moves erased while held open are named though nothing was freed:
+// the record is what keeps them from counting as freed.
 bool fold(CleanSummary& summary, RecordExtras& extras, const CleanupItem& item, const ItemOutcome& outcome) {
   extras.recounted += outcome.recounted;
+  extras.held += outcome.held;
   extras.movedFiles.insert(extras.movedFiles.end(), outcome.movedFiles.begin(), outcome.movedFiles.end());
   const std::int64_t gain = outcome.gain;
   (movesToTrash(item.action) ? summary.trashed : summary.freed) += gain;
@@ -107,7 +114,7 @@ bool fold(CleanSummary& summary, RecordExtras& extras, const CleanupItem& item, 
   summary.failures.insert(summary.failures.end(), outcome.report.failures.begin(), outcome.report.failures.end());
   // Said once per item, at the first of its paths where something stayed.
   if (auto note = CleanReport::together(outcome.report.stayed)) summary.stayed.push_back(std::move(*note));
-  return gain > 0;
+  return gain > 0 || outcome.held > 0;
 }
 
 CleanupRecord cleanupRecord(Scheduler::Clock::time_point now, const CleanSummary& summary,
@@ -116,6 +123,7 @@ CleanupRecord cleanupRecord(Scheduler::Clock::time_point now, const CleanSummary
                        static_cast<std::int64_t>(summary.failures.size())};
   record.trashedBytes = summary.trashed;
   record.recountedBytes = extras.recounted;
+  record.heldBytes = extras.held;
   record.trashedFiles = std::move(extras.movedFiles);
   record.run = std::move(run);
   return record;
@@ -341,8 +349,9 @@ Flow AppModel::cleanFlow(std::vector<CleanupItem> list, RemovalLease lease) {
     cleanRun_->current = item;
     cleanRun_->inHand = inHand;
     const auto target = pinnedItem(item, pins);
-    const auto trashEntries = pins.contains(item.id) ? TrashPin::names(pins.at(item.id)) : std::vector<std::string>{};
-    const auto removeItem = [cleanup, guardian, item, target, scannedBytes, inHand, trashEntries, moved,
+    // Only the Trash holds Tidra's earlier moves: an inode number elsewhere may have been reused.
+    const auto ownMoves = TrashPin::entriesFolder(item) ? moved : std::set<TrashedFile>{};
+    const auto removeItem = [cleanup, guardian, item, target, scannedBytes, inHand, ownMoves,
                              home = environment_.home] {
       // Measuring what is left is a reading too: the next clean takes what it measured.
       std::optional<CleanupAction> repinned;
@@ -351,8 +360,7 @@ Flow AppModel::cleanFlow(std::vector<CleanupItem> list, RemovalLease lease) {
         repinned = std::move(measured.pinned);
         return measured.size;
       };
-      auto outcome =
-          cleanOne(cleanup, guardian, target, scannedBytes, earlierMovesIn(item, trashEntries, moved), measureAfter);
+      auto outcome = cleanOne(cleanup, guardian, target, scannedBytes, ownMoves, measureAfter);
       outcome.pinned = std::move(repinned);
       inHand->put(outcome);
       return outcome;
@@ -439,19 +447,24 @@ Flow AppModel::passwordFlow(CleanupItem item, RemovalLease lease) {
   const auto prompt =
       "Tidra needs your password to delete " + QString::fromStdString(item.title).toLower().toStdString() + ".";
   // Measured afresh before removing, so a folder gone since the scan is not counted as freed.
+  // What rm unlinks while a program of the person's holds it stays on the disk.
   const auto removeAsAdmin = [cleanup, item, prompt, scannedBytes = measuredBytes(item.id)] {
     const auto before = std::min(scannedBytes, cleanup.measure(item).bytes);
-    return std::pair{before, cleanup.removeAsAdmin(item.action.paths(), prompt)};
+    HeldOpen held(item.action.paths());
+    return std::tuple{before, std::move(held), cleanup.removeAsAdmin(item.action.paths(), prompt)};
   };
-  const auto measureAgain = [cleanup, item] { return cleanup.measure(item); };
-  const auto [before, message] = co_await runOn(Pool::user, removeAsAdmin);
-  const auto after = co_await runOn(Pool::user, measureAgain);
+  const auto [before, held, message] = co_await runOn(Pool::user, removeAsAdmin);
+  const auto measureAgain = [cleanup, item, held, before] {
+    const auto after = cleanup.measure(item);
+    return std::pair{after, held.gainBetween(before, after.bytes)};
+  };
+  const auto [after, gain] = co_await runOn(Pool::user, measureAgain);
   setSize(item.id, after);
   setCleaningTitle(std::nullopt);
   lease.release();
   setCleanupPhase(CleanupPhase::ready);
   if (!message) {
-    const CleanSummary summary{std::max<std::int64_t>(0, before - after.bytes), 0, 0, {}};
+    const CleanSummary summary{gain, 0, 0, {}};
     setCleanSummary(summary);
     record(cleanupRecord(scheduler_.now(), summary, {item.title}), true);
   } else if (*message != "cancelled") {

@@ -31,13 +31,6 @@ std::string recordsFolder(const std::string& entriesFolder) {
   return entriesFolder.substr(0, entriesFolder.size() - 5) + "info";
 }
 
-std::vector<std::string> names(const CleanupAction& pinned) {
-  std::vector<std::string> all;
-  if (const auto* pins = folders(pinned))
-    for (const auto& [name, identity] : pins->front().entries) all.push_back(name);
-  return all;
-}
-
 CleanupItem narrowed(const CleanupItem& item, const CleanupAction& pinned) {
   auto erasing = item;
   const auto files = entriesFolder(item);
@@ -66,6 +59,25 @@ CleanupItem narrowed(const CleanupItem& item, const CleanupAction& pinned) {
   }
   erasing.action = std::move(erase);
   return erasing;
+}
+
+std::optional<std::pair<CleanupAction, CleanupAction>> ownMovesApart(const CleanupAction& narrowed,
+                                                                       const std::set<TrashedFile>& moved) {
+  const auto* erase = std::get_if<CleanupAction::Delete>(&narrowed.value);
+  if (!erase || erase->measured.size() != erase->paths.size()) return std::nullopt;
+  CleanupAction::Delete own{{}, {}, erase->folders}, others{{}, {}, erase->folders};
+  bool isOwn = false;
+  for (std::size_t i = 0; i < erase->paths.size(); ++i) {
+    const auto& measured = erase->measured[i];
+    // A record goes with the entry before it.
+    if (!measured.recordOfPrevious)
+      isOwn = measured.entry.known() && moved.contains({measured.entry.device, measured.entry.inode});
+    auto& part = isOwn ? own : others;
+    part.paths.push_back(erase->paths[i]);
+    part.measured.push_back(measured);
+  }
+  if (own.paths.empty()) return std::nullopt;
+  return std::pair{CleanupAction{std::move(own)}, CleanupAction{std::move(others)}};
 }
 
 }  // namespace tidra::TrashPin

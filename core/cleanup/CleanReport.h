@@ -54,6 +54,9 @@ struct CleanReport {
     std::int64_t freedBytes = 0;
     // What this removal itself moved to the Trash, measured where its entries landed.
     std::int64_t trashedBytes = 0;
+    // What this removal unlinked for good that a process still holds open: not in freedBytes,
+    // as it stays on the disk until that process closes it.
+    std::int64_t heldBytes = 0;
     // One entry per path that kept something, in the order met.
     std::vector<Stayed> stayed = {};
 

@@ -1,5 +1,6 @@
 #include "cleanup/Cleaner.h"
 
+#include "cleanup/HeldOpen.h"
 #include "fs/SizeScanner.h"
 #include "platform/FileAccess.h"
 #include "platform/NoFollow.h"
@@ -55,6 +56,7 @@ std::string Cleaner::toolFailure(const Shell::Output& output, const std::string&
 
 bool Cleaner::counted(const std::string& path, const sys::Outcome& outcome, CleanReport& report) {
     report.freedBytes += outcome.bytes;
+    report.heldBytes += outcome.held;
     if (outcome.status == sys::Outcome::Status::failed) report.failures.push_back({path, outcome.reason});
     return outcome.status == sys::Outcome::Status::done;
 }
@@ -241,12 +243,13 @@ CleanReport Cleaner::runTool(const CleanupAction::Run& action) const {
     // A tool's removal cannot be counted entry by entry: its paths are measured around it.
     const auto measure = [&action] { return SizeScanner::measure(action.affects, [] { return false; }).bytes; };
     const auto before = action.affects.empty() ? 0 : measure();
+    const HeldOpen held(action.affects);
     const auto output = run_(action.tool, action.arguments, {}, toolLimit);
     if (!output) report.failures.push_back({action.tool, "could not be started"});
     else if (!output->succeeded())
         report.failures.push_back({action.tool, toolFailure(*output, "exit code " + std::to_string(output->status))});
     else report.removed = 1;
-    if (output && !action.affects.empty()) report.freedBytes = CleanReport::gainBetween(before, measure());
+    if (output && !action.affects.empty()) report.freedBytes = held.gainBetween(before, measure());
     return report;
 }
 

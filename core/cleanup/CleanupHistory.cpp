@@ -138,9 +138,9 @@ std::int64_t CleanupHistory::totalOf(const std::vector<CleanupRecord>& records) 
     std::int64_t total = 0;
     for (const auto& record : records) {
         // A hand-edited file could hold anything; saturate rather than wrap.
-        std::int64_t own = 0;
-        if (__builtin_sub_overflow(record.freedBytes, record.recountedBytes, &own))
-            own = record.freedBytes > 0 ? INT64_MAX : INT64_MIN;
+        std::int64_t own = record.freedBytes;
+        for (const auto counted : {record.recountedBytes, record.heldBytes})
+            if (__builtin_sub_overflow(own, counted, &own)) own = counted < 0 ? INT64_MAX : INT64_MIN;
         if (__builtin_add_overflow(total, own, &total)) return own > 0 ? INT64_MAX : INT64_MIN;
     }
     return total;

@@ -50,8 +50,8 @@ struct CleanupHistory {
     // totalOf(load()).
     std::int64_t totalFreed() const;
     // What the records took, each byte once: the sum of freedBytes less what erased Tidra's
-    // own earlier moves to the Trash; FreedSpace splits it into what is freed and what still
-    // lies in the Trash. 0 for no records; held at the int64 limits on overflow.
+    // own earlier moves to the Trash, and less what of those moves a program held open as it
+    // was erased; FreedSpace splits it into what is freed and what still lies in the Trash. 0 for no records; held at the int64 limits on overflow.
     static std::int64_t totalOf(const std::vector<CleanupRecord>& records);
 
     // Records kept in the file.

@@ -24,7 +24,7 @@ struct TrashedFile {
 // `freedBytes` says what this removal took, erased or moved to the Trash, as its own line shows
 // it. What of it is freed, and what still lies in the Trash, is FreedSpace's to say: a move
 // frees nothing until it leaves the Trash, and erasing it then counts it once
-// (`recountedBytes`).
+// (`recountedBytes`), or not at all while a program holds it open (`heldBytes`).
 struct CleanupRecord {
     // When the removal finished; the history file keeps whole seconds.
     std::chrono::system_clock::time_point date;
@@ -39,6 +39,9 @@ struct CleanupRecord {
     std::int64_t trashedBytes = 0;
     // The part of freedBytes that erased Trash entries an earlier record had moved there.
     std::int64_t recountedBytes = 0;
+    // What this removal erased of the Trash entries an earlier record had moved there that a
+    // program still held open: it left the Trash but not the disk. Not part of freedBytes.
+    std::int64_t heldBytes = 0;
     // The entries this removal moved into the Trash.
     std::vector<TrashedFile> trashedFiles{};
     // Names the removal while it runs: it is recorded as each of its items finishes, and each

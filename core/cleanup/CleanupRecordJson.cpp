@@ -56,7 +56,8 @@ std::optional<std::vector<TrashedFile>> trashedFilesOf(const nlohmann::json& val
 
 // The keys added after the first five are optional: records written before them read as 0.
 bool decodeAdditions(const nlohmann::json& object, CleanupRecord& record) {
-    for (auto [key, field] : {std::pair{"trashedBytes", &record.trashedBytes}, std::pair{"recountedBytes", &record.recountedBytes}})
+    for (auto [key, field] : {std::pair{"trashedBytes", &record.trashedBytes},
+                              std::pair{"recountedBytes", &record.recountedBytes}, std::pair{"heldBytes", &record.heldBytes}})
         if (const auto* value = member(object, key)) {
             const auto bytes = int64Of(*value);
             if (!bytes) return false;
@@ -115,6 +116,7 @@ nlohmann::json encode(const CleanupRecord& record) {
     // Later additions, written only when they hold something, so a plain record reads as before.
     if (record.trashedBytes != 0) object["trashedBytes"] = record.trashedBytes;
     if (record.recountedBytes != 0) object["recountedBytes"] = record.recountedBytes;
+    if (record.heldBytes != 0) object["heldBytes"] = record.heldBytes;
     if (!record.run.empty()) object["run"] = record.run;
     if (!record.trashedFiles.empty()) {
         auto files = nlohmann::json::array();

@@ -16,15 +16,4 @@ std::set<TrashedFile> movedBy(const std::vector<CleanupRecord>& records) {
     return moved;
 }
 
-std::vector<std::string> ownNames(const std::string& folder, const std::vector<std::string>& names,
-                                  const std::set<TrashedFile>& moved) {
-    std::vector<std::string> own;
-    if (moved.empty()) return own;
-    for (const auto& name : names) {
-        const auto identity = of(folder + "/" + name);
-        if (identity && moved.contains(*identity)) own.push_back(name);
-    }
-    return own;
-}
-
 } // namespace tidra::TrashedFiles

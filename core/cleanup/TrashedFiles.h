@@ -17,8 +17,4 @@ std::optional<TrashedFile> of(const std::string& path);
 // Every entry the records say Tidra moved into the Trash.
 std::set<TrashedFile> movedBy(const std::vector<CleanupRecord>& records);
 
-// The names among `names` (entries of the Trash folder `folder`) that are among `moved`.
-std::vector<std::string> ownNames(const std::string& folder, const std::vector<std::string>& names,
-                                  const std::set<TrashedFile>& moved);
-
 } // namespace tidra::TrashedFiles

@@ -1,5 +1,6 @@
 #include "platform/ProcReader.h"
 
+#include "platform/FileAccess.h"
 #include "platform/UniqueFd.h"
 #include "support/FakeProc.h"
 #include "support/TempHome.h"
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace tidra::sys {
 namespace {
@@ -181,13 +183,21 @@ TEST(ProcReaderTest, ListsOpenFilesUnlinkedOrNot) {
     const UniqueFd second(::open(fs.path("unlinked").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(first.ok() && second.ok());
     ASSERT_EQ(::unlink(fs.path("unlinked").c_str()), 0);
-    const auto open = ProcReader().openFiles(::getpid());
-    const auto holds = [&](const struct stat& st) {
-        return std::find(open.begin(), open.end(), std::pair<std::uint64_t, std::uint64_t>(st.st_dev, st.st_ino)) !=
-               open.end();
+    const auto open = ProcReader().openFiles(::getpid(), true);
+    const auto held = [&](const struct stat& st) {
+        const auto found = std::find_if(open.begin(), open.end(), [&](const OpenFile& file) {
+            return file.device == st.st_dev && file.inode == st.st_ino;
+        });
+        return found == open.end() ? std::optional<OpenFile>() : std::optional(*found);
     };
-    EXPECT_TRUE(holds(kept));
-    EXPECT_TRUE(holds(unlinked));
+    const auto keptFile = held(kept), unlinkedFile = held(unlinked);
+    ASSERT_TRUE(keptFile && unlinkedFile);
+    // What tells a file that only a holder keeps on the disk: no name left.
+    EXPECT_EQ(keptFile->links, 1u);
+    EXPECT_EQ(unlinkedFile->links, 0u);
+    EXPECT_EQ(keptFile->bytes, std::int64_t(kept.st_blocks) * 512);
+    EXPECT_EQ(keptFile->path, realPath(fs.path("kept")));
+    EXPECT_EQ(unlinkedFile->path, *realPath(fs.root()) + "/unlinked (deleted)");
 }
 
 } // namespace

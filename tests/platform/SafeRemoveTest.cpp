@@ -708,15 +708,20 @@ TEST(SafeRemoveCountTest, AFileHeldOpenFreesNothingYet) {
     fs.file("t/free", 20'000);
     fs.file("opened/held", 50'000);
     const std::int64_t free = allocated(fs.path("t/free"));
+    const std::int64_t held = allocated(fs.path("single"));
     ASSERT_GT(free, 0);
     const UniqueFd single(::open(fs.path("single").c_str(), O_RDONLY | O_CLOEXEC));
     const UniqueFd inTree(::open(fs.path("t/held").c_str(), O_RDONLY | O_CLOEXEC));
     const UniqueFd inFolder(::open(fs.path("opened/held").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(single.ok() && inTree.ok() && inFolder.ok());
 
-    EXPECT_EQ(SafeRemove::remove(fs.path("single")).bytes, 0);
-    EXPECT_EQ(SafeRemove::remove(fs.path("t")).bytes, free);
-    EXPECT_EQ(SafeRemove::Folder(fs.path("opened")).remove("held").bytes, 0);
+    // What stays for the holder is told apart, so a caller can say where those bytes are.
+    const sys::Outcome outcomes[] = {SafeRemove::remove(fs.path("single")), SafeRemove::remove(fs.path("t")),
+                                     SafeRemove::Folder(fs.path("opened")).remove("held")};
+    EXPECT_EQ(outcomes[0].bytes, 0);
+    EXPECT_EQ(outcomes[1].bytes, free);
+    EXPECT_EQ(outcomes[2].bytes, 0);
+    for (const auto& outcome : outcomes) EXPECT_EQ(outcome.held, held);
     for (const char* gone : {"single", "t", "opened/held"}) EXPECT_FALSE(exists(fs.path(gone))) << gone;
 }
 

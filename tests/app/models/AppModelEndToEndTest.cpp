@@ -13,6 +13,7 @@
 #include "support/CatalogFixture.h"
 #include "support/ScopedVariable.h"
 #include "support/TempHome.h"
+#include "platform/UniqueFd.h"
 #include "views/Formats.h"
 #include "views/FreedTexts.h"
 #include "views/cleanup/CleanupTexts.h"
@@ -27,6 +28,7 @@
 #include <memory>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +47,20 @@ void scanUntilReady(AppModel& model) {
 void cleanUntilReady(AppModel& model) {
   model.clean();
   QTRY_VERIFY_WITH_TIMEOUT(model.cleanupPhase() == AppModel::CleanupPhase::ready, 30'000);
+}
+
+// Moves `path` to the Trash the way Large Files moves it, and records it so: the record says
+// which entry it put in the Trash. False when it did not move.
+bool moveAsLargeFilesDoes(AppModel& model, const std::string& home, const std::string& path) {
+  const auto bytes = test::allocated(path);
+  const auto listed = ListedPins::read(home, {path}, ListedPins::begin());
+  const auto outcome = trashEach(PathGuard(home, "/Applications"), {path}, {ListedPins::of(listed, path)});
+  if (outcome.movedFiles.size() != 1) return false;
+  CleanupRecord moved{model.scheduler().now(), "Large Files", bytes, {std::filesystem::path(path).filename()}, 0};
+  moved.trashedBytes = moved.freedBytes;
+  moved.trashedFiles = outcome.movedFiles;
+  model.record(moved, true);
+  return true;
 }
 
 } // namespace
@@ -384,15 +400,7 @@ private slots:
     TestScheduler scheduler;
     AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
 
-    // Moved the way Large Files moves: the record says which entries it put in the Trash.
-    const PathGuard guardian(home.root(), "/Applications");
-    const auto listed = ListedPins::read(home.root(), {video}, ListedPins::begin());
-    const auto outcome = trashEach(guardian, {video}, {ListedPins::of(listed, video)});
-    QCOMPARE(outcome.movedFiles.size(), size_t{1});
-    CleanupRecord moved{scheduler.now(), "Large Files", videoBytes, {"clip.mkv"}, 0};
-    moved.trashedBytes = moved.freedBytes;
-    moved.trashedFiles = outcome.movedFiles;
-    model.record(moved, true);
+    QVERIFY(moveAsLargeFilesDoes(model, home.root(), video));
 
     scanUntilReady(model);
     std::int64_t records = 0;
@@ -412,6 +420,43 @@ private slots:
     // The video's record came with its move and left with it: the emptying recounts both.
     QCOMPARE(stored.front().recountedBytes, videoBytes + videoRecord);
     QCOMPARE(CleanupHistory::totalOf(stored), videoBytes + oldBytes + records - videoRecord + ownBytes);
+  }
+
+  // A file Tidra moved to the Trash that a program still holds open leaves the Trash when Tidra
+  // empties it, but not the disk: the overview's freed figure leaves it out, and counts what
+  // the emptying erased of the person's own entries as it did. So it does when the emptying
+  // freed nothing at all (the move's record gone, here; a record kept inside its folder's own
+  // blocks, on some file systems).
+  void aMoveHeldOpenAsTidraEmptiesTheTrashIsNotFreed_data() {
+    QTest::addColumn<bool>("othersInTrash");
+    QTest::newRow("beside the person's own entries") << true;
+    QTest::newRow("alone, its record gone") << false;
+  }
+
+  void aMoveHeldOpenAsTidraEmptiesTheTrashIsNotFreed() {
+    QFETCH(bool, othersInTrash);
+    Demo::decide(false);
+    test::TempHome home;
+    const auto capture = home.file("Videos/capture.pcap", 1'200'000);
+    home.dir(".local/share/Trash/info");
+    std::int64_t othersBytes = 0;
+    if (othersInTrash) {
+      othersBytes = test::allocated(home.file(".local/share/Trash/files/old.bin", 741'000)) +
+                    test::allocated(home.text(".local/share/Trash/info/old.bin.trashinfo", "[Trash Info]\nPath=/x/old.bin\n"));
+    }
+    TestScheduler scheduler;
+    AppModel model(test::quietEnvironment(home.root()), AppServices::live(), test::fakeDesktop(), scheduler);
+    QVERIFY(moveAsLargeFilesDoes(model, home.root(), capture));
+    if (!othersInTrash) QVERIFY(std::filesystem::remove(home.path(".local/share/Trash/info/capture.pcap.trashinfo")));
+    const sys::UniqueFd held(::open(home.path(".local/share/Trash/files/capture.pcap").c_str(), O_RDONLY | O_CLOEXEC));
+    QVERIFY(held.ok());
+
+    scanUntilReady(model);
+    model.setSelection({"trash"});
+    cleanUntilReady(model);
+    QVERIFY(!std::filesystem::exists(home.path(".local/share/Trash/files/capture.pcap")));
+    QTRY_VERIFY(model.trashBytes() == std::optional<std::int64_t>(0));
+    QCOMPARE(OverviewTexts::freed(model.records(), model.trashBytes()).freed, othersBytes);
   }
 
   // As a user goes: a large file and a copy move to the Trash through their screens' models,

@@ -4,6 +4,7 @@
 #include "fs/SizeScanner.h"
 #include "platform/FileStatus.h"
 #include "platform/SafeRemove.h"
+#include "platform/UniqueFd.h"
 #include "projects/GitCommand.h"
 #include "support/DeepTree.h"
 #include "support/FakeTool.h"
@@ -304,6 +305,23 @@ TEST_F(CleanerTest, RunStoppedAtItsLimitIsAFailure) {
         EXPECT_TRUE(environment.empty());
         EXPECT_EQ(limit, std::chrono::seconds(300));
     }
+}
+
+// A tool's removal is measured around it: what it unlinked that a program still holds open
+// stays on the disk and is not counted, as a removal of Tidra's own would not count it.
+TEST_F(CleanerTest, RunCountsNothingForWhatAProgramStillHolds) {
+    const auto held = fs.file("home/Library/Caches/tool/held.bin", 300'000);
+    const auto free = fs.file("home/Library/Caches/tool/free.bin", 100'000);
+    const std::int64_t freeBytes = test::allocated(free);
+    const sys::UniqueFd holding(::open(held.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(holding.ok());
+    const Cleaner c(guard(), [&](const std::string&, const Paths&, const std::map<std::string, std::string>&,
+                                 std::chrono::milliseconds) {
+        std::filesystem::remove_all(home("Library/Caches/tool"));
+        return Shell::Output{0, "", "", false};
+    });
+    const auto report = c.perform(CleanupAction::Run{"/usr/bin/tool", {"clean"}, {home("Library/Caches/tool")}});
+    EXPECT_EQ(report, (CleanReport{1, {}, freeBytes}));
 }
 
 // What a removal of a cache takes, however many cleaners go for it.

@@ -178,6 +178,21 @@ TEST_F(CleanupHistoryTest, TotalCountsEachByteOnce) {
     EXPECT_EQ(CleanupRecordJson::encode(record(3)).size(), 5u);
 }
 
+// What Tidra erased of its own move while a program held it open is kept in the file, and
+// counts neither as freed nor as taken: the move's bytes never left the disk.
+TEST_F(CleanupHistoryTest, AMoveErasedWhileHeldOpenIsNotCounted) {
+    auto moved = record(1, 734'000'000, {"capture.pcap"});
+    moved.trashedBytes = moved.freedBytes;
+    moved.trashedFiles = {{2049, 77}};
+    auto emptied = record(2, 4'096, {"Everything in the Trash"});
+    emptied.recountedBytes = 4'096;
+    emptied.heldBytes = 734'000'000;
+    ASSERT_EQ(history.append(moved), std::nullopt);
+    ASSERT_EQ(history.append(emptied), std::nullopt);
+    EXPECT_EQ(history.load(), (std::vector<CleanupRecord>{emptied, moved}));
+    EXPECT_EQ(history.totalFreed(), 0);
+}
+
 // A removal recorded as each item finishes stays one record, the latest.
 TEST_F(CleanupHistoryTest, ARunIsOneRecordThatGrows) {
     auto first = record(1, 1000, {"npm cache"});

@@ -9,12 +9,15 @@
 namespace tidra {
 namespace {
 
-// A record as a removal writes it now: what it erased, what it moved to the Trash, and what of
-// the erased were Tidra's own earlier moves.
-CleanupRecord removal(std::int64_t erased, std::int64_t moved, std::int64_t erasedOwnMoves = 0) {
+// A record as a removal writes it now: what it erased, what it moved to the Trash, what of
+// the erased were Tidra's own earlier moves, and what of those moves it erased while a program
+// held them open.
+CleanupRecord removal(std::int64_t erased, std::int64_t moved, std::int64_t erasedOwnMoves = 0,
+                      std::int64_t heldOwnMoves = 0) {
     CleanupRecord record{{}, "Cleanup", erased + moved, {"Caches"}, 0};
     record.trashedBytes = moved;
     record.recountedBytes = erasedOwnMoves;
+    record.heldBytes = heldOwnMoves;
     return record;
 }
 
@@ -44,6 +47,12 @@ TEST(FreedSpaceTest, FreedIsWhatLeftTheDiskAndMovesAreInTheTrashUntilTheyLeaveIt
         {"the Trash partly emptied elsewhere", {removal(52, 111)}, 60, 103, 60},
         {"Tidra empties its move and 9 of the person's", {removal(9 + 111 + 4, 0, 111 + 4), removal(52, 111)}, 0, 172, 0},
         {"a move after Tidra emptied the Trash", {removal(0, 30), removal(9 + 111, 0, 111), removal(52, 111)}, 34, 172, 30},
+        // A program held the move open as Tidra emptied it: it left the Trash, not the disk.
+        {"Tidra empties its move while a program holds it", {removal(4, 0, 4, 111), removal(52, 111)}, 0, 52, 0},
+        {"Tidra empties its held move and 9 of the person's", {removal(9 + 4, 0, 4, 111), removal(52, 111)}, 0, 61, 0},
+        {"Tidra empties one move held and one not", {removal(80 + 8, 0, 80 + 8, 31), removal(0, 80), removal(52, 31)},
+         0, 132, 0},
+        {"a held move emptied, the Trash not measured yet", {removal(4, 0, 4, 111), removal(52, 111)}, std::nullopt, 52, 0},
         {"records from before the change", {older(300), older(20)}, 0, 320, 0},
         {"older records beside newer moves", {removal(0, 111), older(300)}, std::nullopt, 300, 111},
     };
