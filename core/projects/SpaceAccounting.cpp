@@ -64,12 +64,13 @@ class Counter {
 public:
     Counter(const Progress& progress, const IsCancelled& isCancelled) : progress_(progress), isCancelled_(isCancelled) {}
 
-    // Adds a worker's pending count and reports the new total; true when the work goes on.
-    bool add(std::int64_t entries) {
+    // Adds a worker's pending counts and reports the new total; true when the work goes on.
+    bool add(std::int64_t entries, std::int64_t folders) {
         std::int64_t total = 0;
         {
             const std::lock_guard guard(lock_);
             total_ += entries;
+            folders_ += folders;
             total = total_;
         }
         if (progress_) progress_(total);
@@ -78,9 +79,11 @@ public:
 
     bool cancelled() const { return isCancelled_ && isCancelled_(); }
 
-    std::int64_t total() {
+    // The work done so far, in entries: a folder costs its opening, status, listing and closing
+    // besides its entries, some four status reads.
+    std::int64_t work() {
         const std::lock_guard guard(lock_);
-        return total_;
+        return total_ + 4 * folders_;
     }
 
 private:
@@ -88,6 +91,7 @@ private:
     const IsCancelled& isCancelled_;
     std::mutex lock_;
     std::int64_t total_ = 0;
+    std::int64_t folders_ = 0;
 };
 
 using FileVisitor = std::function<void(const File&)>;
@@ -98,7 +102,7 @@ bool isExcluded(const Unit& unit, const BulkFolder& folder, const BulkEntry& ent
 
 // Walks one unit, handing every file with allocated bytes to `visit`.
 void walk(const Unit& unit, Counter& counter, const CloneKeys& clones, const FileVisitor& visit) {
-    std::int64_t pending = 0;
+    std::int64_t pending = 0, pendingFolders = 0;
     // Asked only once a file could be probed: a tree of small files never pays the call.
     std::optional<bool> canShare;
     BulkWalker::walk(unit.path, [&](BulkFolder& folder) {
@@ -115,12 +119,13 @@ void walk(const Unit& unit, Counter& counter, const CloneKeys& clones, const Fil
             visit(file);
         }
         pending += std::int64_t(folder.entries.size());
+        ++pendingFolders;
         if (pending <= batch) return true;
-        const bool goOn = counter.add(pending);
-        pending = 0;
+        const bool goOn = counter.add(pending, pendingFolders);
+        pending = pendingFolders = 0;
         return goOn;
     }, {}, fields);
-    counter.add(pending);
+    counter.add(pending, pendingFolders);
 }
 
 // `split`, adding the entries of the owner's folder to `entriesListed`.
@@ -162,16 +167,16 @@ Units unitsOf(const std::vector<SpaceOwner>& owners) {
     return units;
 }
 
-// Entries read before the walks move to the pool. A pool costs its start and its idle workers'
+// Work, in entries read, done before the walks move to the pool. A pool costs its start and its idle workers'
 // spinning, which outweigh a small tree's walk: below this the calling thread walks alone.
 constexpr std::int64_t poolFrom = 8192;
 
 // Runs `work` on each unit not cancelled: on the calling thread until the owners' listings and
-// the walks have shown `poolFrom` entries, then the rest on the pool.
+// the walks have come to `poolFrom` entries' work, then the rest on the pool.
 template <typename Work>
 void forEachUnit(const Units& units, Counter& counter, const Work& work) {
     auto next = units.units.begin();
-    for (; next != units.units.end() && units.listed + counter.total() < poolFrom; ++next)
+    for (; next != units.units.end() && units.listed + counter.work() < poolFrom; ++next)
         if (!counter.cancelled()) work(*next);
     if (next == units.units.end()) return;
     tbb::parallel_for_each(next, units.units.end(), [&](const Unit& unit) {
