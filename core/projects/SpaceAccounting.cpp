@@ -291,19 +291,20 @@ void settle(std::vector<Entry>::const_iterator first, std::vector<Entry>::const_
     // file may gain a link while we walk; neither may promise more than deleting gives back.
     std::int64_t bytes = first->bytes;
     std::uint16_t links = 0;
-    std::set<std::int32_t> holders;
+    // A run is sorted by owner after its key, so each owner's sightings lie side by side.
+    SpaceAccount::Owners holders;
     for (auto entry = first; entry != last; ++entry) {
         bytes = std::min(bytes, entry->bytes);
         links = std::max(links, entry->links);
-        holders.insert(entry->owner);
+        if (holders.empty() || holders.back() != entry->owner) holders.push_back(entry->owner);
     }
     const auto sightings = last - first;
     if (first->key.family == DataKey::Family::hardLink && links >= 2 && sightings < links) {
         for (const auto owner : holders) account.sharedOutside[std::size_t(owner)] += bytes;
     } else if (holders.size() == 1) {
-        gathered.own[std::size_t(*holders.begin())] += bytes;
+        gathered.own[std::size_t(holders.front())] += bytes;
     } else {
-        account.combinations[SpaceAccount::Owners(holders.begin(), holders.end())] += bytes;
+        account.combinations[holders] += bytes;
     }
 }
 
