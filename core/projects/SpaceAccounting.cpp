@@ -167,8 +167,9 @@ Units unitsOf(const std::vector<SpaceOwner>& owners) {
     return units;
 }
 
-// Work, in entries read, done before the walks move to the pool. A pool costs its start and its idle workers'
-// spinning, which outweigh a small tree's walk: below this the calling thread walks alone.
+// Work, in entries read, done before the walks move to the pool. A pool costs its start and
+// its idle workers' spinning, which outweigh a small tree's walk: below this the calling
+// thread walks alone.
 constexpr std::int64_t poolFrom = 8192;
 
 // Runs `work` on each unit not cancelled: on the calling thread until the owners' listings and
