@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,7 +88,8 @@ inline CrowdSettings crowdSettings(int argc, char** argv, int defaultProcesses, 
 // shape `crowd` gives, and for a long command line this program is started again as it
 // (`crowdChild` at the top of its main).
 inline pid_t startChild(bool busy, const char* name = nullptr, const CrowdSettings& crowd = {}) {
-    const pid_t pid = ::fork();
+    // Shares this memory until the program is loaded, so that nothing is copied for it.
+    const pid_t pid = ::vfork();
     if (pid != 0) return pid;
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) ::_exit(0);
@@ -149,31 +150,61 @@ inline Measure measureHere(const std::function<void()>& work) {
     return {took.count(), readChars("/proc/self/io") - before};
 }
 
+// The largest resident set of the process, in KiB, from its status; 0 when unreadable.
+inline std::int64_t highWaterKiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+    return 0;
+}
+
 // Runs `argv` with standard output into `output`; the exited child is inspected before it is
-// reaped, so its read count is still there to take.
+// reaped, so its read count is still there to take. Its peak is read from its own memory as it
+// exits (a traced exit stop): the kernel's figure for a child starts at the size of the process
+// it was started from, so a small tool started from a larger bench showed the bench's size.
+// That figure still counts where it passes this process's size: the peak of a process the
+// child started.
 inline Measure measureTool(const std::vector<std::string>& argv, const std::string& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+    // Shares this memory until the program is loaded, so that nothing is copied for it.
+    const pid_t pid = ::vfork();
+    if (pid == 0) {
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int none = ::open("/dev/null", O_WRONLY);
+        if (out < 0 || none < 0 || ::dup2(out, 1) < 0 || ::dup2(none, 2) < 0) ::_exit(127);
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    // A traced child stops once its program is loaded; one that never got there failed to start.
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) {
         std::fprintf(stderr, "cannot start %s\n", args[0]);
         std::exit(2);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    siginfo_t info{};
-    waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+    std::int64_t peakKiB = 0;
+    ::ptrace(PTRACE_CONT, pid, nullptr, 0);
+    // Until it exits, left unreaped: each stop passed on, the signal it stopped for delivered.
+    for (siginfo_t info{}; ::waitid(P_PID, id_t(pid), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 &&
+                           info.si_code == CLD_TRAPPED;) {
+        ::waitpid(pid, &status, 0);
+        int signal = 0;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) peakKiB = highWaterKiB(pid);
+        else signal = WSTOPSIG(status);
+        ::ptrace(PTRACE_CONT, pid, nullptr, signal);
+    }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const auto bytes = readChars("/proc/" + std::to_string(pid) + "/io");
     struct rusage usage{};
     wait4(pid, nullptr, 0, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return {took.count(), bytes, usage.ru_maxrss, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+    // Our own high-water mark only grows: read now, it bounds what the child started with.
+    if (usage.ru_maxrss > highWaterKiB(::getpid()) || peakKiB == 0) peakKiB = std::max<std::int64_t>(peakKiB, usage.ru_maxrss);
+    return {took.count(), bytes, peakKiB, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 // One side of a comparison: its name and the command that does the work as a whole process,

@@ -14,7 +14,9 @@
 //                                                          holds files alone), else the project
 //                                                          scan's artifacts
 //        space_accounting account --home DIR --owners FILE one measure of the owners listed in
-//                                                          FILE (one path a line), for the timing
+//                                [--print]                 FILE (one path a line), for the timing;
+//                                                          --print writes the account, so that two
+//                                                          builds' can be compared
 //        space_accounting btrfs  --home DIR                parity with btrfs filesystem du -s
 //        space_accounting delete --home DIR                predicted freed vs free-space change
 #include "projects/ProjectScanner.h"
@@ -55,6 +57,7 @@ struct Settings {
     // An earlier build of this program, raced beside ours.
     std::string before;
     bool clone = false;
+    bool print = false;
     int projects = 50;
     int packages = 300;
     int packageFiles = 12;
@@ -67,8 +70,8 @@ Settings parse(int argc, char** argv) {
     if (argc > 1) s.mode = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (flag == "--clone") {
-            s.clone = true;
+        if (flag == "--clone" || flag == "--print") {
+            (flag == "--clone" ? s.clone : s.print) = true;
             continue;
         }
         if (i + 1 >= argc) break;
@@ -288,12 +291,25 @@ int compareWithDu(const Settings& s) {
     return 0;
 }
 
+// Every figure of the account, one a line.
+void print(const SpaceAccount& account) {
+    for (std::size_t i = 0; i < account.apparent.size(); ++i)
+        std::printf("owner %zu apparent %lld shared outside %lld\n", i, static_cast<long long>(account.apparent[i]),
+                    static_cast<long long>(account.sharedOutside[i]));
+    for (const auto& [holders, bytes] : account.combinations) {
+        std::printf("held by");
+        for (const auto owner : holders) std::printf(" %d", owner);
+        std::printf(": %lld\n", static_cast<long long>(bytes));
+    }
+}
+
 // One measure, as the project scan makes it, of the owners listed in the file.
 int accountOnce(const Settings& s) {
     std::ifstream in(s.owners);
     std::vector<SpaceOwner> owners;
     for (std::string line; std::getline(in, line);) owners.push_back({line, {}});
-    SpaceAccounting::measure(owners, ProjectScanner::cacheFolders(s.home));
+    const auto account = SpaceAccounting::measure(owners, ProjectScanner::cacheFolders(s.home));
+    if (s.print) print(account);
     return owners.empty() ? 1 : 0;
 }
 

@@ -146,6 +146,7 @@ private:
     // False when the folder lets us list names but not look at its entries (no search right).
     bool describeEntries() {
         folder_.entries.clear();
+        folder_.entries.reserve(reader_.entries().size());
         for (const auto& listed : reader_.entries()) {
             BulkEntry entry;
             entry.namePointer = listed.name;

@@ -41,8 +41,9 @@ std::vector<Unit> split(const SpaceOwner& owner, std::int32_t number);
 // only); tests replace them to fake clones on any file system. Both may be called from several
 // threads at once.
 struct CloneKeys {
-    // Whether files below the folder can share data at all; asked with the first folder of
-    // each unit, whose volume the unit's walk never leaves.
+    // Whether files below the folder can share data at all; asked once per unit, with the
+    // first folder holding a file `sharedData` would be asked about (the unit's walk never
+    // leaves that folder's volume).
     std::function<bool(const BulkFolder& folder)> volumeCanShare;
     // An id of the data `entry` shares with other files of its device, or nothing when it
     // shares none. Asked only for one-link files of at least 16,384 allocated bytes.
@@ -64,6 +65,8 @@ using IsCancelled = std::function<bool()>;
 // in `sharedOutside` and never in `combinations`.
 // On cancellation (asked before each unit and at each progress batch) the walks stop and the
 // result, complete in form, covers what was read. Results do not depend on thread timing.
+// The calling thread walks alone until the walks have read a few thousand entries; only a
+// larger tree spreads its remaining units over the pool.
 SpaceAccount measure(const std::vector<SpaceOwner>& owners, const std::vector<std::string>& caches,
                      const Progress& progress = {}, const IsCancelled& isCancelled = {},
                      const CloneKeys& clones = CloneKeys::live());

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace tidra {
 namespace {
@@ -193,6 +194,38 @@ TEST(SpaceAccountingTest, RealClonesOnBtrfs) {
     EXPECT_EQ(*answer, "right");
 }
 
+TEST(SpaceAccountingTest, ASmallTreeStaysOnTheCallingThreadAndAsksItsVolumeOnlyForFilesWorthProbing) {
+    Fixture f;
+    f.home.file("small/loose", 100);
+    f.home.file("small/x/one", 8000);
+    f.home.file("small/y/two", 8000);
+    f.home.file("large/sub/big", 64000);
+    f.home.file("large/sub/deeper/big", 64000);
+    f.home.file("large/other/big", 64000);
+    std::mutex lock;
+    std::vector<std::string> volumesAsked;
+    std::set<std::thread::id> threads;
+    const SpaceAccounting::CloneKeys clones{
+        [&](const BulkFolder& folder) {
+            const std::lock_guard guard(lock);
+            volumesAsked.push_back(folder.path);
+            threads.insert(std::this_thread::get_id());
+            return true;
+        },
+        [&](const BulkFolder&, const BulkEntry&) -> std::optional<std::uint64_t> {
+            const std::lock_guard guard(lock);
+            threads.insert(std::this_thread::get_id());
+            return std::nullopt;
+        }};
+
+    f.measure({f.owner("small"), f.owner("large")}, {}, clones);
+    // Once per unit that holds a file worth probing: not for small's units, nor large's own
+    // folder, which holds no file.
+    std::sort(volumesAsked.begin(), volumesAsked.end());
+    EXPECT_EQ(volumesAsked, (std::vector<std::string>{f.at("large/other"), f.at("large/sub")}));
+    EXPECT_EQ(threads, (std::set<std::thread::id>{std::this_thread::get_id()}));
+}
+
 TEST(SpaceAccountingTest, LargePlainFilesAreOwnedPrivately) {
     Fixture f;
     const auto large = allocated(f.home.file("a/large", 100000));
@@ -212,6 +245,23 @@ TEST(SpaceAccountingTest, SameResultEveryRun) {
     const std::vector<SpaceOwner> owners = {f.owner("p0"), f.owner("p1"), f.owner("p2"), f.owner("p3")};
     const auto first = f.measure(owners);
     for (int run = 0; run < 5; ++run) EXPECT_EQ(f.measure(owners), first);
+}
+
+TEST(SpaceAccountingTest, ATreeLargeEnoughForThePoolGivesTheAccountItsWalkAloneGives) {
+    Fixture f;
+    for (int i = 0; i < 40; ++i) {
+        const auto at = std::to_string(i);
+        const auto name = "p" + std::to_string(i % 4) + "/m" + at + "/f";
+        f.home.file(name, 20000 + i * 4096);
+        f.home.hardlink("p" + std::to_string((i + 1) % 4) + "/n" + at + "/f", name);
+        f.home.hardlink("p" + std::to_string(i % 4) + "/m" + at + "/again", name);
+        if (i % 5 == 0) f.home.hardlink("store/s" + at, name);
+    }
+    const std::vector<SpaceOwner> owners = {f.owner("p0"), f.owner("p1"), f.owner("p2"), f.owner("p3"), f.owner("filler")};
+    const auto alone = f.measure(owners, {"store"});
+    // Empty files add no bytes, only entries: enough of them move the walks to the pool.
+    for (int i = 0; i < 9000; ++i) f.home.file("filler/e" + std::to_string(i), 0);
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(f.measure(owners, {"store"}), alone);
 }
 
 TEST(SpaceAccountingTest, ProgressCountsEveryEntryAndNoOwnersStillWalkStores) {
