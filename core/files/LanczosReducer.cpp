@@ -142,15 +142,19 @@ struct Batch {
 
 // Lays the blended rows out pixel by pixel, in the order they are written, so that each pixel
 // goes out whole, and repeats the edge pixels outward. Three bands are copied as four floats:
-// the fourth is written over next, by the next row or pixel or by the edge.
+// the fourth is written over next, by the next row or pixel or by the edge. The batch's sizes
+// are held apart from it: the copies might, for all the compiler knows, write over them, and it
+// read them again after each.
 template <int Bands>
 __attribute__((always_inline)) inline void layOut(const Batch& b) {
     constexpr std::size_t stride = std::size_t(8 * Bands), copied = Bands == 3 ? 4 : Bands;
+    const std::size_t rowLength = b.rowLength;
+    const int rows = b.rows, width = b.width;
     const float* from = b.blended;
     float* into = b.pixels + b.pad * stride;
-    for (int x = 0; x < b.width; ++x, into += stride, from += Bands) {
+    for (int x = 0; x < width; ++x, into += stride, from += Bands) {
         const float* row = from;
-        for (int r = 0; r < b.rows; ++r, row += b.rowLength) std::memcpy(into + r * Bands, row, copied * sizeof(float));
+        for (int r = 0; r < rows; ++r, row += rowLength) std::memcpy(into + r * Bands, row, copied * sizeof(float));
     }
     const float* first = b.pixels + b.pad * stride;
     float* last = b.pixels + (b.pad + std::size_t(b.width) - 1) * stride;
@@ -166,6 +170,8 @@ template <int Bands>
 __attribute__((always_inline)) inline void blendAll(const Batch& b) {
     layOut<Bands>(b);
     constexpr std::size_t stride = std::size_t(8 * Bands);
+    const std::size_t targetRow = b.targetRow;
+    const int rows = b.rows;
     for (int x = 0; x < b.toWidth; ++x) {
         const float* w = b.weights + std::size_t(x) * std::size_t(b.taps);
         const float* at = b.pixels + std::size_t(b.firsts[x]) * stride;
@@ -177,7 +183,7 @@ __attribute__((always_inline)) inline void blendAll(const Batch& b) {
             blendPixel<Bands>(w, at, stride, b.taps, lanes);
         }
         std::uint8_t* out = b.target + std::size_t(x) * Bands;
-        for (int r = 0; r < b.rows; ++r, out += b.targetRow)
+        for (int r = 0; r < rows; ++r, out += targetRow)
             for (int band = 0; band < Bands; ++band) out[band] = std::uint8_t(lanes[r * Bands + band]);
     }
 }
