@@ -3,11 +3,13 @@
 #include "files/VectorRuns.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 namespace tidra {
 namespace {
@@ -55,15 +57,30 @@ LanczosReducer::Taps LanczosReducer::weightsFor(int from, int to, double factor)
     }
     const double reach = lobes * factor;
     taps.count = int(std::ceil(2 * reach)) + 1;
-    std::vector<double> row(std::size_t(taps.count));
+    const auto count = std::size_t(taps.count);
+    std::vector<double> row(count);
+    taps.weights.resize(count * std::size_t(to));
+    // Where the factor is a fraction of small terms (a side over 512), the outputs' places among
+    // the inputs repeat every few outputs: a row whose filter is read at the very same points as
+    // an earlier one's has its weights, without their sines worked out again.
+    std::vector<double> points(count * std::size_t(to));
+    std::unordered_map<std::uint64_t, std::size_t> firstWith;
     for (int o = 0; o < to; ++o) {
         // The output grid is centred on the input, as the factor need not divide the side.
         const double centre = (o + 0.5) * factor - 0.5 + (from - to * factor) / 2;
         const int first = int(std::floor(centre - reach)) + 1;
         taps.first.push_back(first);
+        double* at = points.data() + std::size_t(o) * count;
+        for (std::size_t i = 0; i < count; ++i) at[i] = (first + int(i) - centre) / factor;
+        float* weights = taps.weights.data() + std::size_t(o) * count;
+        const auto [known, added] = firstWith.try_emplace(std::bit_cast<std::uint64_t>(at[0]), std::size_t(o));
+        if (!added && std::memcmp(at, points.data() + known->second * count, count * sizeof(double)) == 0) {
+            std::copy_n(taps.weights.data() + known->second * count, count, weights);
+            continue;
+        }
         double sum = 0;
-        for (int i = 0; i < taps.count; ++i) sum += row[std::size_t(i)] = lanczos((first + i - centre) / factor);
-        for (int i = 0; i < taps.count; ++i) taps.weights.push_back(float(row[std::size_t(i)] / sum));
+        for (std::size_t i = 0; i < count; ++i) sum += row[i] = lanczos(at[i]);
+        for (std::size_t i = 0; i < count; ++i) weights[i] = float(row[i] / sum);
     }
     return taps;
 }
