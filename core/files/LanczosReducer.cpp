@@ -3,11 +3,13 @@
 #include "files/VectorRuns.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 namespace tidra {
 namespace {
@@ -55,15 +57,30 @@ LanczosReducer::Taps LanczosReducer::weightsFor(int from, int to, double factor)
     }
     const double reach = lobes * factor;
     taps.count = int(std::ceil(2 * reach)) + 1;
-    std::vector<double> row(std::size_t(taps.count));
+    const auto count = std::size_t(taps.count);
+    std::vector<double> row(count);
+    taps.weights.resize(count * std::size_t(to));
+    // Where the factor is a fraction of small terms (a side over 512), the outputs' places among
+    // the inputs repeat every few outputs: a row whose filter is read at the very same points as
+    // an earlier one's has its weights, without their sines worked out again.
+    std::vector<double> points(count * std::size_t(to));
+    std::unordered_map<std::uint64_t, std::size_t> firstWith;
     for (int o = 0; o < to; ++o) {
         // The output grid is centred on the input, as the factor need not divide the side.
         const double centre = (o + 0.5) * factor - 0.5 + (from - to * factor) / 2;
         const int first = int(std::floor(centre - reach)) + 1;
         taps.first.push_back(first);
+        double* at = points.data() + std::size_t(o) * count;
+        for (std::size_t i = 0; i < count; ++i) at[i] = (first + int(i) - centre) / factor;
+        float* weights = taps.weights.data() + std::size_t(o) * count;
+        const auto [known, added] = firstWith.try_emplace(std::bit_cast<std::uint64_t>(at[0]), std::size_t(o));
+        if (!added && std::memcmp(at, points.data() + known->second * count, count * sizeof(double)) == 0) {
+            std::copy_n(taps.weights.data() + known->second * count, count, weights);
+            continue;
+        }
         double sum = 0;
-        for (int i = 0; i < taps.count; ++i) sum += row[std::size_t(i)] = lanczos((first + i - centre) / factor);
-        for (int i = 0; i < taps.count; ++i) taps.weights.push_back(float(row[std::size_t(i)] / sum));
+        for (std::size_t i = 0; i < count; ++i) sum += row[i] = lanczos(at[i]);
+        for (std::size_t i = 0; i < count; ++i) weights[i] = float(row[i] / sum);
     }
     return taps;
 }
@@ -142,15 +159,19 @@ struct Batch {
 
 // Lays the blended rows out pixel by pixel, in the order they are written, so that each pixel
 // goes out whole, and repeats the edge pixels outward. Three bands are copied as four floats:
-// the fourth is written over next, by the next row or pixel or by the edge.
+// the fourth is written over next, by the next row or pixel or by the edge. The batch's sizes
+// are held apart from it: the copies might, for all the compiler knows, write over them, and it
+// read them again after each.
 template <int Bands>
 __attribute__((always_inline)) inline void layOut(const Batch& b) {
     constexpr std::size_t stride = std::size_t(8 * Bands), copied = Bands == 3 ? 4 : Bands;
+    const std::size_t rowLength = b.rowLength;
+    const int rows = b.rows, width = b.width;
     const float* from = b.blended;
     float* into = b.pixels + b.pad * stride;
-    for (int x = 0; x < b.width; ++x, into += stride, from += Bands) {
+    for (int x = 0; x < width; ++x, into += stride, from += Bands) {
         const float* row = from;
-        for (int r = 0; r < b.rows; ++r, row += b.rowLength) std::memcpy(into + r * Bands, row, copied * sizeof(float));
+        for (int r = 0; r < rows; ++r, row += rowLength) std::memcpy(into + r * Bands, row, copied * sizeof(float));
     }
     const float* first = b.pixels + b.pad * stride;
     float* last = b.pixels + (b.pad + std::size_t(b.width) - 1) * stride;
@@ -166,6 +187,8 @@ template <int Bands>
 __attribute__((always_inline)) inline void blendAll(const Batch& b) {
     layOut<Bands>(b);
     constexpr std::size_t stride = std::size_t(8 * Bands);
+    const std::size_t targetRow = b.targetRow;
+    const int rows = b.rows;
     for (int x = 0; x < b.toWidth; ++x) {
         const float* w = b.weights + std::size_t(x) * std::size_t(b.taps);
         const float* at = b.pixels + std::size_t(b.firsts[x]) * stride;
@@ -177,7 +200,7 @@ __attribute__((always_inline)) inline void blendAll(const Batch& b) {
             blendPixel<Bands>(w, at, stride, b.taps, lanes);
         }
         std::uint8_t* out = b.target + std::size_t(x) * Bands;
-        for (int r = 0; r < b.rows; ++r, out += b.targetRow)
+        for (int r = 0; r < rows; ++r, out += targetRow)
             for (int band = 0; band < Bands; ++band) out[band] = std::uint8_t(lanes[r * Bands + band]);
     }
 }

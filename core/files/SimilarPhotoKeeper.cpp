@@ -23,8 +23,11 @@ namespace {
 // resampling and compression do not.
 constexpr int lookSide = 32;
 
-// Adds each byte of a row to the sum of its column.
-void addRow(std::uint32_t* __restrict sums, const std::uint8_t* __restrict row, std::size_t length) {
+// Adds each byte of a row to the sum of its column. Never inlined: inlined, the compiler lost
+// sight of the two never overlapping, and summed the bytes one at a time.
+__attribute__((noinline, target_clones("avx2", "default"))) void addRow(std::uint32_t* __restrict sums,
+                                                                          const std::uint8_t* __restrict row,
+                                                                          std::size_t length) {
     inRuns(length, [&](std::size_t k) { sums[k] += row[k]; });
 }
 
