@@ -11,6 +11,8 @@
 //                                                             the listing raced, nothing generated
 //        project_finder --once find|sizes ROOT         one search (with sizes), for the timing
 //        project_finder --once npkill ROOT PATH         one npkill search, for the timing
+//        project_finder --once rows ROOT               every project and artifact found, one a line,
+//                                                      to compare two builds' answers
 #include "fs/SizeScanner.h"
 #include "projects/ProjectFinder.h"
 #include "system/Shell.h"
@@ -191,8 +193,22 @@ void findOnce(const std::string& root, bool sizes) {
         if (artifact.kind.folder == "node_modules") tidra::SizeScanner::measure({artifact.path}, [] { return false; });
 }
 
+void printRows(const std::string& root) {
+    const auto found = tidra::ProjectFinder::find({root});
+    for (const auto& project : found.projects)
+        std::printf("project %s %d %lld\n", project.path.c_str(), int(project.isRepository),
+                    project.lastChange ? static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                                    project.lastChange->time_since_epoch())
+                                                                    .count())
+                                       : -1LL);
+    for (const auto& artifact : found.artifacts)
+        std::printf("artifact %s %s %s\n", artifact.path.c_str(), artifact.kind.label.c_str(),
+                    artifact.project.c_str());
+}
+
 int once(const std::vector<std::string>& args) {
     if (args.size() == 2 && (args[0] == "find" || args[0] == "sizes")) findOnce(args[1], args[0] == "sizes");
+    else if (args.size() == 2 && args[0] == "rows") printRows(args[1]);
     else if (args.size() == 3 && args[0] == "npkill") return npkill(args[2], args[1]) ? 0 : 1;
     else return 2;
     return 0;

@@ -64,6 +64,41 @@ bool holdsMarker(const std::string& folder) {
     return false;
 }
 
+// The modification times of the plain files a walk has read, for files with several names: a
+// hard-linked tree (a package store, copies made with `cp -l`) then costs one status read a file
+// rather than one a name. A name is taken for a file read before only by its listed inode on the
+// walk's volume, and only where that file's status gave the same inode: where the listing's
+// numbers are not the file's own (some overlays), nothing is remembered.
+class LinkedFiles {
+public:
+    // Starts over for the walk of `root`: identity holds on one volume.
+    void forget(const std::string& root) {
+        times_.clear();
+        const auto status = sys::FileStatus::of(root);
+        device_ = status ? std::optional(status->device) : std::nullopt;
+    }
+
+    // The entry's modification time when it is a plain file; nothing otherwise.
+    std::optional<std::int64_t> modified(int folder, const BulkEntry& entry) {
+        if (!times_.empty())
+            if (const auto known = times_.find(entry.fileID); known != times_.end()) return known->second;
+        int error = 0;
+        const auto status = sys::FileStatus::at(folder, entry.namePointer, error);
+        if (!status || status->type != sys::FileStatus::Type::regular) return std::nullopt;
+        if (status->linkCount > 1 && status->device == device_ && status->inode == entry.fileID &&
+            times_.size() < kRemembered)
+            times_.emplace(status->inode, status->modified);
+        return status->modified;
+    }
+
+private:
+    // Bounds the memory on a huge store; past it, further names are read as any file.
+    static constexpr std::size_t kRemembered = std::size_t(1) << 18;
+
+    std::optional<std::uint64_t> device_;
+    std::unordered_map<std::uint64_t, std::int64_t> times_;
+};
+
 // The state of one find: what was found so far and the projects enclosing the folder visited.
 class Search {
 public:
@@ -73,6 +108,7 @@ public:
 
     void walk(const std::string& root) {
         open_.clear();
+        linked_.forget(root);
         BulkWalker::walk(root, [this](BulkFolder& folder) { return visit(folder); }, {}, BulkWalker::Field::none);
     }
 
@@ -148,10 +184,9 @@ private:
     // Status is read only here, for plain files of open projects: the only field the search needs.
     void noteChange(const BulkFolder& folder, const BulkEntry& entry) {
         if (open_.empty() || entry.isNamed(".DS_Store")) return;
-        int error = 0;
-        const auto status = sys::FileStatus::at(folder.descriptor, entry.namePointer, error);
-        if (!status || status->type != sys::FileStatus::Type::regular) return;
-        const auto time = std::chrono::system_clock::time_point(std::chrono::seconds(status->modified));
+        const auto modified = linked_.modified(folder.descriptor, entry);
+        if (!modified) return;
+        const auto time = std::chrono::system_clock::time_point(std::chrono::seconds(*modified));
         auto& lastChange = projects_[open_.back().position].lastChange;
         if (!lastChange || *lastChange < time) lastChange = time;
     }
@@ -163,6 +198,7 @@ private:
     // Ordered by path in byte order, as the result wants.
     std::map<std::string, FoundArtifact> artifacts_;
     std::vector<Open> open_;
+    LinkedFiles linked_;
 };
 
 } // namespace

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +175,38 @@ TEST(ProjectFinderTest, LastChangeCountsOnlyTheProjectsOwnPlainFiles) {
     EXPECT_EQ(lastChange("root/empty"), std::nullopt);
     EXPECT_EQ(lastChange("root/p"), at(2000));
     EXPECT_EQ(lastChange("root/p/nested"), at(5000));
+}
+
+// A file with several names counts in every project that holds one of them, whichever name the
+// walk meets first, also when that name lies where nothing is counted.
+TEST(ProjectFinderTest, LastChangeCountsEveryNameOfAHardLinkedFile) {
+    Tree tree;
+    const auto at = [](int seconds) { return system_clock::time_point(std::chrono::seconds(seconds)); };
+    const auto file = [&](const std::string& path, int seconds) {
+        tree.home.file(path, 3);
+        tree.home.setModified(path, at(seconds));
+    };
+    const auto link = [&](const std::string& from, const std::string& to) {
+        tree.home.dir(to.substr(0, to.rfind('/')));
+        ASSERT_EQ(::link(tree.home.path(from).c_str(), tree.home.path(to).c_str()), 0) << to;
+    };
+    file("root/a/own.js", 1000);
+    file("root/a/shared.js", 7000);
+    link("root/a/shared.js", "root/b/lib/shared.js");
+    link("root/a/shared.js", "root/c/.git/objects/shared");
+    file("root/b/own.js", 2000);
+    file("root/a/node_modules/pkg/index.js", 5000);
+    link("root/a/node_modules/pkg/index.js", "root/c/vendor/index.js");
+    file("root/c/own.js", 3000);
+    file("root/d/loose.txt", 500);
+    link("root/d/loose.txt", "root/d/again.txt");
+
+    const auto result = ProjectFinder::find({tree.home.path("root")});
+    std::map<std::string, std::optional<system_clock::time_point>> lastChanges;
+    for (const auto& project : result.projects) lastChanges[tree.relative(project.path)] = project.lastChange;
+    using Changes = decltype(lastChanges);
+    EXPECT_EQ(lastChanges, (Changes{{"root/a", at(7000)}, {"root/b", at(7000)}, {"root/c", at(5000)},
+                                    {"root/d", at(500)}}));
 }
 
 TEST(ProjectFinderTest, NestedRootsListEverythingOnceWithTheLaterArtifactRecord) {
