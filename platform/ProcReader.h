@@ -93,6 +93,8 @@ private:
         bool deleted = false;
     };
     std::optional<Link> link(pid_t pid, const char* name) const;
+    // The file's bytes in this thread's reused buffer, valid until the thread's next read.
+    std::optional<std::string_view> contents(const std::string& relative) const;
 
     std::string root_;
     int fd_ = -1;

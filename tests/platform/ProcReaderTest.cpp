@@ -121,6 +121,36 @@ TEST(ProcReaderTest, SplitsArguments) {
     EXPECT_TRUE(reader.arguments(10).empty());
 }
 
+// Long command lines are read whole, at the edges of a read and past the largest kept buffer,
+// and a short one read after a long one is not mixed with what the long one left.
+TEST(ProcReaderTest, ReadsCommandLinesOfAnyLength) {
+    const auto numbered = [](std::size_t count, std::size_t width) {
+        std::vector<std::string> arguments;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto number = std::to_string(i);
+            arguments.push_back(number + std::string(width - number.size(), 'x'));
+        }
+        return arguments;
+    };
+    const std::vector<std::vector<std::string>> lines{
+        numbered(256, 15),         // 4,096 bytes with the NULs
+        numbered(1, 4096),         // 4,097
+        numbered(256, 63),         // 16 KiB, as an Electron program's
+        numbered(9000, 255),       // 2.2 MiB, beyond what is kept between reads
+        {"node", "server.js"},
+        numbered(300, 1000),
+    };
+    TempHome home;
+    FakeProc proc(home);
+    const ProcReader reader(proc.root());
+    for (const auto& arguments : lines) {
+        std::string raw;
+        for (const auto& argument : arguments) raw.append(argument).push_back('\0');
+        proc.add({.pid = 9, .cmdline = raw});
+        EXPECT_EQ(reader.arguments(9), arguments) << raw.size() << " bytes";
+    }
+}
+
 TEST(ProcReaderTest, ReadsLinksAndKnowsDeletedTargets) {
     TempHome home;
     const std::string literal = home.dir("work/old (deleted)");
