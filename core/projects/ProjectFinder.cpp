@@ -1,5 +1,7 @@
 #include "projects/ProjectFinder.h"
 
+#include "projects/LinkedFiles.h"
+
 #include "fs/BulkWalker.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileAccess.h"
@@ -63,41 +65,6 @@ bool holdsMarker(const std::string& folder) {
         if (::stat(joined(folder, marker).c_str(), &st) == 0) return true;
     return false;
 }
-
-// The modification times of the plain files a walk has read, for files with several names: a
-// hard-linked tree (a package store, copies made with `cp -l`) then costs one status read a file
-// rather than one a name. A name is taken for a file read before only by its listed inode on the
-// walk's volume, and only where that file's status gave the same inode: where the listing's
-// numbers are not the file's own (some overlays), nothing is remembered.
-class LinkedFiles {
-public:
-    // Starts over for the walk of `root`: identity holds on one volume.
-    void forget(const std::string& root) {
-        times_.clear();
-        const auto status = sys::FileStatus::of(root);
-        device_ = status ? std::optional(status->device) : std::nullopt;
-    }
-
-    // The entry's modification time when it is a plain file; nothing otherwise.
-    std::optional<std::int64_t> modified(int folder, const BulkEntry& entry) {
-        if (!times_.empty())
-            if (const auto known = times_.find(entry.fileID); known != times_.end()) return known->second;
-        int error = 0;
-        const auto status = sys::FileStatus::at(folder, entry.namePointer, error);
-        if (!status || status->type != sys::FileStatus::Type::regular) return std::nullopt;
-        if (status->linkCount > 1 && status->device == device_ && status->inode == entry.fileID &&
-            times_.size() < kRemembered)
-            times_.emplace(status->inode, status->modified);
-        return status->modified;
-    }
-
-private:
-    // Bounds the memory on a huge store; past it, further names are read as any file.
-    static constexpr std::size_t kRemembered = std::size_t(1) << 18;
-
-    std::optional<std::uint64_t> device_;
-    std::unordered_map<std::uint64_t, std::int64_t> times_;
-};
 
 // The state of one find: what was found so far and the projects enclosing the folder visited.
 class Search {
