@@ -9,6 +9,7 @@
 // usage: project_finder --root DIR [--npkill PATH] [--projects N] [--module-files F] [--rounds R]
 //        project_finder --root DIR --made yes [--rounds R]   a tree made before (bench/tree_maker):
 //                                                             the listing raced, nothing generated
+//        --before PATH                                 also race this earlier build's project_finder
 //        project_finder --once find|sizes ROOT         one search (with sizes), for the timing
 //        project_finder --once npkill ROOT PATH         one npkill search, for the timing
 //        project_finder --once rows ROOT               every project and artifact found, one a line,
@@ -53,6 +54,8 @@ struct Settings {
     int rounds = 5;
     // The tree under `root` was made before: only the listing is compared.
     bool made = false;
+    // An earlier build's project_finder, raced in the same rounds.
+    std::string before;
 };
 
 Settings parse(int argc, char** argv) {
@@ -64,6 +67,7 @@ Settings parse(int argc, char** argv) {
     s.moduleFiles = flags.count("--module-files", s.moduleFiles);
     s.rounds = flags.count("--rounds", s.rounds);
     s.made = flags.text("--made") == "yes";
+    s.before = flags.text("--before");
     return s;
 }
 
@@ -273,7 +277,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> floor{"/usr/bin/find"};
     for (auto& word : findFloorArguments(s.root)) floor.push_back(std::move(word));
     std::printf("listing the folders (the finder against find with the same prunes):\n");
-    const std::vector<bench::Contender> listing{{"tidra", {self, "--once", "find", s.root}}, {"find", floor}};
+    std::vector<bench::Contender> listing{{"tidra", {self, "--once", "find", s.root}}, {"find", floor}};
+    if (!s.before.empty()) listing.push_back({"before", {s.before, "--once", "find", s.root}});
     bench::printRace(listing, bench::race(listing, s.rounds), s.rounds);
     if (!s.npkill.empty() && !s.made) {
         // npkill runs on a terminal of this program's making: its time includes that start.
