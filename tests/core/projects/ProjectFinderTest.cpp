@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +46,12 @@ struct Tree {
         return out;
     }
 
+    // A small file last modified `when`.
+    void fileOf(const std::string& relativePath, system_clock::time_point when) {
+        home.file(relativePath, 3);
+        home.setModified(relativePath, when);
+    }
+
     ProjectFinder::Result find(const std::vector<std::string>& relatives) const {
         std::vector<std::string> roots;
         for (const auto& relativePath : relatives) roots.push_back(home.path(relativePath));
@@ -55,6 +60,8 @@ struct Tree {
 };
 
 using Names = std::vector<std::string>;
+
+system_clock::time_point at(int seconds) { return system_clock::time_point(std::chrono::seconds(seconds)); }
 
 TEST(ProjectFinderTest, ProjectsAndTheArtifactsTheyOwn) {
     Tree tree;
@@ -148,11 +155,7 @@ TEST(ProjectFinderTest, MarkersDecideTheKindAndWhetherAFolderIsEntered) {
 
 TEST(ProjectFinderTest, LastChangeCountsOnlyTheProjectsOwnPlainFiles) {
     Tree tree;
-    const auto at = [](int seconds) { return system_clock::time_point(std::chrono::seconds(seconds)); };
-    const auto file = [&](const std::string& path, int seconds) {
-        tree.home.file(path, 3);
-        tree.home.setModified(path, at(seconds));
-    };
+    const auto file = [&](const std::string& path, int seconds) { tree.fileOf(path, at(seconds)); };
     file("root/p/package.json", 1000);
     file("root/p/src/main.js", 2000);
     file("root/p/.DS_Store", 9000);
@@ -181,15 +184,8 @@ TEST(ProjectFinderTest, LastChangeCountsOnlyTheProjectsOwnPlainFiles) {
 // walk meets first, also when that name lies where nothing is counted.
 TEST(ProjectFinderTest, LastChangeCountsEveryNameOfAHardLinkedFile) {
     Tree tree;
-    const auto at = [](int seconds) { return system_clock::time_point(std::chrono::seconds(seconds)); };
-    const auto file = [&](const std::string& path, int seconds) {
-        tree.home.file(path, 3);
-        tree.home.setModified(path, at(seconds));
-    };
-    const auto link = [&](const std::string& from, const std::string& to) {
-        tree.home.dir(to.substr(0, to.rfind('/')));
-        ASSERT_EQ(::link(tree.home.path(from).c_str(), tree.home.path(to).c_str()), 0) << to;
-    };
+    const auto file = [&](const std::string& path, int seconds) { tree.fileOf(path, at(seconds)); };
+    const auto link = [&](const std::string& from, const std::string& to) { tree.home.hardlink(to, from); };
     file("root/a/own.js", 1000);
     file("root/a/shared.js", 7000);
     link("root/a/shared.js", "root/b/lib/shared.js");
