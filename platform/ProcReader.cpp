@@ -194,12 +194,12 @@ std::optional<std::string> ProcReader::file(const std::string& relative) const {
 }
 
 std::optional<ProcStat> ProcReader::stat(pid_t pid) const {
-    const auto text = file(std::to_string(pid) + "/stat");
+    const auto text = contents(std::to_string(pid) + "/stat");
     return text ? parseStat(*text) : std::nullopt;
 }
 
 std::optional<ProcStatus> ProcReader::status(pid_t pid) const {
-    const auto text = file(std::to_string(pid) + "/status");
+    const auto text = contents(std::to_string(pid) + "/status");
     return text ? parseStatus(*text) : std::nullopt;
 }
 
