@@ -167,7 +167,7 @@ int ProcReader::open(const std::string& relative) const {
 // Reads the whole file into this thread's buffer, which keeps the size of the largest file read
 // so far: a long command line is read in one call rather than 4 KiB at a time into a growing
 // text. The view lasts until this thread's next read.
-std::optional<std::string_view> ProcReader::contents(const std::string& relative) const {
+std::optional<std::string_view> ProcReader::contents(const std::string& relative, Ending ending) const {
     // A command line may reach the kernel's argument limit: a buffer grown past this is let go
     // at the next read.
     constexpr std::size_t kKeptBytes = std::size_t(1) << 20;
@@ -178,10 +178,15 @@ std::optional<std::string_view> ProcReader::contents(const std::string& relative
     std::size_t size = 0;
     for (ssize_t n = 1; n > 0; size += std::size_t(n)) {
         if (size == buffer.size()) buffer.resize(buffer.size() * 2);
-        n = ::read(fd, buffer.data() + size, buffer.size() - size);
+        const std::size_t room = buffer.size() - size;
+        n = ::read(fd, buffer.data() + size, room);
         if (n < 0) {
             ::close(fd);
             return std::nullopt;
+        }
+        if (ending == Ending::shortRead && std::size_t(n) < room) {
+            size += std::size_t(n);
+            break;
         }
     }
     ::close(fd);
@@ -194,12 +199,12 @@ std::optional<std::string> ProcReader::file(const std::string& relative) const {
 }
 
 std::optional<ProcStat> ProcReader::stat(pid_t pid) const {
-    const auto text = contents(std::to_string(pid) + "/stat");
+    const auto text = contents(std::to_string(pid) + "/stat", Ending::shortRead);
     return text ? parseStat(*text) : std::nullopt;
 }
 
 std::optional<ProcStatus> ProcReader::status(pid_t pid) const {
-    const auto text = contents(std::to_string(pid) + "/status");
+    const auto text = contents(std::to_string(pid) + "/status", Ending::shortRead);
     return text ? parseStatus(*text) : std::nullopt;
 }
 

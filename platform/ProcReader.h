@@ -93,8 +93,12 @@ private:
         bool deleted = false;
     };
     std::optional<Link> link(pid_t pid, const char* name) const;
+    // How a read of a file knows it has all: a read that gives nothing, or, for a proc file the
+    // kernel writes in one piece (stat, status), one that gives less than there was room for,
+    // which spares a call a file.
+    enum class Ending { emptyRead, shortRead };
     // The file's bytes in this thread's reused buffer, valid until the thread's next read.
-    std::optional<std::string_view> contents(const std::string& relative) const;
+    std::optional<std::string_view> contents(const std::string& relative, Ending ending = Ending::emptyRead) const;
 
     std::string root_;
     int fd_ = -1;

@@ -77,6 +77,24 @@ TEST(ProcReaderTest, ParsesStatus) {
     EXPECT_FALSE(parseStatus("Uid:\tx\n"));
 }
 
+// A status file is taken whole, also when it fills more than one read.
+TEST(ProcReaderTest, ReadsAStatusLongerThanOneRead) {
+    TempHome home;
+    FakeProc proc(home);
+    proc.add({.pid = 9});
+    const ProcReader reader(proc.root());
+    for (const std::size_t padding : {0, 4096 - 28, 4096, 20'000}) {
+        std::string text(padding, 'x');
+        for (std::size_t at = 63; at < text.size(); at += 64) text[at] = '\n';
+        text.append("\nUid:\t7\t7\t7\t7\nRssAnon:\t2 kB\n");
+        home.text("proc/9/status", text);
+        const auto status = reader.status(9);
+        ASSERT_TRUE(status) << padding;
+        EXPECT_EQ(status->effectiveUid, 7u) << padding;
+        EXPECT_EQ(status->memoryBytes, 2048) << padding;
+    }
+}
+
 TEST(ProcReaderTest, ListsOnlyProcessFolders) {
     TempHome home;
     FakeProc proc(home);
