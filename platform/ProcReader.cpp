@@ -176,18 +176,16 @@ std::optional<std::string_view> ProcReader::contents(const std::string& relative
     const int fd = open(relative);
     if (fd < 0) return std::nullopt;
     std::size_t size = 0;
-    for (ssize_t n = 1; n > 0; size += std::size_t(n)) {
+    for (;;) {
         if (size == buffer.size()) buffer.resize(buffer.size() * 2);
         const std::size_t room = buffer.size() - size;
-        n = ::read(fd, buffer.data() + size, room);
+        const ssize_t n = ::read(fd, buffer.data() + size, room);
         if (n < 0) {
             ::close(fd);
             return std::nullopt;
         }
-        if (ending == Ending::shortRead && std::size_t(n) < room) {
-            size += std::size_t(n);
-            break;
-        }
+        size += std::size_t(n);
+        if (n == 0 || (ending == Ending::shortRead && std::size_t(n) < room)) break;
     }
     ::close(fd);
     return std::string_view(buffer.data(), size);
