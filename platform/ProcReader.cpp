@@ -191,8 +191,8 @@ std::optional<std::string_view> ProcReader::contents(const std::string& relative
     return std::string_view(buffer.data(), size);
 }
 
-std::optional<std::string> ProcReader::file(const std::string& relative) const {
-    const auto text = contents(relative);
+std::optional<std::string> ProcReader::file(const std::string& relative, Ending ending) const {
+    const auto text = contents(relative, ending);
     return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
