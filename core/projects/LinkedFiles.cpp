@@ -10,19 +10,27 @@ namespace {
 // Bounds the memory on a huge store (4 MiB of slots); past it, further names are read as any
 // file.
 constexpr std::size_t kRemembered = std::size_t(1) << 17;
+// A store whose other names all lie in pruned folders is never met again: while none of the
+// files remembered has been met under another name, no more than this many are remembered,
+// which keeps the table small where it serves nothing.
+constexpr std::size_t kRememberedUnmet = std::size_t(1) << 13;
 
 } // namespace
 
 void LinkedFiles::forget(const std::string& root) {
     slots_.clear();
     remembered_ = 0;
+    met_ = false;
     const auto status = sys::FileStatus::of(root);
     device_ = status ? std::optional(status->device) : std::nullopt;
 }
 
 std::optional<std::int64_t> LinkedFiles::modified(int folder, const BulkEntry& entry) {
     if (remembered_ != 0 && entry.fileID != 0)
-        if (const Slot& slot = slotOf(entry.fileID); slot.first != 0) return slot.second;
+        if (const Slot& slot = slotOf(entry.fileID); slot.first != 0) {
+            met_ = true;
+            return slot.second;
+        }
     int error = 0;
     const auto status = sys::FileStatus::at(folder, entry.namePointer, error);
     if (!status || status->type != sys::FileStatus::Type::regular) return std::nullopt;
@@ -39,7 +47,7 @@ LinkedFiles::Slot& LinkedFiles::slotOf(std::uint64_t inode) {
 }
 
 void LinkedFiles::remember(std::uint64_t inode, std::int64_t modified) {
-    if (remembered_ >= kRemembered) return;
+    if (remembered_ >= (met_ ? kRemembered : kRememberedUnmet)) return;
     // Kept under half full, so a search ends soon at a free slot.
     if (2 * (remembered_ + 1) > slots_.size()) {
         std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots_.size()));

@@ -35,6 +35,8 @@ private:
     std::optional<std::uint64_t> device_;
     std::vector<Slot> slots_;
     std::size_t remembered_ = 0;
+    // Whether a remembered file was met under another name.
+    bool met_ = false;
 };
 
 } // namespace tidra

@@ -196,11 +196,12 @@ TEST(ProjectFinderTest, LastChangeCountsEveryNameOfAHardLinkedFile) {
     file("root/c/own.js", 3000);
     file("root/d/loose.txt", 500);
     link("root/d/loose.txt", "root/d/again.txt");
-    // Enough linked files that what remembers them grows several times, the newest read last.
-    for (int i = 0; i < 3000; ++i) {
+    // More linked files than are remembered before one is met again, with three names each.
+    for (int i = 0; i < 9000; ++i) {
         const std::string name = "/many/f" + std::to_string(i);
-        file("root/e" + name, i == 2999 ? 8000 : 600);
+        file("root/e" + name, i == 8999 ? 8000 : 600);
         link("root/e" + name, "root/f" + name);
+        link("root/e" + name, "root/g" + name);
     }
 
     const auto result = ProjectFinder::find({tree.home.path("root")});
@@ -208,7 +209,8 @@ TEST(ProjectFinderTest, LastChangeCountsEveryNameOfAHardLinkedFile) {
     for (const auto& project : result.projects) lastChanges[tree.relative(project.path)] = project.lastChange;
     using Changes = decltype(lastChanges);
     EXPECT_EQ(lastChanges, (Changes{{"root/a", at(7000)}, {"root/b", at(7000)}, {"root/c", at(5000)},
-                                    {"root/d", at(500)}, {"root/e", at(8000)}, {"root/f", at(8000)}}));
+                                    {"root/d", at(500)}, {"root/e", at(8000)}, {"root/f", at(8000)},
+                                    {"root/g", at(8000)}}));
 }
 
 TEST(ProjectFinderTest, NestedRootsListEverythingOnceWithTheLaterArtifactRecord) {
