@@ -5,6 +5,7 @@
 //
 // usage: process_sampler [--processes N] [--rounds R] [--threads T] [--command-bytes B]
 //        (T threads in each idle child, a command line of about B bytes)
+//        --before PATH                 also race this earlier build's process_sampler
 //        process_sampler --once        one full sample, for the timing
 #include "performance/ProcessSampler.h"
 
@@ -139,8 +140,10 @@ int main(int argc, char** argv) {
     const auto sample = sampler.sample();
     const bool same = parity(children, sample, psRows(run(ps)));
 
-    const std::vector<bench::Contender> contenders{
+    std::vector<bench::Contender> contenders{
         {"tidra", {bench::selfPath(), "--once"}}, {"ps", ps}, {"top", {"top", "-b", "-n1"}}};
+    if (const auto before = bench::Flags(argc, argv).text("--before"); !before.empty())
+        contenders.push_back({"before", {before, "--once"}});
     const auto timings = bench::race(contenders, settings.rounds);
     const double percent = busyChildPercent(busy);
     timeLaterSamples(settings.rounds);

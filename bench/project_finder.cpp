@@ -9,11 +9,13 @@
 // usage: project_finder --root DIR [--npkill PATH] [--projects N] [--module-files F] [--rounds R]
 //        project_finder --root DIR --made yes [--rounds R]   a tree made before (bench/tree_maker):
 //                                                             the listing raced, nothing generated
+//        --before PATH                                 also race this earlier build's project_finder
+//                                                      (with --npkill its whole scan too)
 //        project_finder --once find|sizes ROOT         one search (with sizes), for the timing
 //        project_finder --once scan ROOT               one whole project scan (ROOT as the home)
-//        --before PATH (with --npkill): an earlier build of this program, whose whole scan races
-//        this one's beside npkill
 //        project_finder --once npkill ROOT PATH         one npkill search, for the timing
+//        project_finder --once rows ROOT               every project and artifact found, one a line,
+//                                                      to compare two builds' answers
 #include "fs/SizeScanner.h"
 #include "projects/ProjectFinder.h"
 #include "projects/ProjectScanner.h"
@@ -50,12 +52,13 @@ using Paths = std::set<std::string>;
 struct Settings {
     std::string root;
     std::string npkill;
-    std::string before;
     int projects = 200;
     int moduleFiles = 1000;
     int rounds = 5;
     // The tree under `root` was made before: only the listing is compared.
     bool made = false;
+    // An earlier build's project_finder, raced in the same rounds.
+    std::string before;
 };
 
 Settings parse(int argc, char** argv) {
@@ -63,11 +66,11 @@ Settings parse(int argc, char** argv) {
     Settings s;
     s.root = flags.text("--root");
     s.npkill = flags.text("--npkill");
-    s.before = flags.text("--before");
     s.projects = flags.count("--projects", s.projects);
     s.moduleFiles = flags.count("--module-files", s.moduleFiles);
     s.rounds = flags.count("--rounds", s.rounds);
     s.made = flags.text("--made") == "yes";
+    s.before = flags.text("--before");
     return s;
 }
 
@@ -202,9 +205,23 @@ void scanOnce(const std::string& root) {
     tidra::ProjectScanner::scan({root}, root, [](const std::string&) { return true; }, {});
 }
 
+void printRows(const std::string& root) {
+    const auto found = tidra::ProjectFinder::find({root});
+    for (const auto& project : found.projects)
+        std::printf("project %s %d %lld\n", project.path.c_str(), int(project.isRepository),
+                    project.lastChange ? static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                                    project.lastChange->time_since_epoch())
+                                                                    .count())
+                                       : -1LL);
+    for (const auto& artifact : found.artifacts)
+        std::printf("artifact %s %s %s\n", artifact.path.c_str(), artifact.kind.label.c_str(),
+                    artifact.project.c_str());
+}
+
 int once(const std::vector<std::string>& args) {
     if (args.size() == 2 && (args[0] == "find" || args[0] == "sizes")) findOnce(args[1], args[0] == "sizes");
     else if (args.size() == 2 && args[0] == "scan") scanOnce(args[1]);
+    else if (args.size() == 2 && args[0] == "rows") printRows(args[1]);
     else if (args.size() == 3 && args[0] == "npkill") return npkill(args[2], args[1]) ? 0 : 1;
     else return 2;
     return 0;
@@ -269,7 +286,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> floor{"/usr/bin/find"};
     for (auto& word : findFloorArguments(s.root)) floor.push_back(std::move(word));
     std::printf("listing the folders (the finder against find with the same prunes):\n");
-    const std::vector<bench::Contender> listing{{"tidra", {self, "--once", "find", s.root}}, {"find", floor}};
+    std::vector<bench::Contender> listing{{"tidra", {self, "--once", "find", s.root}}, {"find", floor}};
+    if (!s.before.empty()) listing.push_back({"before", {s.before, "--once", "find", s.root}});
     bench::printRace(listing, bench::race(listing, s.rounds), s.rounds);
     if (!s.npkill.empty() && !s.made) {
         // npkill runs on a terminal of this program's making: its time includes that start.

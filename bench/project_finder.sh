@@ -6,8 +6,9 @@
 # usage: bench/project_finder.sh [projects] [files per node_modules] [rounds]
 #        (defaults: 200 projects, 1000 files, 5 rounds; the tree takes about a minute to make)
 #        TREES=DIR KINDS="wide deep ..." bench/project_finder.sh [rounds]: the listing alone on trees
-#        of bench/tree_maker.cpp instead, each made under DIR/<kind> when missing and kept
-#        BEFORE=<an earlier build of bench/project_finder> races its whole project scan too
+#        of bench/tree_maker.cpp instead, each made under DIR/<kind> when missing and kept;
+#        BEFORE=<an earlier build's bench/project_finder> races it in the same rounds (its
+#        whole project scan too, beside npkill)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -22,7 +23,8 @@ if [ -n "${KINDS:-}" ]; then
   for kind in $KINDS; do
     [ -d "$TREES/$kind" ] || build/release/bench/tree_maker "$kind" "$TREES/$kind"
     echo "== $kind"
-    build/release/bench/project_finder --root "$TREES/$kind" --made yes --rounds "${1:-5}"
+    build/release/bench/project_finder --root "$TREES/$kind" --made yes --rounds "${1:-5}" \
+      ${BEFORE:+--before "$BEFORE"}
   done
   exit 0
 fi

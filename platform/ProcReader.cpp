@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace tidra::sys {
 namespace {
@@ -163,32 +164,45 @@ int ProcReader::open(const std::string& relative) const {
     return ::openat(fd_, relative.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-// Most proc files fit one read: read onto the stack, so the text is allocated once at its size.
-std::optional<std::string> ProcReader::file(const std::string& relative) const {
+// Reads the whole file into this thread's buffer, which keeps the size of the largest file read
+// so far: a long command line is read in one call rather than 4 KiB at a time into a growing
+// text. The view lasts until this thread's next read.
+std::optional<std::string_view> ProcReader::contents(const std::string& relative, Ending ending) const {
+    // A command line may reach the kernel's argument limit: a buffer grown past this is let go
+    // at the next read.
+    constexpr std::size_t kKeptBytes = std::size_t(1) << 20;
+    thread_local std::vector<char> buffer;
+    if (buffer.empty() || buffer.size() > kKeptBytes) std::vector<char>(4096).swap(buffer);
     const int fd = open(relative);
     if (fd < 0) return std::nullopt;
-    std::string data;
-    std::array<char, 4096> chunk;
+    std::size_t size = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (size == buffer.size()) buffer.resize(buffer.size() * 2);
+        const std::size_t room = buffer.size() - size;
+        const ssize_t n = ::read(fd, buffer.data() + size, room);
         if (n < 0) {
             ::close(fd);
             return std::nullopt;
         }
-        if (n == 0) break;
-        data.append(chunk.data(), std::size_t(n));
+        size += std::size_t(n);
+        if (n == 0 || (ending == Ending::shortRead && std::size_t(n) < room)) break;
     }
     ::close(fd);
-    return data;
+    return std::string_view(buffer.data(), size);
+}
+
+std::optional<std::string> ProcReader::file(const std::string& relative, Ending ending) const {
+    const auto text = contents(relative, ending);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 std::optional<ProcStat> ProcReader::stat(pid_t pid) const {
-    const auto text = file(std::to_string(pid) + "/stat");
+    const auto text = contents(std::to_string(pid) + "/stat", Ending::shortRead);
     return text ? parseStat(*text) : std::nullopt;
 }
 
 std::optional<ProcStatus> ProcReader::status(pid_t pid) const {
-    const auto text = file(std::to_string(pid) + "/status");
+    const auto text = contents(std::to_string(pid) + "/status", Ending::shortRead);
     return text ? parseStatus(*text) : std::nullopt;
 }
 
@@ -218,11 +232,12 @@ std::optional<std::string> ProcReader::executable(pid_t pid) const {
 
 std::vector<std::string> ProcReader::arguments(pid_t pid) const {
     std::vector<std::string> out;
-    const auto text = file(std::to_string(pid) + "/cmdline");
+    const auto text = contents(std::to_string(pid) + "/cmdline");
     if (!text || text->empty()) return out;
     std::string_view rest = *text;
     // A process that rewrote its arguments may leave no final NUL; the last piece still counts.
     if (rest.back() == '\0') rest.remove_suffix(1);
+    out.reserve(std::size_t(std::count(rest.begin(), rest.end(), '\0')) + 1);
     for (;;) {
         const auto nul = rest.find('\0');
         out.emplace_back(rest.substr(0, nul));

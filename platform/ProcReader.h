@@ -93,8 +93,12 @@ public:
     std::optional<std::string> socketProtocol(pid_t pid, int descriptor) const;
     // Seconds since 1970 at which the machine booted ("btime" of <root>/stat).
     std::optional<std::int64_t> bootTime() const;
+    // How a read of a file knows it has all: a read that gives nothing, or, for a proc file the
+    // kernel writes in one piece (a process's stat, status, cgroup), one that gives less than
+    // there was room for, which spares a call a file.
+    enum class Ending { emptyRead, shortRead };
     // Raw contents of a file below the root (relative path); absent when unreadable.
-    std::optional<std::string> file(const std::string& relative) const;
+    std::optional<std::string> file(const std::string& relative, Ending ending = Ending::emptyRead) const;
     // A descriptor, read-only and close-on-exec, of a file below the root, for the caller to
     // close; negative when it cannot be opened.
     int open(const std::string& relative) const;
@@ -107,6 +111,8 @@ private:
         bool deleted = false;
     };
     std::optional<Link> link(pid_t pid, const char* name) const;
+    // The file's bytes in this thread's reused buffer, valid until the thread's next read.
+    std::optional<std::string_view> contents(const std::string& relative, Ending ending = Ending::emptyRead) const;
 
     std::string root_;
     int fd_ = -1;

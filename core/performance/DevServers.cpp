@@ -125,13 +125,17 @@ std::string_view summaryWord(std::string_view argument, std::string_view folder)
     return argument;
 }
 
+// Most command lines are plain ASCII, a character a byte but for CR LF: between two such bytes
+// there is always a character's end.
+bool isPlain(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
+}
+
 // The first `count` user-perceived characters of valid UTF-8 text; absent when the text has no
 // more than `count`.
 std::optional<std::string> headIfLonger(const std::string& text, std::size_t count) {
-    // Most command lines are plain ASCII, a character a byte but for CR LF.
-    const bool plain = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
-    if (plain) return text.size() > count ? std::optional(text.substr(0, count)) : std::nullopt;
+    if (isPlain(text)) return text.size() > count ? std::optional(text.substr(0, count)) : std::nullopt;
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
     const auto size = utf8proc_ssize_t(text.size());
     utf8proc_int32_t state = 0, previous = -1;
@@ -266,7 +270,16 @@ std::string shownFolder(const std::string& folder, const std::string& home) {
 std::string summary(const std::vector<std::string>& arguments, std::string_view folder) {
     if (arguments.empty()) return {};
     std::string text(lastComponent(arguments.front()));
-    for (std::size_t i = 1; i < arguments.size(); ++i) text.append(" ").append(summaryWord(arguments[i], folder));
+    // Past a plain start longer than the summary and one character more, whose characters are
+    // its bytes whatever follows, the rest of a long command line changes nothing.
+    constexpr std::size_t settled = kSummaryLength + 2;
+    bool mayStopEarly = true;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        text.append(" ").append(summaryWord(arguments[i], folder));
+        if (!mayStopEarly || text.size() < settled) continue;
+        if (isPlain(std::string_view(text).substr(0, settled))) return text.substr(0, kSummaryLength - 1) + "…";
+        mayStopEarly = false;
+    }
     text = Utf8::repaired(text);
     // Every process is summed up at every sample: a text of few bytes has no more characters.
     if (text.size() <= kSummaryLength || !headIfLonger(text, kSummaryLength)) return text;

@@ -2,12 +2,42 @@
 
 #include "performance/ProcessGroups.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace tidra {
+namespace {
+
+std::string packed(const std::vector<std::string>& arguments) {
+    std::size_t size = 0;
+    for (const auto& argument : arguments) size += sizeof(std::uint64_t) + argument.size();
+    std::string text;
+    text.reserve(size);
+    for (const auto& argument : arguments) {
+        const std::uint64_t length = argument.size();
+        text.append(reinterpret_cast<const char*>(&length), sizeof length).append(argument);
+    }
+    return text;
+}
+
+bool isPacked(std::string_view text, const std::vector<std::string>& arguments) {
+    for (const auto& argument : arguments) {
+        std::uint64_t length = 0;
+        if (text.size() < sizeof length) return false;
+        std::memcpy(&length, text.data(), sizeof length);
+        text.remove_prefix(sizeof length);
+        if (length != argument.size() || text.substr(0, argument.size()) != argument) return false;
+        text.remove_prefix(argument.size());
+    }
+    return text.empty();
+}
+
+} // namespace
 
 bool ProcessDescriptions::Entry::isOf(const ProcessSnapshot& p) const {
-    return path == p.path && name == p.name && folder == p.folder && arguments == p.arguments;
+    return path == p.path && name == p.name && folder == p.folder && isPacked(arguments, p.arguments);
 }
 
 ProcessGroup::Process ProcessDescriptions::of(const ProcessSnapshot& p, const std::string& home) {
@@ -40,7 +70,7 @@ ProcessDescriptions::Entry& ProcessDescriptions::described(const ProcessSnapshot
     }
     if (const auto kept = kept_.find(key); kept != kept_.end() && kept->second.isOf(p))
         return asked_.insert(kept_.extract(kept)).position->second;
-    Entry entry{p.path, p.name, p.arguments, p.folder, ProcessGroups::describe(p, home), std::nullopt};
+    Entry entry{p.path, p.name, packed(p.arguments), p.folder, ProcessGroups::describe(p, home), std::nullopt};
     return asked_.emplace(key, std::move(entry)).first->second;
 }
 

@@ -42,7 +42,9 @@ private:
     struct Entry {
         std::string path;
         std::string name;
-        std::vector<std::string> arguments;
+        // The arguments in one text, each its length (8 bytes) and its bytes: a long command
+        // line is kept in one allocation rather than one an argument.
+        std::string arguments;
         std::optional<std::string> folder;
         ProcessGroup::Process row;
         // Made when the process is first asked for as a program's root.

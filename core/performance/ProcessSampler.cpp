@@ -244,7 +244,8 @@ ProcessSnapshot ProcessSampler::details(pid_t pid, const sys::ProcStat& stat) co
     p.name = nameOf(pid, p.path, stat.comm);
     p.arguments = reader_->arguments(pid);
     p.folder = reader_->workingDirectory(pid);
-    p.cgroup = unifiedGroup(reader_->file(std::to_string(pid) + "/cgroup").value_or(""));
+    const auto groups = reader_->file(std::to_string(pid) + "/cgroup", sys::ProcReader::Ending::shortRead);
+    p.cgroup = unifiedGroup(groups.value_or(""));
     if (bootTime_) p.started = ProcessClock::startTime(*bootTime_, stat.startTicks);
     return p;
 }

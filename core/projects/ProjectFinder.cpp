@@ -1,5 +1,7 @@
 #include "projects/ProjectFinder.h"
 
+#include "projects/LinkedFiles.h"
+
 #include "fs/BulkWalker.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileAccess.h"
@@ -73,6 +75,7 @@ public:
 
     void walk(const std::string& root) {
         open_.clear();
+        linked_.forget(root);
         BulkWalker::walk(root, [this](BulkFolder& folder) { return visit(folder); }, {}, BulkWalker::Field::none);
     }
 
@@ -148,10 +151,9 @@ private:
     // Status is read only here, for plain files of open projects: the only field the search needs.
     void noteChange(const BulkFolder& folder, const BulkEntry& entry) {
         if (open_.empty() || entry.isNamed(".DS_Store")) return;
-        int error = 0;
-        const auto status = sys::FileStatus::at(folder.descriptor, entry.namePointer, error);
-        if (!status || status->type != sys::FileStatus::Type::regular) return;
-        const auto time = std::chrono::system_clock::time_point(std::chrono::seconds(status->modified));
+        const auto modified = linked_.modified(folder.descriptor, entry);
+        if (!modified) return;
+        const auto time = std::chrono::system_clock::time_point(std::chrono::seconds(*modified));
         auto& lastChange = projects_[open_.back().position].lastChange;
         if (!lastChange || *lastChange < time) lastChange = time;
     }
@@ -163,6 +165,7 @@ private:
     // Ordered by path in byte order, as the result wants.
     std::map<std::string, FoundArtifact> artifacts_;
     std::vector<Open> open_;
+    LinkedFiles linked_;
 };
 
 } // namespace

@@ -79,6 +79,24 @@ TEST(ProcReaderTest, ParsesStatus) {
     EXPECT_FALSE(parseStatus("Uid:\tx\n"));
 }
 
+// A status file is taken whole, also when it fills more than one read.
+TEST(ProcReaderTest, ReadsAStatusLongerThanOneRead) {
+    TempHome home;
+    FakeProc proc(home);
+    proc.add({.pid = 9});
+    const ProcReader reader(proc.root());
+    for (const std::size_t padding : {0, 4096 - 28, 4096, 20'000}) {
+        std::string text(padding, 'x');
+        for (std::size_t at = 63; at < text.size(); at += 64) text[at] = '\n';
+        text.append("\nUid:\t7\t7\t7\t7\nRssAnon:\t2 kB\n");
+        home.text("proc/9/status", text);
+        const auto status = reader.status(9);
+        ASSERT_TRUE(status) << padding;
+        EXPECT_EQ(status->effectiveUid, 7u) << padding;
+        EXPECT_EQ(status->memoryBytes, 2048) << padding;
+    }
+}
+
 TEST(ProcReaderTest, ListsOnlyProcessFolders) {
     TempHome home;
     FakeProc proc(home);
@@ -121,6 +139,36 @@ TEST(ProcReaderTest, SplitsArguments) {
         EXPECT_EQ(reader.arguments(9), c.arguments) << c.raw;
     }
     EXPECT_TRUE(reader.arguments(10).empty());
+}
+
+// Long command lines are read whole, at the edges of a read and past the largest kept buffer,
+// and a short one read after a long one is not mixed with what the long one left.
+TEST(ProcReaderTest, ReadsCommandLinesOfAnyLength) {
+    const auto numbered = [](std::size_t count, std::size_t width) {
+        std::vector<std::string> arguments;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto number = std::to_string(i);
+            arguments.push_back(number + std::string(width - number.size(), 'x'));
+        }
+        return arguments;
+    };
+    const std::vector<std::vector<std::string>> lines{
+        numbered(256, 15),         // 4,096 bytes with the NULs
+        numbered(1, 4096),         // 4,097
+        numbered(256, 63),         // 16 KiB, as an Electron program's
+        numbered(9000, 255),       // 2.2 MiB, beyond what is kept between reads
+        {"node", "server.js"},
+        numbered(300, 1000),
+    };
+    TempHome home;
+    FakeProc proc(home);
+    const ProcReader reader(proc.root());
+    for (const auto& arguments : lines) {
+        std::string raw;
+        for (const auto& argument : arguments) raw.append(argument).push_back('\0');
+        proc.add({.pid = 9, .cmdline = raw});
+        EXPECT_EQ(reader.arguments(9), arguments) << raw.size() << " bytes";
+    }
 }
 
 TEST(ProcReaderTest, ReadsLinksAndKnowsDeletedTargets) {

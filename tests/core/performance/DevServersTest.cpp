@@ -271,5 +271,27 @@ TEST(DevServerNamesTest, SummariesAreShortAndCutBetweenCharacters) {
     EXPECT_EQ(DeveloperTools::summary({"node", std::string(76, '\r')}, site), "node " + std::string(74, '\r') + "…");
 }
 
+// A long command line is cut where its characters end, whatever lies beyond the cut: an accent
+// joined to a letter near it, CR LF, bytes that are no UTF-8, words after it.
+TEST(DevServerNamesTest, LongSummariesEndWhereTheCharactersEnd) {
+    const std::string accent = "\xCC\x81", tail(20, 'z');
+    const auto a = [](std::size_t count) { return std::string(count, 'a'); };
+    const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+        {{"node", a(73) + accent + tail}, "node " + a(73) + accent + "z…"},
+        {{"node", a(74) + accent + tail}, "node " + a(74) + accent + "…"},
+        {{"node", a(75) + accent + tail}, "node " + a(74) + "…"},
+        {{"node", a(76) + accent + tail}, "node " + a(74) + "…"},
+        {{"node", a(77) + accent + tail}, "node " + a(74) + "…"},
+        {{"node", a(74) + "\r\n" + tail}, "node " + a(74) + "…"},
+        {{"node", a(73) + "\r\n" + tail}, "node " + a(73) + "\r\n…"},
+        {{"node", a(77) + "\xFF" + tail}, "node " + a(74) + "…"},
+        {{"node", a(40), a(40), accent + tail}, "node " + a(40) + " " + a(33) + "…"},
+        {{"node", a(40), a(34) + accent, tail}, "node " + a(40) + " " + a(33) + "…"},
+        {{"node", a(40), a(33) + accent, tail}, "node " + a(40) + " " + a(33) + accent + "…"},
+        {{"node", std::string(16384, 'x')}, "node " + std::string(74, 'x') + "…"},
+    };
+    for (const auto& [arguments, text] : rows) EXPECT_EQ(DeveloperTools::summary(arguments, ""), text) << text;
+}
+
 } // namespace
 } // namespace tidra

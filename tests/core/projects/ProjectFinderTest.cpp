@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,12 @@ struct Tree {
         return out;
     }
 
+    // A small file last modified `when`.
+    void fileOf(const std::string& relativePath, system_clock::time_point when) {
+        home.file(relativePath, 3);
+        home.setModified(relativePath, when);
+    }
+
     ProjectFinder::Result find(const std::vector<std::string>& relatives) const {
         std::vector<std::string> roots;
         for (const auto& relativePath : relatives) roots.push_back(home.path(relativePath));
@@ -52,6 +60,8 @@ struct Tree {
 };
 
 using Names = std::vector<std::string>;
+
+system_clock::time_point at(int seconds) { return system_clock::time_point(std::chrono::seconds(seconds)); }
 
 TEST(ProjectFinderTest, ProjectsAndTheArtifactsTheyOwn) {
     Tree tree;
@@ -145,11 +155,7 @@ TEST(ProjectFinderTest, MarkersDecideTheKindAndWhetherAFolderIsEntered) {
 
 TEST(ProjectFinderTest, LastChangeCountsOnlyTheProjectsOwnPlainFiles) {
     Tree tree;
-    const auto at = [](int seconds) { return system_clock::time_point(std::chrono::seconds(seconds)); };
-    const auto file = [&](const std::string& path, int seconds) {
-        tree.home.file(path, 3);
-        tree.home.setModified(path, at(seconds));
-    };
+    const auto file = [&](const std::string& path, int seconds) { tree.fileOf(path, at(seconds)); };
     file("root/p/package.json", 1000);
     file("root/p/src/main.js", 2000);
     file("root/p/.DS_Store", 9000);
@@ -172,6 +178,39 @@ TEST(ProjectFinderTest, LastChangeCountsOnlyTheProjectsOwnPlainFiles) {
     EXPECT_EQ(lastChange("root/empty"), std::nullopt);
     EXPECT_EQ(lastChange("root/p"), at(2000));
     EXPECT_EQ(lastChange("root/p/nested"), at(5000));
+}
+
+// A file with several names counts in every project that holds one of them, whichever name the
+// walk meets first, also when that name lies where nothing is counted.
+TEST(ProjectFinderTest, LastChangeCountsEveryNameOfAHardLinkedFile) {
+    Tree tree;
+    const auto file = [&](const std::string& path, int seconds) { tree.fileOf(path, at(seconds)); };
+    const auto link = [&](const std::string& from, const std::string& to) { tree.home.hardlink(to, from); };
+    file("root/a/own.js", 1000);
+    file("root/a/shared.js", 7000);
+    link("root/a/shared.js", "root/b/lib/shared.js");
+    link("root/a/shared.js", "root/c/.git/objects/shared");
+    file("root/b/own.js", 2000);
+    file("root/a/node_modules/pkg/index.js", 5000);
+    link("root/a/node_modules/pkg/index.js", "root/c/vendor/index.js");
+    file("root/c/own.js", 3000);
+    file("root/d/loose.txt", 500);
+    link("root/d/loose.txt", "root/d/again.txt");
+    // More linked files than are remembered before one is met again, with three names each.
+    for (int i = 0; i < 9000; ++i) {
+        const std::string name = "/many/f" + std::to_string(i);
+        file("root/e" + name, i == 8999 ? 8000 : 600);
+        link("root/e" + name, "root/f" + name);
+        link("root/e" + name, "root/g" + name);
+    }
+
+    const auto result = ProjectFinder::find({tree.home.path("root")});
+    std::map<std::string, std::optional<system_clock::time_point>> lastChanges;
+    for (const auto& project : result.projects) lastChanges[tree.relative(project.path)] = project.lastChange;
+    using Changes = decltype(lastChanges);
+    EXPECT_EQ(lastChanges, (Changes{{"root/a", at(7000)}, {"root/b", at(7000)}, {"root/c", at(5000)},
+                                    {"root/d", at(500)}, {"root/e", at(8000)}, {"root/f", at(8000)},
+                                    {"root/g", at(8000)}}));
 }
 
 TEST(ProjectFinderTest, NestedRootsListEverythingOnceWithTheLaterArtifactRecord) {
